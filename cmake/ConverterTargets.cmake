@@ -1,0 +1,73 @@
+# Helpers that every module uses, so a new library or test folder is a few lines.
+
+# A service or outside library: the sources build a static core (linked by the
+# tests, which reach its internals) and a shared library in the stage's lib/
+# that exports only the SERVICE_EXPORT functions.
+#   converter_shared_library(NAME name SOURCES ... [EXPORT_SOURCES ...] [LIBS ...] [INCLUDES ...])
+function(converter_shared_library)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;EXPORT_SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_library(${A_NAME}_core STATIC ${A_SOURCES})
+  target_include_directories(${A_NAME}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_SOURCE_DIR}/services/include ${A_INCLUDES})
+  target_link_libraries(${A_NAME}_core PUBLIC ${A_LIBS})
+  add_library(${A_NAME} SHARED ${A_EXPORT_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,${A_NAME}_core>)
+  target_include_directories(${A_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_SOURCE_DIR}/services/include)
+  set_target_properties(${A_NAME} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${CONVERTER_STAGE_LIB}
+    BUILD_RPATH "$ORIGIN"
+    LINK_OPTIONS "-Wl,--no-undefined")
+endfunction()
+
+# A program of the install tree, in the stage's bin/, finding its libraries in ../lib.
+function(converter_program NAME)
+  add_executable(${NAME} ${ARGN})
+  set_target_properties(${NAME} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CONVERTER_STAGE_BIN}
+    BUILD_RPATH "$ORIGIN/../lib")
+endfunction()
+
+# A developer tool or benchmark: built, never staged.
+function(converter_tool NAME)
+  add_executable(${NAME} ${ARGN})
+  set_target_properties(${NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endfunction()
+
+# A GoogleTest executable; every test case becomes one CTest test with a time limit.
+#   converter_test(NAME name SOURCES ... LIBS ... [GUI] [TIMEOUT s] [LABELS ...])
+# GUI tests get the label "gui" (they need a display: run under xvfb-run);
+# the others get "unit". Tests see the corpus and the stage through
+# CONVERTER_CORPUS_DIR, CONVERTER_STAGE_DIR and CONVERTER_SOURCE_DIR.
+function(converter_test)
+  if(NOT CONVERTER_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "GUI" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  if(NOT "GTest::gtest_main" IN_LIST A_LIBS AND NOT A_GUI)
+    target_link_libraries(${A_NAME} PRIVATE GTest::gtest_main)
+  endif()
+  target_link_libraries(${A_NAME} PRIVATE GTest::gtest GTest::gmock)
+  target_compile_definitions(${A_NAME} PRIVATE
+    CONVERTER_CORPUS_DIR="${CONVERTER_CORPUS_DIR}"
+    CONVERTER_STAGE_DIR="${CONVERTER_STAGE}"
+    CONVERTER_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    CONVERTER_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  if(A_GUI)
+    set(label gui)
+  else()
+    set(label unit)
+  endif()
+  gtest_discover_tests(${A_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${label};${A_LABELS}")
+endfunction()
+
+# The shared corpus of real input files sits beside the checkout.
+get_filename_component(CONVERTER_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus ABSOLUTE)

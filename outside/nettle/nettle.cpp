@@ -1,0 +1,159 @@
+// File and string utilities for the service libraries (C interface).
+#include "nettle.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+namespace {
+
+char* DupString(const std::string& text) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+// Removes everything inside the folder open as dirFd, then the folder itself,
+// relative to parentFd; symbolic links are removed, never followed.
+int RemoveTree(int parentFd, const char* name) {
+  int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return unlinkat(parentFd, name, 0) == 0 ? 0 : -1;
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return -1;
+  }
+  int result = 0;
+  while (dirent* entry = readdir(dir)) {
+    if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
+    struct stat st;
+    if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      result = -1;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      if (RemoveTree(fd, entry->d_name) != 0) result = -1;
+    } else if (unlinkat(fd, entry->d_name, 0) != 0) {
+      result = -1;
+    }
+  }
+  closedir(dir);
+  if (unlinkat(parentFd, name, AT_REMOVEDIR) != 0) result = -1;
+  return result;
+}
+
+}  // namespace
+
+int MVIsStrNullOrEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+
+int MVIsFileExists(const char* path) {
+  struct stat st;
+  return path && *path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int MVIsFileOrDirExists(const char* path) {
+  struct stat st;
+  return path && *path && stat(path, &st) == 0;
+}
+
+void MVMkdir(const char* path) {
+  if (path && *path) mkdir(path, 0777);
+}
+
+int MVDeleteDir(const char* path) {
+  if (MVIsStrNullOrEmpty(path)) return -1;
+  struct stat st;
+  if (lstat(path, &st) != 0) return errno == ENOENT ? 0 : -1;
+  if (!S_ISDIR(st.st_mode)) return -1;
+  return RemoveTree(AT_FDCWD, path);
+}
+
+char* MVGetRunDirectory(const char* path) {
+  if (!path) return DupString("");
+  std::string text(path);
+  std::string::size_type slash = text.find_last_of('/');
+  if (slash == std::string::npos) return DupString("");
+  // Keep the root of an absolute path, drop any run of trailing separators.
+  std::string::size_type end = slash;
+  while (end > 0 && text[end - 1] == '/') --end;
+  return DupString(end == 0 ? std::string("/") : text.substr(0, end));
+}
+
+char* MVGetLocalCurrentTime(const char* pattern, int size) {
+  if (!pattern || size <= 0) return nullptr;
+  char* out = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+  if (!out) return nullptr;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  if (std::strftime(out, static_cast<size_t>(size), pattern, &local) == 0) out[0] = '\0';
+  return out;
+}
+
+MVFileStream* MVFileStreamOpen(char** paths, int count, const char* mode) {
+  auto* stream = static_cast<MVFileStream*>(std::calloc(1, sizeof(MVFileStream)));
+  if (!stream) return nullptr;
+  int slots = count > 0 ? count : 1;
+  stream->files = static_cast<void**>(std::calloc(static_cast<size_t>(slots), sizeof(void*)));
+  stream->count = slots;
+  if (!stream->files) {
+    std::free(stream);
+    return nullptr;
+  }
+  if (paths && count > 0 && paths[0] && mode) {
+    stream->files[0] = std::fopen(paths[0], mode);
+    struct stat st;
+    // A folder opens under fopen on Linux; it is no file to read.
+    if (stream->files[0] && (fstat(fileno(static_cast<FILE*>(stream->files[0])), &st) != 0 ||
+                             S_ISDIR(st.st_mode))) {
+      std::fclose(static_cast<FILE*>(stream->files[0]));
+      stream->files[0] = nullptr;
+    }
+  }
+  return stream;
+}
+
+static FILE* StreamFile(MVFileStream* stream) {
+  return stream && stream->files ? static_cast<FILE*>(stream->files[0]) : nullptr;
+}
+
+int MVFileStreamRead(void* buffer, int size, int count, MVFileStream* stream) {
+  FILE* file = StreamFile(stream);
+  if (!file || !buffer || size <= 0 || count <= 0) return 0;
+  size_t bytes = static_cast<size_t>(size) * static_cast<size_t>(count);
+  return static_cast<int>(std::fread(buffer, 1, bytes, file));
+}
+
+int MVFileStreamSeek(MVFileStream* stream, int64_t offset, int whence) {
+  FILE* file = StreamFile(stream);
+  if (!file) return -1;
+  int origin = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
+  return fseeko(file, static_cast<off_t>(offset), origin);
+}
+
+int64_t MVFileStreamTell(MVFileStream* stream) {
+  FILE* file = StreamFile(stream);
+  return file ? static_cast<int64_t>(ftello(file)) : -1;
+}
+
+int64_t MVFileStreamSize(MVFileStream* stream) {
+  FILE* file = StreamFile(stream);
+  struct stat st;
+  if (!file || fstat(fileno(file), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+void MVFileStreamClose(MVFileStream* stream) {
+  if (!stream) return;
+  if (FILE* file = StreamFile(stream)) std::fclose(file);
+  std::free(stream->files);
+  std::free(stream);
+}

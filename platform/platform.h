@@ -1,0 +1,76 @@
+// Our counterparts of the Windows calls the program and the services use:
+// the documents folder, opening a folder, starting a process and waiting for
+// it, the Word test and the legacy code page. Plain C++ on POSIX, no toolkit.
+#ifndef PLATFORM_PLATFORM_H
+#define PLATFORM_PLATFORM_H
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace os {
+
+// The user's documents folder: XDG_DOCUMENTS_DIR from the XDG user-dirs file,
+// else the home folder. Never ends with "/" (except the root).
+std::string DocumentsDir();
+
+// The real path of the running executable (/proc/self/exe), "" when unknown.
+std::string ExecutablePath();
+
+// Shows a folder in the desktop's file manager, without waiting.
+// Tests replace the opener to see what would be opened.
+using FolderOpener = std::function<bool(const std::string& path)>;
+bool OpenFolder(const std::string& path);
+FolderOpener SetFolderOpener(FolderOpener opener);
+
+struct ProcessOptions {
+  int timeoutMs = -1;              // -1 waits for ever
+  std::string workDir;             // "" keeps the current folder
+  std::string outputFile;          // stdout and stderr go here; "" discards them
+  std::vector<std::string> env;    // extra NAME=value entries
+};
+
+struct ProcessResult {
+  bool started = false;
+  bool timedOut = false;
+  int exitCode = -1;               // -1 when killed or not started
+};
+
+// Starts argv[0] (searched on PATH when it holds no "/") with the argument
+// vector as given, no shell, standard input closed, in a process group of its
+// own, and waits for it; on time-out the whole group is killed.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+// Starts a program and does not wait (the child is reaped in the background).
+bool StartDetached(const std::vector<std::string>& argv);
+
+// Finds a program on PATH, "" when not there.
+std::string FindProgram(const std::string& name);
+
+// The office suite's headless converter (LibreOffice's soffice), "" when it is
+// not installed. Stands in for the test for Word.
+std::string FindOfficeConverter();
+bool IsOfficeConverterInstalled();
+
+// Legacy 8-bit text (windows-1252) to UTF-8, byte by byte.
+std::string Windows1252ToUtf8(const char* bytes, size_t size);
+inline std::string Windows1252ToUtf8(const std::string& bytes) {
+  return Windows1252ToUtf8(bytes.data(), bytes.size());
+}
+
+// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
+bool IsValidUtf8(const char* bytes, size_t size);
+inline bool IsValidUtf8(const std::string& bytes) { return IsValidUtf8(bytes.data(), bytes.size()); }
+
+// Length of the longest prefix of at most `limit` bytes that does not end
+// inside a UTF-8 sequence.
+size_t Utf8SafeCut(const char* bytes, size_t size, size_t limit);
+
+// The process's character type is UTF-8 (falls back to C.UTF-8 when the
+// environment's locale is C/POSIX or not UTF-8). Returns true when it is.
+bool EnsureUtf8Locale();
+
+}  // namespace os
+
+#endif

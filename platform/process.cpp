@@ -1,0 +1,152 @@
+#include "platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace os {
+namespace {
+
+// Environment of the child: ours plus the extra entries (which win).
+std::vector<char*> BuildEnvironment(const std::vector<std::string>& extra) {
+  std::vector<char*> env;
+  for (char** e = environ; e && *e; ++e) {
+    bool replaced = false;
+    for (const std::string& entry : extra) {
+      size_t eq = entry.find('=');
+      if (eq != std::string::npos && std::strncmp(*e, entry.c_str(), eq + 1) == 0) replaced = true;
+    }
+    if (!replaced) env.push_back(*e);
+  }
+  for (const std::string& entry : extra) env.push_back(const_cast<char*>(entry.c_str()));
+  env.push_back(nullptr);
+  return env;
+}
+
+long NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+bool Spawn(const std::vector<std::string>& argv, const ProcessOptions& options, bool ownGroup,
+           pid_t* pid) {
+  if (argv.empty() || argv[0].empty()) return false;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> env = BuildEnvironment(options.env);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  const char* out = options.outputFile.empty() ? "/dev/null" : options.outputFile.c_str();
+  posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (!options.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.workDir.c_str());
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (ownGroup) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&attr, 0);
+  }
+  posix_spawnattr_setflags(&attr, flags);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+
+  int rc = argv[0].find('/') == std::string::npos
+               ? posix_spawnp(pid, args[0], &actions, &attr, args.data(), env.data())
+               : posix_spawn(pid, args[0], &actions, &attr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  return rc == 0;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  ProcessResult result;
+  pid_t pid = 0;
+  if (!Spawn(argv, options, true, &pid)) return result;
+  result.started = true;
+  long deadline = options.timeoutMs >= 0 ? NowMs() + options.timeoutMs : -1;
+  int status = 0;
+  for (;;) {
+    pid_t done = waitpid(pid, &status, deadline < 0 ? 0 : WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return result;
+    if (deadline >= 0 && NowMs() >= deadline) {
+      kill(-pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      result.timedOut = true;
+      return result;
+    }
+    if (deadline >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // Helpers the program left behind in its group go with it.
+  kill(-pid, SIGKILL);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
+
+bool StartDetached(const std::vector<std::string>& argv) {
+  pid_t pid = 0;
+  if (!Spawn(argv, ProcessOptions{}, true, &pid)) return false;
+  std::thread([pid] {
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+std::string FindProgram(const std::string& name) {
+  if (name.empty()) return "";
+  if (name.find('/') != std::string::npos) return access(name.c_str(), X_OK) == 0 ? name : "";
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    if (!dir.empty()) {
+      std::string candidate = dir + "/" + name;
+      struct stat st;
+      if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+std::string FindOfficeConverter() {
+  std::string found = FindProgram("soffice");
+  if (!found.empty()) return found;
+  for (const char* known : {"/usr/bin/soffice", "/usr/lib/libreoffice/program/soffice"}) {
+    if (access(known, X_OK) == 0) return known;
+  }
+  return "";
+}
+
+bool IsOfficeConverterInstalled() { return !FindOfficeConverter().empty(); }
+
+}  // namespace os

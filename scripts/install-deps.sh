@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the build, the program and the tests need.
+# The one list of dependencies: both README commands and .ci/run call this script.
+set -euo pipefail
+
+SUDO=""
+if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config
+  # program
+  libwxgtk3.2-dev libcurl4-openssl-dev
+  # services
+  libxml2-dev libboost-regex-dev libchm-dev libzip-dev
+  # PDF engine (MuPDF is static only and brings its own dependencies)
+  libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev
+  libharfbuzz-dev libfreetype-dev libjpeg-dev libpng-dev libtiff-dev libgif-dev
+  # fonts the theme generator renders words with
+  fonts-dejavu-core
+  # tests
+  libgtest-dev libgmock-dev xvfb xauth epubcheck default-jre-headless
+  fp-utils libreoffice-writer-nogui python3 unzip zip poppler-utils
+  clang libclang-rt-14-dev
+)
+
+export DEBIAN_FRONTEND=noninteractive
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds, and runs every test: the normal build with
+# all tests under a virtual display, then a sanitizer build (ASan and UBSan)
+# with the tests that need no display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+export LANG=${LANG:-C.UTF-8}
+case "${LANG}" in *UTF-8*|*utf8*) ;; *) export LANG=C.UTF-8 ;; esac
+jobs=$(nproc)
+
+bash scripts/build.sh build
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error
+
+bash scripts/build.sh build-asan -DCONVERTER_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
+ctest --test-dir build-asan -j "$jobs" -L unit --output-on-failure --no-tests=error

@@ -1,0 +1,63 @@
+#include "app/main_app.h"
+
+#include <cstdio>
+
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+
+#include "core/app_util.h"
+#include "core/domain_config.h"
+#include "core/product_identity.h"
+#include "platform.h"
+#include "window/toplevel/main_frame.h"
+
+DomainConfig* theDomainConfig = nullptr;
+
+const char* const kEditionClassName = "MainFrameOSPREY";
+
+MainFrame* CreateEditionFrame(const wxString& className, wxString* error) {
+  wxClassInfo* info = wxClassInfo::FindClass(className);
+  if (!info || !info->IsDynamic()) {
+    if (error) *error = wxString::Format("The window class \"%s\" is not part of this program.", className);
+    return nullptr;
+  }
+  if (!info->IsKindOf(wxCLASSINFO(MainFrame))) {
+    if (error) *error = wxString::Format("The window class \"%s\" is not a main frame.", className);
+    return nullptr;
+  }
+  return static_cast<MainFrame*>(info->CreateObject());
+}
+
+bool MainApp::OnInit() {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  // Paths cross the narrow-string boundary as UTF-8.
+  os::EnsureUtf8Locale();
+
+  theDomainConfig = new DomainConfig(GetConfigFilePath());
+
+  wxFileSystem::AddHandler(new wxArchiveFSHandler);
+  wxInitAllImageHandlers();
+
+  wxString title = GetWindowTitle();
+  wxString error;
+  MainFrame* frame = CreateEditionFrame(kEditionClassName, &error);
+  if (!frame) {
+    std::fprintf(stderr, "converter: %s\n", static_cast<const char*>(error.utf8_str()));
+    wxMessageBox(error, GetMessageCaption(), wxOK | wxICON_ERROR);
+    delete theDomainConfig;
+    theDomainConfig = nullptr;
+    return false;
+  }
+  frame->Create(ID_MAIN_FRAME, title);
+  SetTopWindow(frame);
+  frame->Show(true);
+  return true;
+}
+
+int MainApp::OnExit() {
+  delete theDomainConfig;
+  return wxApp::OnExit();
+}

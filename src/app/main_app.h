@@ -1,0 +1,30 @@
+// The application object: settings, theme and image handlers, then the main
+// window of the edition this build names.
+#ifndef APP_MAIN_APP_H
+#define APP_MAIN_APP_H
+
+#include <wx/app.h>
+#include <wx/string.h>
+
+class DomainConfig;
+class MainFrame;
+
+// Owned by MainApp from OnInit to OnExit; every other part reads them unchecked.
+extern DomainConfig* theDomainConfig;
+
+// The run-time class name of the edition frame this build creates.
+extern const char* const kEditionClassName;
+
+class MainApp : public wxApp {
+ public:
+  bool OnInit() override;
+  int OnExit() override;
+};
+
+wxDECLARE_APP(MainApp);
+
+// Creates the edition frame by its run-time class name. Null, with the reason
+// in *error, when the class is not registered or does not derive from MainFrame.
+MainFrame* CreateEditionFrame(const wxString& className, wxString* error);
+
+#endif

@@ -1,0 +1,38 @@
+// The well-known folders every path starts from, opening a folder, and the
+// size text of the file lists.
+#ifndef CORE_APP_UTIL_H
+#define CORE_APP_UTIL_H
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+class AppUtil {
+ public:
+  virtual ~AppUtil() {}
+
+  // The folder of the running program (its real path, not argv[0]).
+  static wxString GetProgramDir();
+  // The parent of the program folder: option.cfg, Themes/, Template/.
+  static wxString GetInstallDir();
+  // Shows the folder in the desktop's file manager.
+  static void OpenFolder(const wxString& path);
+
+  // The rule both folders follow: the text cut before its last "/", "" when
+  // it holds none.
+  static wxString CutBeforeLastSlash(const wxString& path);
+};
+
+wxString GetDocumentsDir();
+wxString GetTemplateDir();
+wxString GetOptionFilePath();
+wxString GetDefaultOutputDir();
+wxString GetWorkDir();
+wxString GetConfigFilePath();
+// documents + "/" + maker + suffix, then + "/" + product; both levels created.
+wxString MakeDocumentsDir(const wxString& suffix);
+
+// "%.1fB", "%.1fKB", "%.1fMB" or "%.1fGB" in steps of 1024.
+wxString FormatFileSize(uint64_t bytes);
+
+#endif

@@ -1,0 +1,33 @@
+// Per-user settings: the folder last used to add files and the custom output
+// folder, kept in the work folder's settings file between runs.
+#ifndef CORE_DOMAIN_CONFIG_H
+#define CORE_DOMAIN_CONFIG_H
+
+#include <wx/string.h>
+
+class DomainConfig {
+ public:
+  explicit DomainConfig(const wxString& path);
+  // Writes both folders back.
+  virtual ~DomainConfig();
+
+  wxString GetLastConvertDir() const { return lastConvertDir; }
+  wxString GetLastOutputDir() const { return lastOutputDir; }
+  void SetLastConvertDir(const wxString& folder) { lastConvertDir = folder; }
+  void SetLastOutputDir(const wxString& folder) { lastOutputDir = folder; }
+
+  // Writes the five-line template unless a file exists and force is false.
+  static bool WriteConfigTemplate(const wxString& path, bool force);
+  // The file exists, parses, and its root has at least two children.
+  static bool IsValidConfigFile(const wxString& path);
+
+ private:
+  void Load();
+  void Save();
+
+  wxString path;
+  wxString lastConvertDir;
+  wxString lastOutputDir;
+};
+
+#endif

@@ -1,0 +1,50 @@
+#include "core/file_util.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/service_text.h"
+
+int FileUtil::CompareInts(int* a, int* b) { return *a - *b; }
+
+bool FileUtil::FileOrDirExists(const wxString& path) {
+  struct stat st;
+  std::string narrow = ToServiceText(path);
+  return !narrow.empty() && stat(narrow.c_str(), &st) == 0;
+}
+
+int64_t FileUtil::GetFileLength(const wxString& path) {
+  std::string narrow = ToServiceText(path);
+  int fd = narrow.empty() ? -1 : open(narrow.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  int64_t length = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+  close(fd);
+  return length;
+}
+
+void FileUtil::MakeDir(const wxString& path) {
+  std::string narrow = ToServiceText(path);
+  if (!narrow.empty()) mkdir(narrow.c_str(), 0777);
+}
+
+void FileUtil::FindFiles(const wxString& folder, wxArrayString& out, const wxString& wildcard) {
+  int dot = wildcard.Find('.', true);
+  wxString want = dot == wxNOT_FOUND ? wildcard : wildcard.Mid(static_cast<size_t>(dot) + 1);
+  std::string narrow = ToServiceText(folder);
+  DIR* dir = narrow.empty() ? nullptr : opendir(narrow.c_str());
+  if (!dir) return;
+  int dirFd = dirfd(dir);
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;  // hidden files, "." and ".."
+    struct stat st;
+    if (fstatat(dirFd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    wxString name = FromServiceText(entry->d_name);
+    int nameDot = name.Find('.', true);
+    wxString ext = nameDot == wxNOT_FOUND ? name : name.Mid(static_cast<size_t>(nameDot) + 1);
+    if (ext.Lower() == want) out.Add(folder + "/" + name);
+  }
+  closedir(dir);
+}

@@ -1,0 +1,26 @@
+// Small file functions of the program.
+#ifndef CORE_FILE_UTIL_H
+#define CORE_FILE_UTIL_H
+
+#include <cstdint>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+class FileUtil {
+ public:
+  virtual ~FileUtil() {}
+
+  // The order in which the file lists sort selected rows.
+  static int CompareInts(int* a, int* b);
+  static bool FileOrDirExists(const wxString& path);
+  // Length in bytes, -1 when the file cannot be opened for reading.
+  static int64_t GetFileLength(const wxString& path);
+  // Creates one folder; an existing folder or a missing parent is left alone.
+  static void MakeDir(const wxString& path);
+  // Adds folder + "/" + name for every plain, visible file of the folder whose
+  // lower-cased extension equals the wildcard's text after its last ".".
+  static void FindFiles(const wxString& folder, wxArrayString& out, const wxString& wildcard);
+};
+
+#endif

@@ -1,0 +1,117 @@
+#include "core/app_util.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <fstream>
+
+#include "core/file_util.h"
+#include "core/product_identity.h"
+#include "core/service_text.h"
+#include "temp_home.h"
+
+namespace {
+
+TEST(FormatFileSize, Steps) {
+  struct Case {
+    uint64_t bytes;
+    const char* text;
+  } cases[] = {
+      {0, "0.0B"},          {1023, "1023.0B"},        {1024, "1.0KB"},
+      {1536, "1.5KB"},      {1048576, "1.0MB"},       {1073741824, "1.0GB"},
+      {5ull << 40, "5120.0GB"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatFileSize(c.bytes), c.text) << c.bytes;
+}
+
+TEST(FormatFileSize, IgnoresDecimalCommaLocale) {
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  std::string saved = old ? old : "C";
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+  EXPECT_EQ(FormatFileSize(1536), "1.5KB");
+  EXPECT_EQ(FormatFixed(40, 2), "40.00");
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(ProgramDir, CutBeforeLastSlash) {
+  EXPECT_EQ(AppUtil::CutBeforeLastSlash("/opt/osprey/bin/converter"), "/opt/osprey/bin");
+  EXPECT_EQ(AppUtil::CutBeforeLastSlash("converter"), "");
+  EXPECT_EQ(AppUtil::CutBeforeLastSlash(""), "");
+}
+
+TEST(ProgramDir, ComesFromTheRealExecutablePath) {
+  // A test binary is not started through a path with "/" by ctest alone;
+  // the folder must still be absolute.
+  wxString dir = AppUtil::GetProgramDir();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_TRUE(dir.StartsWith("/"));
+  EXPECT_EQ(AppUtil::GetInstallDir(), AppUtil::CutBeforeLastSlash(dir));
+  EXPECT_EQ(GetTemplateDir(), AppUtil::GetInstallDir() + "/Template/");
+  EXPECT_EQ(GetOptionFilePath(), AppUtil::GetInstallDir() + "/option.cfg");
+}
+
+TEST(Identity, TitlesAgree) {
+  EXPECT_EQ(GetProductTitle(), "Tandrel Osprey");
+  EXPECT_EQ(GetMessageCaption(), GetProductTitle());
+  EXPECT_EQ(GetWindowTitle(), GetProductTitle());
+  EXPECT_EQ(GetProductKey(), "OSPREY_KVOR");
+  EXPECT_EQ(ProductNameFromLiteral("Osprey+PDF+Pro"), "Osprey PDF Pro");
+}
+
+TEST(Identity, CompareVersion) {
+  EXPECT_EQ(CompareVersion("2.1.6", "2.1.6"), 0);
+  EXPECT_LT(CompareVersion("2.1.10", "2.1.6"), 0);
+  EXPECT_GT(CompareVersion("2.1.7", "2.1.6"), 0);
+  EXPECT_EQ(CompareVersion("1234567890", "123456789"), 0);
+  EXPECT_LT(CompareVersion("", "2.1.6"), 0);
+}
+
+using Folders = TempHome;
+
+TEST_F(Folders, WorkAndOutputFoldersUnderDocuments) {
+  EXPECT_EQ(GetDocumentsDir(), home());
+  EXPECT_EQ(GetDefaultOutputDir(), home() + "/Tandrel/Osprey");
+  EXPECT_EQ(GetWorkDir(), home() + "/Tandrel files/Osprey");
+  EXPECT_TRUE(wxDirExists(home() + "/Tandrel/Osprey"));
+  EXPECT_TRUE(wxDirExists(home() + "/Tandrel files/Osprey"));
+  EXPECT_EQ(GetConfigFilePath(), home() + "/Tandrel files/Osprey/OSPREY_KVOR.cfg");
+}
+
+TEST_F(Folders, FindFilesByLowerCasedExtension) {
+  for (const char* name : {"a.pdf", "b.PDF", "c.pdf.bak", "pdf", "d.html", ".hidden.pdf"})
+    std::ofstream(ToServiceText(home() + "/" + name)) << "x";
+  wxMkdir(home() + "/sub.pdf");
+  wxArrayString pdfs, htms;
+  FileUtil::FindFiles(home(), pdfs, "*.pdf");
+  pdfs.Sort();
+  ASSERT_EQ(pdfs.size(), 3u);
+  EXPECT_EQ(pdfs[0], home() + "/a.pdf");
+  EXPECT_EQ(pdfs[1], home() + "/b.PDF");
+  EXPECT_EQ(pdfs[2], home() + "/pdf");
+  FileUtil::FindFiles(home(), htms, "*.htm");
+  EXPECT_TRUE(htms.empty());
+  wxArrayString none;
+  FileUtil::FindFiles(home() + "/missing", none, "*.pdf");
+  EXPECT_TRUE(none.empty());
+}
+
+TEST_F(Folders, FileLengthAndExistence) {
+  wxString file = home() + "/f.bin";
+  std::ofstream(ToServiceText(file)) << "12345";
+  EXPECT_EQ(FileUtil::GetFileLength(file), 5);
+  EXPECT_EQ(FileUtil::GetFileLength(home() + "/missing"), -1);
+  EXPECT_TRUE(FileUtil::FileOrDirExists(file));
+  EXPECT_TRUE(FileUtil::FileOrDirExists(home()));
+  EXPECT_FALSE(FileUtil::FileOrDirExists(home() + "/missing"));
+  int a = 3, b = 5;
+  EXPECT_LT(FileUtil::CompareInts(&a, &b), 0);
+}
+
+TEST_F(Folders, NonAsciiPathsSurviveTheBoundary) {
+  wxString dir = home() + wxString::FromUTF8("/Gärtner 日本");
+  FileUtil::MakeDir(dir);
+  EXPECT_TRUE(wxDirExists(dir));
+  EXPECT_EQ(FromServiceText(ToServiceText(dir)), dir);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// The main window: base of every edition frame.
+#ifndef WINDOW_TOPLEVEL_MAIN_FRAME_H
+#define WINDOW_TOPLEVEL_MAIN_FRAME_H
+
+#include <wx/bitmap.h>
+#include <wx/frame.h>
+
+enum {
+  ID_MAIN_FRAME = 2000,
+};
+
+class MainFrame : public wxFrame {
+ public:
+  MainFrame() {}
+
+  virtual bool CreateFrame(int id, wxBitmap* mask, const wxString& title);
+  // Each edition's layout.
+  virtual bool Create(int id, const wxString& title);
+  virtual void OnClose(wxCloseEvent& event);
+
+ private:
+  void OnCloseEvent(wxCloseEvent& event) { OnClose(event); }
+
+  wxDECLARE_DYNAMIC_CLASS(MainFrame);
+  wxDECLARE_EVENT_TABLE();
+};
+
+#endif

@@ -1,0 +1,62 @@
+// main() of the window tests: the toolkit is set up once for the whole run,
+// assertion reports are recorded and log messages go to standard error, so
+// that no dialog can block a headless run.
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "gui_test_support.h"
+#include "platform.h"
+
+namespace guitest {
+void RecordAssert(const std::string& where, const std::string& message);
+}
+
+namespace {
+
+class TestApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+void OnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+              const wxString& msg) {
+  std::string where = std::string(file.utf8_str()) + ":" + std::to_string(line) + " " +
+                      std::string(func.utf8_str());
+  std::string text = msg.empty() ? std::string(cond.utf8_str()) : std::string(msg.utf8_str());
+  guitest::RecordAssert(where, text);
+  std::fprintf(stderr, "assertion: %s: %s\n", where.c_str(), text.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+
+  os::EnsureUtf8Locale();
+  wxApp::SetInstance(new TestApp);
+  if (!wxEntryStart(argc, argv)) {
+    std::fprintf(stderr, "the window toolkit could not start (no display?)\n");
+    return 1;
+  }
+  wxSetAssertHandler(OnAssert);
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  wxInitAllImageHandlers();
+  wxTheApp->CallOnInit();
+  int result;
+  {
+    // An active loop lets queued events and modal dialogs run inside tests.
+    wxEventLoopGuarantor loop;
+    result = RUN_ALL_TESTS();
+  }
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}

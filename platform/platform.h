@@ -42,6 +42,12 @@ struct ProcessResult {
 // own, and waits for it; on time-out the whole group is killed.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
+// Starts a program the same way as RunProcess and returns its process id
+// (-1 when it could not start); WaitProcess waits for it, killing its group on
+// time-out.
+int StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+ProcessResult WaitProcess(int pid, int timeoutMs);
+
 // Starts a program and does not wait (the child is reaped in the background).
 bool StartDetached(const std::vector<std::string>& argv);
 

@@ -79,12 +79,16 @@ bool Spawn(const std::vector<std::string>& argv, const ProcessOptions& options, 
 
 }  // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
-  ProcessResult result;
+int StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
   pid_t pid = 0;
-  if (!Spawn(argv, options, true, &pid)) return result;
+  return Spawn(argv, options, true, &pid) ? static_cast<int>(pid) : -1;
+}
+
+ProcessResult WaitProcess(int pid, int timeoutMs) {
+  ProcessResult result;
+  if (pid <= 0) return result;
   result.started = true;
-  long deadline = options.timeoutMs >= 0 ? NowMs() + options.timeoutMs : -1;
+  long deadline = timeoutMs >= 0 ? NowMs() + timeoutMs : -1;
   int status = 0;
   for (;;) {
     pid_t done = waitpid(pid, &status, deadline < 0 ? 0 : WNOHANG);
@@ -103,6 +107,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   kill(-pid, SIGKILL);
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;
+}
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  return WaitProcess(StartProcess(argv, options), options.timeoutMs);
 }
 
 bool StartDetached(const std::vector<std::string>& argv) {

@@ -16,8 +16,8 @@ function(converter_shared_library)
     ${CMAKE_SOURCE_DIR}/services/include)
   set_target_properties(${A_NAME} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${CONVERTER_STAGE_LIB}
-    BUILD_RPATH "$ORIGIN"
-    LINK_OPTIONS "-Wl,--no-undefined")
+    BUILD_RPATH "$ORIGIN")
+  target_link_options(${A_NAME} PRIVATE "-Wl,--no-undefined")
 endfunction()
 
 # A program of the install tree, in the stage's bin/, finding its libraries in ../lib.

@@ -1,0 +1,141 @@
+#include "sedge.h"
+
+#include "nettle.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class SedgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/sedge_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    book_ = root_ + "/book";
+    MVMkdir(book_.c_str());
+  }
+  void TearDown() override {
+    chmod((book_ + "/OEBPS/locked.txt").c_str(), 0644);
+    MVDeleteDir(root_.c_str());
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::string path = book_ + "/" + name;
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+      MVMkdir((book_ + "/" + name.substr(0, slash)).c_str());
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  void WriteBook() {
+    Write("mimetype", "application/epub+zip");
+    Write("META-INF/container.xml", "<container/>");
+    Write("OEBPS/content.opf", std::string(5000, 'x'));
+    Write("OEBPS/images/a.png", "png bytes");
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Entry name -> compression method, in the container's order.
+  std::vector<std::pair<std::string, int>> Entries(const std::string& epub) {
+    std::vector<std::pair<std::string, int>> out;
+    int error = 0;
+    zip_t* archive = zip_open(epub.c_str(), ZIP_RDONLY, &error);
+    if (!archive) return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+      zip_stat_t st;
+      zip_stat_index(archive, i, 0, &st);
+      out.emplace_back(st.name, st.comp_method);
+    }
+    zip_close(archive);
+    return out;
+  }
+  size_t FilesIn(const std::string& folder) {
+    size_t count = 0;
+    DIR* dir = opendir(folder.c_str());
+    while (dirent* e = readdir(dir)) count += e->d_name[0] != '.';
+    closedir(dir);
+    return count;
+  }
+  std::string root_, book_;
+};
+
+TEST_F(SedgeTest, MimetypeComesFirstStoredWithoutExtraField) {
+  WriteBook();
+  std::string epub = root_ + "/out.epub";
+  ASSERT_EQ(MV_CreateEpubFromDir(book_.c_str(), epub.c_str()), 0);
+  std::string bytes = Read(epub);
+  ASSERT_GT(bytes.size(), 58u);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
+  auto u16 = [&](size_t at) { return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8; };
+  EXPECT_EQ(u16(8), 0);   // method: stored
+  EXPECT_EQ(u16(26), 8);  // name length
+  EXPECT_EQ(u16(28), 0);  // extra field length
+  EXPECT_EQ(bytes.substr(30, 8), "mimetype");
+  EXPECT_EQ(bytes.substr(38, 20), "application/epub+zip");
+}
+
+TEST_F(SedgeTest, OtherFilesAreDeflatedUnderRelativeSlashNames) {
+  WriteBook();
+  std::string epub = root_ + "/out.epub";
+  ASSERT_EQ(MV_CreateEpubFromDir((book_ + "/").c_str(), epub.c_str()), 0);
+  std::vector<std::pair<std::string, int>> expected = {
+      {"mimetype", ZIP_CM_STORE},
+      {"META-INF/container.xml", ZIP_CM_DEFLATE},
+      {"OEBPS/content.opf", ZIP_CM_DEFLATE},
+      {"OEBPS/images/a.png", ZIP_CM_DEFLATE},
+  };
+  EXPECT_EQ(Entries(epub), expected);
+}
+
+TEST_F(SedgeTest, SymbolicLinksAreNotFollowed) {
+  WriteBook();
+  std::ofstream(root_ + "/secret.txt") << "outside";
+  MVMkdir((root_ + "/outside").c_str());
+  std::ofstream(root_ + "/outside/more.txt") << "outside";
+  ASSERT_EQ(symlink((root_ + "/secret.txt").c_str(), (book_ + "/OEBPS/link.txt").c_str()), 0);
+  ASSERT_EQ(symlink((root_ + "/outside").c_str(), (book_ + "/OEBPS/linkdir").c_str()), 0);
+  std::string epub = root_ + "/out.epub";
+  ASSERT_EQ(MV_CreateEpubFromDir(book_.c_str(), epub.c_str()), 0);
+  EXPECT_EQ(Entries(epub).size(), 4u);
+}
+
+TEST_F(SedgeTest, FailuresLeaveNoPartialBook) {
+  std::string epub = root_ + "/out.epub";
+  EXPECT_EQ(MV_CreateEpubFromDir(book_.c_str(), epub.c_str()), SEDGE_ERR_NO_MIMETYPE);
+  EXPECT_FALSE(MVIsFileOrDirExists(epub.c_str()));
+  EXPECT_EQ(MV_CreateEpubFromDir("", epub.c_str()), SEDGE_ERR_ARGUMENT);
+  EXPECT_EQ(MV_CreateEpubFromDir(book_.c_str(), nullptr), SEDGE_ERR_ARGUMENT);
+
+  WriteBook();
+  std::string missing = root_ + "/no/such/folder/out.epub";
+  EXPECT_NE(MV_CreateEpubFromDir(book_.c_str(), missing.c_str()), 0);
+
+  // An old book stays as it was when the new one cannot be written.
+  std::ofstream(epub) << "old book";
+  Write("OEBPS/locked.txt", "x");
+  chmod((book_ + "/OEBPS/locked.txt").c_str(), 0);
+  if (geteuid() != 0) {
+    EXPECT_NE(MV_CreateEpubFromDir(book_.c_str(), epub.c_str()), 0);
+    EXPECT_EQ(Read(epub), "old book");
+    EXPECT_EQ(FilesIn(root_), 2u);  // book/ and out.epub, no temporary file
+  }
+}
+
+TEST_F(SedgeTest, CodesStayClearOfTheServiceCodes) {
+  for (int code : {SEDGE_ERR_ARGUMENT, SEDGE_ERR_NO_MIMETYPE, SEDGE_ERR_READ_DIR, SEDGE_ERR_CREATE,
+                   SEDGE_ERR_ADD, SEDGE_ERR_WRITE}) {
+    EXPECT_FALSE(code == 0 || code == -1 || code == -2 || (code >= 401 && code <= 417)) << code;
+  }
+}
+
+}  // namespace

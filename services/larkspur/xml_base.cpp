@@ -1,0 +1,327 @@
+#include "xml_base.h"
+
+#include "epub_service.h"
+#include "nettle.h"
+#include "platform.h"
+
+#include <libxml/xpathInternals.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+// The first component of a path, its occurrence number and the rest.
+struct PathHead {
+  std::string name;
+  long occurrence = 1;
+  char separator = 0;  // 0 when the path has a single component
+  std::string rest;
+  bool valid = true;
+};
+
+PathHead SplitHead(const char* path) {
+  PathHead head;
+  const char* sep = std::strchr(path, '/');
+  if (!sep) sep = std::strchr(path, '\\');
+  std::string first = sep ? std::string(path, sep) : std::string(path);
+  if (sep) {
+    head.separator = *sep;
+    head.rest = sep + 1;
+  }
+  size_t dash = first.rfind('-');
+  if (dash != std::string::npos) {
+    std::string digits = first.substr(dash + 1);
+    bool allDigits = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+    if (allDigits) {
+      // Nine digits at most; a longer or zero number names nothing.
+      if (digits.size() > 9) {
+        head.valid = false;
+      } else {
+        head.occurrence = std::strtol(digits.c_str(), nullptr, 10);
+        if (head.occurrence < 1) head.valid = false;
+      }
+      first.resize(dash);
+    }
+  }
+  head.name = first;
+  return head;
+}
+
+bool IsNamed(xmlNodePtr node, const std::string& name) {
+  return node->type == XML_ELEMENT_NODE && node->name && name == reinterpret_cast<const char*>(node->name);
+}
+
+bool IsElementNamed(xmlNodePtr node, const char* name) {
+  return node && node->type == XML_ELEMENT_NODE && node->name && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+bool IsAncestor(xmlNodePtr ancestor, xmlNodePtr node) {
+  for (xmlNodePtr p = node ? node->parent : nullptr; p; p = p->parent) {
+    if (p == ancestor) return true;
+  }
+  return false;
+}
+
+void AppendCodePoint(std::string& out, unsigned code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+}  // namespace
+
+XmlAttributeList& XmlAttributeList::Add(const std::string& name, const std::string& value) {
+  nodes_.push_back(XmlAttributeNode{name, value, nullptr});
+  if (nodes_.size() > 1) nodes_[nodes_.size() - 2].next = &nodes_.back();
+  return *this;
+}
+
+std::string CleanXmlText(const char* text) {
+  std::string out;
+  if (!text) return out;
+  size_t size = std::strlen(text);
+  out.reserve(size);
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0;
+  while (i < size) {
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (len == 1 || i + len > size || !os::IsValidUtf8(text + i, len)) {
+      AppendCodePoint(out, 0xFFFD);
+      ++i;
+      continue;
+    }
+    // U+FFFE and U+FFFF are not XML characters.
+    if (len == 3 && c == 0xEF && p[i + 1] == 0xBF && p[i + 2] >= 0xBE) {
+      AppendCodePoint(out, 0xFFFD);
+    } else {
+      out.append(text + i, len);
+    }
+    i += len;
+  }
+  return out;
+}
+
+XMLBase::XMLBase() : doc(nullptr), root(nullptr), lastFound(nullptr) {}
+
+XMLBase::~XMLBase() {
+  if (doc) xmlFreeDoc(doc);
+}
+
+int XMLBase::CreateDocument() {
+  if (doc) xmlFreeDoc(doc);
+  root = nullptr;
+  lastFound = nullptr;
+  doc = xmlNewDoc(X("1.0"));
+  return doc ? 0 : EPUB_ERR_CREATE;
+}
+
+xmlNodePtr XMLBase::FindElement(const char* path) {
+  if (!path || !*path) return nullptr;
+  return std::strchr(path, '-') ? FindElementForward(root, path) : FindElementBackward(root, path);
+}
+
+xmlNodePtr XMLBase::FindElementForward(xmlNodePtr node, const char* path) {
+  if (!node || !path || !*path) return nullptr;
+  PathHead head = SplitHead(path);
+  if (!head.valid) return nullptr;
+  if (!IsNamed(node, head.name)) {
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+      if (xmlNodePtr hit = FindElementForward(child, path)) return hit;
+    }
+    return nullptr;
+  }
+  if (head.occurrence != 1) {
+    std::string rewritten = head.name + "-" + std::to_string(head.occurrence - 1);
+    if (head.separator) rewritten += head.separator + head.rest;
+    for (xmlNodePtr sibling = node->next; sibling; sibling = sibling->next) {
+      if (xmlNodePtr hit = FindElementForward(sibling, rewritten.c_str())) return hit;
+    }
+    return nullptr;
+  }
+  if (head.separator) {
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+      if (xmlNodePtr hit = FindElementForward(child, head.rest.c_str())) return hit;
+    }
+    return nullptr;
+  }
+  return node;
+}
+
+xmlNodePtr XMLBase::FindElementBackward(xmlNodePtr node, const char* path) {
+  if (!node || !path || !*path) return nullptr;
+  bool single = !std::strchr(path, '/') && !std::strchr(path, '\\');
+  if (single && lastFound) {
+    xmlNodePtr last = lastFound;
+    if (last->next) {
+      if (IsElementNamed(last->next, path)) return lastFound = last->next;
+    } else if (IsElementNamed(last, path)) {
+      return last;
+    }
+    xmlNodePtr parent = last->parent && last->parent->type == XML_ELEMENT_NODE ? last->parent : nullptr;
+    if (parent) {
+      if (IsElementNamed(parent, path)) return lastFound = parent;
+    } else if (IsElementNamed(last->last, path)) {
+      return lastFound = last->last;
+    }
+  }
+  lastFound = nullptr;
+  PathHead head = SplitHead(path);
+  if (!head.valid) return nullptr;
+  if (!IsNamed(node, head.name)) {
+    for (xmlNodePtr child = node->last; child; child = child->prev) {
+      if (xmlNodePtr hit = FindElementBackward(child, path)) return hit;
+    }
+    return nullptr;
+  }
+  if (head.separator) {
+    for (xmlNodePtr child = node->last; child; child = child->prev) {
+      if (xmlNodePtr hit = FindElementBackward(child, head.rest.c_str())) return hit;
+    }
+    return nullptr;
+  }
+  return lastFound = node;
+}
+
+int XMLBase::AddElement(const char* parentPath, const char* name, const XmlAttributeNode* attributes) {
+  if (!name || !*name) return EPUB_ERR_ARGUMENT;
+  xmlNodePtr parent = nullptr;
+  if (parentPath) {
+    parent = FindElement(parentPath);
+    if (!parent) return EPUB_ERR_NO_ELEMENT;
+  } else if (!doc) {
+    return EPUB_ERR_CREATE;
+  }
+  xmlNodePtr node = xmlNewDocNode(doc, nullptr, X(name), nullptr);
+  if (!node) return EPUB_ERR_CREATE;
+  if (parent) {
+    xmlAddChild(parent, node);
+  } else {
+    xmlNodePtr old = xmlDocSetRootElement(doc, node);
+    if (old) {
+      xmlFreeNode(old);
+      lastFound = nullptr;
+    }
+    root = node;
+  }
+  for (const XmlAttributeNode* a = attributes; a; a = a->next) {
+    xmlNewProp(node, X(a->name.c_str()), X(CleanXmlText(a->value.c_str()).c_str()));
+  }
+  return 0;
+}
+
+int XMLBase::SetContent(const char* path, const char* text) {
+  if (!path || !*path) return EPUB_ERR_ARGUMENT;
+  xmlNodePtr node = FindElement(path);
+  if (!node) return EPUB_ERR_NO_ELEMENT;
+  // The setter frees the element's children; the cache must not point there.
+  if (lastFound != node && IsAncestor(node, lastFound)) lastFound = nullptr;
+  xmlNodeSetContent(node, X(CleanXmlText(text).c_str()));
+  return 0;
+}
+
+int XMLBase::Save(const char* path) {
+  if (!path || !*path) return EPUB_ERR_ARGUMENT;
+  if (!doc) return EPUB_ERR_NO_DOCUMENT;
+  return xmlSaveFileEnc(path, doc, "UTF-8") < 0 ? EPUB_ERR_SAVE : 0;
+}
+
+xmlNodePtr XMLBase::BuildHead(const char* title) {
+  std::string text = CleanXmlText(title);
+  xmlNodePtr head = xmlNewDocNode(doc, nullptr, X("head"), nullptr);
+  if (!head) return nullptr;
+  xmlNodePtr titleNode = xmlNewDocNode(doc, nullptr, X("title"), nullptr);
+  xmlAddChild(head, titleNode);
+  xmlAddChild(titleNode, xmlNewDocText(doc, X(text.c_str())));
+
+  char* now = MVGetLocalCurrentTime("%Y%m%d%H%M%S", 16);
+  std::string resource = "urn:uuid:id_" + text + (now ? now : "");
+  std::free(now);
+  // XHTML 1.1 knows meta's `content`, not `value`.
+  xmlNodePtr meta = xmlNewDocNode(doc, nullptr, X("meta"), nullptr);
+  xmlAddChild(head, meta);
+  xmlNewProp(meta, X("name"), X("Adept.resource"));
+  xmlNewProp(meta, X("content"), X(resource.c_str()));
+
+  xmlNodePtr link = xmlNewDocNode(doc, nullptr, X("link"), nullptr);
+  xmlAddChild(head, link);
+  xmlNewProp(link, X("rel"), X("stylesheet"));
+  xmlNewProp(link, X("type"), X("text/css"));
+  xmlNewProp(link, X("href"), X("main.css"));
+  return head;
+}
+
+void XMLBase::NormalizeTree(xmlNodePtr node) {
+  if (!node) return;
+  bool container = node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE ||
+                   node->type == XML_HTML_DOCUMENT_NODE || node->type == XML_DOCUMENT_FRAG_NODE;
+  if (!container || !node->children) {
+    NormalizeText(node);
+    return;
+  }
+  for (xmlNodePtr child = node->children; child; child = child->next) NormalizeTree(child);
+}
+
+void XMLBase::NormalizeText(xmlNodePtr node) {
+  if (!node) return;
+  // Only these nodes hold text of their own (an empty element has none).
+  if (node->type != XML_TEXT_NODE && node->type != XML_CDATA_SECTION_NODE && node->type != XML_COMMENT_NODE) return;
+  if (!node->content) return;
+  std::string text = reinterpret_cast<const char*>(node->content);
+  auto mapped = [](unsigned char c) -> char {
+    switch (c) {
+      case 0x92: return '\'';
+      case 0x93:
+      case 0x94: return '"';
+      case 0x97: return '-';
+      case 0xA0: return ' ';
+      default: return 0;
+    }
+  };
+  bool changed = false;
+  const size_t size = text.size();
+  for (size_t i = 0; i < size; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (char m = mapped(c); m && (i == 0 || static_cast<unsigned char>(text[i - 1]) < 0x80)) {
+      text[i] = m;
+      changed = true;
+    } else if (c == 0xC2 && i + 1 < size && mapped(static_cast<unsigned char>(text[i + 1]))) {
+      text[i] = ' ';
+      text[i + 1] = mapped(static_cast<unsigned char>(text[i + 1]));
+      changed = true;
+    } else if (c == 0xE7 && i + 2 < size && static_cast<unsigned char>(text[i + 1]) == 0x89 &&
+               static_cast<unsigned char>(text[i + 2]) == 0x8B) {
+      text.replace(i, 3, "   ");
+      changed = true;
+    }
+  }
+  if (changed) xmlNodeSetContent(node, X(text.c_str()));
+}
+
+xmlXPathObjectPtr XPathFind(xmlDocPtr doc, const char* expression) {
+  if (!doc || !expression) return nullptr;
+  xmlXPathContextPtr context = xmlXPathNewContext(doc);
+  if (!context) return nullptr;
+  xmlXPathObjectPtr result = xmlXPathEvalExpression(X(expression), context);
+  xmlXPathFreeContext(context);
+  if (result && (result->type != XPATH_NODESET || xmlXPathNodeSetIsEmpty(result->nodesetval))) {
+    xmlXPathFreeObject(result);
+    return nullptr;
+  }
+  return result;
+}

@@ -1,0 +1,75 @@
+// One libxml2 document: elements appended under paths of element names,
+// element texts, saving as UTF-8, and the clean-up of imported HTML.
+#ifndef LARKSPUR_XML_BASE_H
+#define LARKSPUR_XML_BASE_H
+
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+
+#include <deque>
+#include <string>
+
+// One attribute of a singly linked list; a null list means no attributes.
+struct XmlAttributeNode {
+  std::string name;
+  std::string value;
+  XmlAttributeNode* next = nullptr;
+};
+
+// Builds an attribute list in order and keeps its nodes alive.
+class XmlAttributeList {
+ public:
+  XmlAttributeList& Add(const std::string& name, const std::string& value);
+  XmlAttributeNode* head() { return nodes_.empty() ? nullptr : &nodes_.front(); }
+
+ private:
+  std::deque<XmlAttributeNode> nodes_;  // a deque keeps the nodes where they are
+};
+
+// Paths: components separated by "/" (or by "\" in a path without "/"); a
+// component is an element name, optionally followed by "-" and its occurrence
+// number (1 when absent). A path holding "-" is searched forward, any other
+// path backward (the element nearest the end of the document).
+class XMLBase {
+ public:
+  XMLBase();
+  virtual ~XMLBase();
+  XMLBase(const XMLBase&) = delete;
+  XMLBase& operator=(const XMLBase&) = delete;
+
+  int CreateDocument();
+  // A null parent path makes the element the root.
+  int AddElement(const char* parentPath, const char* name, const XmlAttributeNode* attributes);
+  // Entity-aware: callers escape "&" in plain text as "&amp;".
+  int SetContent(const char* path, const char* text);
+  int Save(const char* path);
+  // A new `head` (title, meta, stylesheet link), not yet linked into the document.
+  xmlNodePtr BuildHead(const char* title);
+  void NormalizeTree(xmlNodePtr node);
+  void NormalizeText(xmlNodePtr node);
+
+  xmlNodePtr FindElement(const char* path);
+  xmlNodePtr FindElementForward(xmlNodePtr node, const char* path);
+  xmlNodePtr FindElementBackward(xmlNodePtr node, const char* path);
+
+  // Rebuilds an HTML file as a clean XHTML page in this (empty) document;
+  // returns the malloc'ed folder of the last image it copied, or null.
+  char* ImportHtml(const char* pagePath, const char* sourceDir, const char* destDir, const char* title);
+
+  xmlDocPtr doc;
+  xmlNodePtr root;
+  std::string imagePath;
+  // Cache of the backward search. Code that frees nodes of the document
+  // clears it.
+  xmlNodePtr lastFound;
+};
+
+// The node set of an XPath expression, only when it is not empty; the caller
+// frees it with xmlXPathFreeObject.
+xmlXPathObjectPtr XPathFind(xmlDocPtr doc, const char* expression);
+
+// Text fit for an XML document: invalid UTF-8 becomes U+FFFD and control
+// characters other than tab, line feed and carriage return are dropped.
+std::string CleanXmlText(const char* text);
+
+#endif

@@ -1,0 +1,94 @@
+#include "list_file.h"
+
+#include "copy_file.h"
+#include "foxglove_service.h"
+#include "html_text.h"
+
+ListFile::~ListFile() { ClearUp(); }
+
+void ListFile::Init(const char* path, const char* title) {
+  ClearUp();
+  failed = false;
+  if (!path || !(file = OpenForWriting(path))) return;
+  std::string head =
+      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+      "<meta http-equiv=\"content-type\" content=\"text/html; charset=ISO-8859-1\">"
+      "<title>";
+  AppendHtmlText(head, title, false);
+  head += "</title>"
+          "<link rel=\"stylesheet\" href=\"screen.css\">"
+          "<script src=\"tree.js\" type=\"text/javascript\"></script>"
+          "</head><body><div id=\"main\"><h4>";
+  AppendHtmlText(head, title, false);
+  head += "</h4><ul id=\"browser\" class=\"filetree treeview\">";
+  Write(head);
+}
+
+int ListFile::AddRecord(const node* root) {
+  if (!file) return FOXGLOVE_ERR_LIST_PAGE;
+  std::string out;
+  const node* item = root;
+  while (item) {
+    if (item->firstChild) {
+      out += "<li class=\"expandable\"><div class=\"hitarea expandable-hitarea\"></div>"
+             "<span class=\"folder\">";
+    } else {
+      out += item->nextSibling ? "<li>" : "<li class=\"last\">";
+      out += "<span class=\"file\">";
+    }
+    if (item->local) {
+      out += "<a target=\"body\" href=\"";
+      AppendUrl(out, item->local, false);
+      out += "\">";
+      AppendHtmlText(out, item->name, false);
+      out += "</a>";
+    } else {
+      AppendHtmlText(out, item->name, false);
+    }
+    out += "</span>";
+    if (item->firstChild) {
+      out += "<ul style=\"display: none;\">";
+      item = item->firstChild;
+      continue;
+    }
+    out += "</li>";
+    // Climb until a level has a next entry; the top-level list stays open.
+    while (item && !item->nextSibling) {
+      item = item->parent;
+      if (item) out += "</ul></li>";
+    }
+    if (item) item = item->nextSibling;
+    if (out.size() > 60000) {
+      Write(out);
+      out.clear();
+    }
+  }
+  Write(out);
+  return failed ? FOXGLOVE_ERR_LIST_PAGE : 0;
+}
+
+int ListFile::ClearUp() {
+  if (!file) return 0;
+  Write("</ul></div></body></html>");
+  if (std::fclose(file) != 0) failed = true;
+  file = nullptr;
+  return failed ? FOXGLOVE_ERR_LIST_PAGE : 0;
+}
+
+void ListFile::Write(const std::string& text) {
+  if (file && !failed && std::fwrite(text.data(), 1, text.size(), file) != text.size()) failed = true;
+}
+
+void GenIndexFile(const char* path, const char* title, const char* frameSource) {
+  if (!path) return;
+  FILE* file = OpenForWriting(path);
+  if (!file) return;
+  std::string page = "<HTML><HEAD><TITLE>";
+  AppendHtmlText(page, title, true);
+  page += "</TITLE></HEAD><FRAMESET border=4 cols=\"400, *\">"
+          "<FRAME name=left marginWidth=5 marginHeight=5 src=\"";
+  AppendUrl(page, frameSource, true);
+  page += "\" ><FRAME name=body marginWidth=5 marginHeight=5 src=\"\" ></FRAMESET></HTML>";
+  std::fwrite(page.data(), 1, page.size(), file);
+  std::fclose(file);
+}

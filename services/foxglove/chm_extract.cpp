@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chm_lib.h>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,6 +40,12 @@ bool WriteObject(chmFile* chm, chmUnitInfo* object, int fd, ExtractContext& ctx)
 }
 
 }  // namespace
+
+ExtractContext::~ExtractContext() {
+  if (lastDirFd >= 0) close(lastDirFd);
+  if (rootFd >= 0) close(rootFd);
+  std::free(root);
+}
 
 bool ObjectPathParts(const char* path, std::vector<std::string>& parts) {
   parts.clear();
@@ -88,11 +95,16 @@ int ExtractCallback(chmFile* chm, chmUnitInfo* object, void* context) {
     return CHM_ENUMERATOR_CONTINUE;
   }
 
-  int dirFd = MakeDirForPath(ctx.rootFd, parts, parts.size() - 1);
-  int fd = dirFd < 0 ? -1
-                     : openat(dirFd, parts.back().c_str(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (dirFd >= 0) close(dirFd);
+  std::string dir;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) dir += parts[i] + "/";
+  if (ctx.lastDirFd < 0 || dir != ctx.lastDir) {
+    if (ctx.lastDirFd >= 0) close(ctx.lastDirFd);
+    ctx.lastDirFd = MakeDirForPath(ctx.rootFd, parts, parts.size() - 1);
+    ctx.lastDir = dir;
+  }
+  int fd = ctx.lastDirFd < 0 ? -1
+                             : openat(ctx.lastDirFd, parts.back().c_str(),
+                                      O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   bool written = fd >= 0 && WriteObject(chm, object, fd, ctx);
   if (fd >= 0 && close(fd) != 0) written = false;
   if (!written) {

@@ -9,10 +9,20 @@ struct chmFile;
 struct chmUnitInfo;
 
 struct ExtractContext {
+  ExtractContext() = default;
+  ~ExtractContext();
+  ExtractContext(const ExtractContext&) = delete;
+  ExtractContext& operator=(const ExtractContext&) = delete;
+
+
   char* root = nullptr;  // malloc'ed copy of the output folder path
   int rootFd = -1;       // the output folder, open
   std::string hhcPath;   // last extracted object whose path holds ".hhc" or ".HHC"
   bool failed = false;   // a file could not be made or written whole
+  // The folder of the last file written, kept open: objects come in name
+  // order, so files of one folder follow each other.
+  std::string lastDir;
+  int lastDirFd = -1;
   std::vector<unsigned char> buffer;
 };
 

@@ -21,11 +21,7 @@ namespace {
 struct Job {
   chmFile* chm = nullptr;
   ExtractContext context;
-  ~Job() {
-    if (chm) chm_close(chm);
-    if (context.rootFd >= 0) close(context.rootFd);
-    std::free(context.root);
-  }
+  ~Job() { CloseChm(); }
   void CloseChm() {
     if (chm) chm_close(chm);
     chm = nullptr;
@@ -60,6 +56,9 @@ int ChmToHtml(FoxgloveService*, const char* chmPath, const char* indexHtmlPath,
   if (!job.context.root) return stop(FOXGLOVE_ERR_EXTRACT);
   job.chm = chm_open(chmPath);
   if (!job.chm) return stop(FOXGLOVE_ERR_OPEN);
+  // Objects come in name order, not in the order of their compressed blocks:
+  // a larger block cache saves decompressing the same blocks again (8 MB).
+  chm_set_param(job.chm, CHM_PARAM_MAX_BLOCKS_CACHED, 256);
   if (Cancelled(progress, user, 1)) return stop(0);
   if (!chm_enumerate(job.chm, CHM_ENUMERATE_ALL, ExtractCallback, &job.context) ||
       job.context.failed)

@@ -58,7 +58,8 @@ void AppendUrl(std::string& out, const char* text, bool forPath) {
   for (size_t i = 0; i < size; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     bool encode = c >= 0x80 ? encodeHigh
-                            : forPath && (c < 0x20 || c == 0x7F || std::strchr("\"#%?&<>\\", c));
+                  : forPath ? c < 0x20 || c == 0x7F || std::strchr("\"#%?&<>\\", c)
+                            : c == '"' || c == '<' || c == '>';
     if (encode) AppendPercent(out, c);
     else out += static_cast<char>(c);
   }

@@ -10,7 +10,8 @@
 void AppendHtmlText(std::string& out, const char* text, bool escapeMarkup);
 
 // Appends a relative URL. Non-ASCII bytes of UTF-8 text are percent-encoded
-// (legacy 8-bit text stays). With forPath the text is a file-system name:
+// (legacy 8-bit text stays), and so are " < >, which would end the
+// attribute. With forPath the text is a file-system name:
 // every byte that would change the URL's meaning (" # % ? & < > \ controls,
 // non-ASCII) is percent-encoded.
 void AppendUrl(std::string& out, const char* text, bool forPath);

@@ -2,8 +2,6 @@
 
 #include <dirent.h>
 #include <set>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -312,15 +310,11 @@ TEST_F(ChmToHtml, OutputPathThatIsALinkIsLeftAlone) {
 }
 
 TEST_F(ChmToHtml, ShortWriteGives702) {
-  // Files may not grow past 1000 bytes: the 4096-byte index object fails.
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit old;
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 1000;
-  setrlimit(RLIMIT_FSIZE, &small);
-  int result = Run(kFixtures + "/small.chm", dir / "book.html");
-  setrlimit(RLIMIT_FSIZE, &old);
+  int result;
+  {
+    FileSizeLimit limit(1000);  // the 4096-byte index object cannot be written whole
+    result = Run(kFixtures + "/small.chm", dir / "book.html");
+  }
   EXPECT_EQ(FOXGLOVE_ERR_EXTRACT, result);
   EXPECT_FALSE(Exists(dir / "book"));
 }

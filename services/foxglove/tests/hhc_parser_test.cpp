@@ -152,6 +152,10 @@ TEST(ListFile, EmptyTreeAndUtf8Texts) {
                         "href=\"caf%C3%A9/%E5%9F%BA.htm#x\">Caf&#233; &#22522; &amp; co</a></span></li>" +
                 kPageEnd,
             TreePage("<UL>" + Obj("Café 基 &amp; co", "café/基.htm#x") + "</UL>"));
+  EXPECT_EQ(kPageHead + "<li class=\"last\"><span class=\"file\"><a target=\"body\" "
+                        "href=\"a%22%3C%3E%22b.htm\">A</a></span></li>" + kPageEnd,
+            TreePage("<UL><LI><OBJECT><param name=Name value=A><param name=Local value=a\"<>\"b.htm>"
+                     "</OBJECT></UL>"));
   // Legacy 8-bit text is written as it is.
   EXPECT_EQ(kPageHead + "<li class=\"last\"><span class=\"file\">Caf\xe9</span></li>" + kPageEnd,
             TreePage("<UL>" + Obj("Caf\xe9") + "</UL>"));
@@ -162,11 +166,13 @@ TEST(ListFile, FailedWritesGive704) {
   notOpen.Init("/nonexistent/frame.html", " ");
   EXPECT_EQ(FOXGLOVE_ERR_LIST_PAGE, notOpen.AddRecord(nullptr));
 
+  TestFolder dir;
   node leaf;
   std::string name = "A";
   leaf.name = &name[0];
+  FileSizeLimit limit(100);
   ListFile full;
-  full.Init("/dev/full", " ");
+  full.Init((dir / "frame.html").c_str(), " ");
   int result = full.AddRecord(&leaf);
   if (result == 0) result = full.ClearUp();
   EXPECT_EQ(FOXGLOVE_ERR_LIST_PAGE, result);
@@ -223,7 +229,8 @@ TEST(CopyFileOrDir, CopiesSubFoldersAndReportsFailures) {
   EXPECT_EQ(0, CopyFileOrDir((dir / "missing").c_str(), (dir / "to").c_str()));
   EXPECT_EQ(-1, CopyFileOrDir((dir / "from").c_str(), (dir / "nowhere").c_str()));
   EXPECT_EQ(FOXGLOVE_ERR_INPUT, CopyFile((dir / "missing").c_str(), (dir / "to/x").c_str()));
-  EXPECT_EQ(FOXGLOVE_ERR_INPUT, CopyFile((dir / "from/a.txt").c_str(), "/dev/full"));
+  FileSizeLimit limit(1000);
+  EXPECT_EQ(FOXGLOVE_ERR_INPUT, CopyFile((dir / "from/a.txt").c_str(), (dir / "to/short").c_str()));
 }
 
 }  // namespace

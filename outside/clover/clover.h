@@ -1,0 +1,43 @@
+/* clover: a Word document (DOC, DOCX, or anything the office suite reads)
+   exported as one HTML file with its images beside it, through LibreOffice's
+   headless converter. Plain C; paths are UTF-8 with "/" separators. */
+#ifndef CLOVER_H
+#define CLOVER_H
+
+#include "service_export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Result codes; 0 is success. */
+#define CLOVER_ERR_ARGUMENT 901     /* empty path, input not a file, or the HTML's folder missing */
+#define CLOVER_ERR_NO_CONVERTER 902 /* the office suite's converter is not installed */
+#define CLOVER_ERR_START 903        /* the converter could not be started */
+#define CLOVER_ERR_TIMEOUT 904      /* the converter did not finish in time and was ended */
+#define CLOVER_ERR_CONVERT 905      /* the converter failed or wrote no readable HTML */
+#define CLOVER_ERR_WRITE 906        /* the private folder or an output file cannot be written */
+
+/* The time a conversion may take before the converter is ended. */
+#define CLOVER_DEFAULT_TIMEOUT_MS 180000
+
+/* Writes wordFile as HTML at htmlFile; its images go beside it under names made
+   from the HTML's name. */
+SERVICE_EXPORT int word_to_html(const char* wordFile, const char* htmlFile);
+
+/* The same with a converter program of the caller's (null or empty: the
+   installed one), a time limit in milliseconds (0 or less: the default) and a
+   profile folder for the converter to keep between calls (null or empty: a
+   fresh one beside the HTML, removed afterwards). A kept profile makes later
+   exports start faster; one profile must not serve two exports at once. */
+SERVICE_EXPORT int word_to_html_with(const char* wordFile, const char* htmlFile, const char* converter,
+                                     int timeoutMs, const char* profileDir);
+
+/* Non-zero when the converter is installed. */
+SERVICE_EXPORT int word_to_html_available(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,213 @@
+// Word to HTML with the real LibreOffice converter, and with stand-in
+// converter scripts for the argument vector, the time limit and the images the
+// HTML may link.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdlib.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "clover.h"
+#include "nettle.h"
+#include "platform.h"
+
+namespace {
+
+const std::string kCorpus = CONVERTER_CORPUS_DIR;
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/clover-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() { MVDeleteDir(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text, mode_t mode = 0644) {
+  std::ofstream(path, std::ios::binary) << text;
+  chmod(path.c_str(), mode);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+std::vector<std::string> ImageSources(const std::string& html) {
+  std::vector<std::string> sources;
+  std::regex img("<img[^>]*src=\"([^\"]*)\"", std::regex::icase);
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), img); it != std::sregex_iterator(); ++it)
+    sources.push_back((*it)[1]);
+  return sources;
+}
+
+// Every image the HTML shows is a file beside it with a plain name.
+void ExpectImagesBeside(const std::string& htmlFile, size_t atLeast) {
+  std::string folder = htmlFile.substr(0, htmlFile.rfind('/'));
+  std::vector<std::string> sources = ImageSources(ReadFile(htmlFile));
+  EXPECT_GE(sources.size(), atLeast);
+  for (const std::string& src : sources) {
+    EXPECT_TRUE(std::regex_match(src, std::regex("[A-Za-z0-9_-]+_img[0-9]+\\.[a-z0-9]+"))) << src;
+    EXPECT_TRUE(IsFile(folder + "/" + src)) << src;
+  }
+  for (const std::string& name : Names(folder)) EXPECT_NE(0u, name.find(".clover-")) << "left behind";
+}
+
+#define REQUIRE_CONVERTER()                                                                   \
+  if (!word_to_html_available()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: " \
+                                                 "the Word export cannot be tested here"
+
+TEST(CloverLibreOffice, DocAndDocxBecomeHtmlWithImages) {
+  REQUIRE_CONVERTER();
+  const struct {
+    std::string input;
+    const char* text;
+  } cases[] = {
+      {kCorpus + "/doc/libreoffice-word97-book.doc", "Garden"},
+      {kCorpus + "/docx/pandoc-book-images-footnotes.docx", "Garden"},
+  };
+  TempDir profile;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    TempDir out;
+    std::string html = out.path() + "/word.html";
+    // The first export makes its own profile; the second keeps one in a folder of the caller's.
+    ASSERT_EQ(0, &c == cases ? word_to_html(c.input.c_str(), html.c_str())
+                             : word_to_html_with(c.input.c_str(), html.c_str(), nullptr, 0,
+                                                 (profile.path() + "/lo").c_str()));
+    ASSERT_TRUE(IsFile(html));
+    EXPECT_NE(std::string::npos, ReadFile(html).find("<body"));
+    ExpectImagesBeside(html, 3);
+  }
+}
+
+TEST(CloverLibreOffice, UnusualFileNameReachesTheConverterWhole) {
+  REQUIRE_CONVERTER();
+  TempDir dir;
+  std::string odd = dir.path() + "/-my $(touch pwned) 'quoted' \"x\" file.docx";
+  WriteFile(odd, ReadFile(kCorpus + "/docx/merge-part-1.docx"));
+  std::string html = dir.path() + "/out.html";
+  ASSERT_EQ(0, word_to_html(odd.c_str(), html.c_str()));
+  EXPECT_NE(std::string::npos, ReadFile(html).find("Merge part 1"));
+  ExpectImagesBeside(html, 1);
+  EXPECT_FALSE(IsFile(dir.path() + "/pwned"));
+}
+
+// A stand-in converter: records its arguments and writes an HTML that links
+// images of every kind into --outdir.
+const char kFakeConverter[] = R"(#!/usr/bin/env python3
+import os, sys
+here = os.path.dirname(os.path.abspath(__file__))
+with open(os.path.join(here, "args"), "wb") as f:
+    f.write(b"\0".join(a.encode() for a in sys.argv[1:]))
+out = sys.argv[sys.argv.index("--outdir") + 1]
+open(os.path.join(out, "doc_html_1.png"), "wb").write(b"\x89PNG\r\n\x1a\nfake")
+open(os.path.join(out, "doc_html_2.gif"), "wb").write(b"GIF89a")
+os.symlink("/etc/hostname", os.path.join(out, "linked.png"))
+with open(os.path.join(out, "doc.html"), "w") as f:
+    f.write('<html><head><link rel="stylesheet" href="../../style.css"></head><body><p>Text</p>'
+            '<img src="doc_html_1.png"><img src="doc%5Fhtml%5F2.gif"><img src="doc_html_1.png">'
+            '<img src="file:///etc/passwd"><img src="/etc/passwd"><img src="../secret.png">'
+            '<img src="http://127.0.0.1:9/x.png"><img src="linked.png"><img src="missing.png"><img>'
+            '</body></html>')
+)";
+
+TEST(CloverFake, ArgumentsAndImagesAreConfined) {
+  TempDir dir;
+  std::string converter = dir.path() + "/fake-soffice";
+  WriteFile(converter, kFakeConverter, 0755);
+  WriteFile(dir.path() + "/secret.png", "secret");
+  std::string odd = dir.path() + "/-a b $(echo x) 'c' \"d\".docx";
+  WriteFile(odd, "not really a document");
+  MVMkdir((dir.path() + "/out").c_str());
+  std::string html = dir.path() + "/out/My Book!.html";
+  ASSERT_EQ(0, word_to_html_with(odd.c_str(), html.c_str(), converter.c_str(), 30000, nullptr));
+
+  std::string args = ReadFile(dir.path() + "/args");
+  std::vector<std::string> argv;
+  size_t start = 0;
+  for (size_t end; (end = args.find('\0', start)) != std::string::npos; start = end + 1)
+    argv.push_back(args.substr(start, end - start));
+  argv.push_back(args.substr(start));
+  ASSERT_GE(argv.size(), 4u);
+  EXPECT_EQ(odd, argv.back());  // one argument, as it stands
+  EXPECT_EQ("--headless", argv[0]);
+  bool privateProfile = false;
+  for (const std::string& a : argv)
+    privateProfile = privateProfile || a.find("-env:UserInstallation=file://" + dir.path() + "/out/.clover-") == 0;
+  EXPECT_TRUE(privateProfile);
+
+  std::string page = ReadFile(html);
+  EXPECT_EQ((std::vector<std::string>{"My_Book__img1.png", "My_Book__img2.gif", "My_Book__img1.png"}),
+            ImageSources(page));
+  EXPECT_EQ(std::string::npos, page.find("<link"));
+  EXPECT_EQ(std::string::npos, page.find("passwd"));
+  EXPECT_EQ("\x89PNG\r\n\x1a\nfake", ReadFile(dir.path() + "/out/My_Book__img1.png"));
+  std::vector<std::string> names = Names(dir.path() + "/out");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"My Book!.html", "My_Book__img1.png", "My_Book__img2.gif"}), names);
+}
+
+TEST(CloverFake, FailuresGiveClearCodes) {
+  TempDir dir;
+  std::string input = dir.path() + "/in.docx";
+  WriteFile(input, "x");
+  std::string hang = dir.path() + "/hang";
+  WriteFile(hang, "#!/bin/sh\nsleep 60\n", 0755);
+  std::string fail = dir.path() + "/fail";
+  WriteFile(fail, "#!/bin/sh\nexit 3\n", 0755);
+  std::string silent = dir.path() + "/silent";
+  WriteFile(silent, "#!/bin/sh\nexit 0\n", 0755);
+  std::string html = dir.path() + "/out.html";
+  const struct {
+    std::string input;
+    std::string html;
+    std::string converter;
+    int code;
+  } cases[] = {
+      {input, html, hang, CLOVER_ERR_TIMEOUT},
+      {input, html, fail, CLOVER_ERR_CONVERT},
+      {input, html, silent, CLOVER_ERR_CONVERT},
+      {input, html, dir.path() + "/no-such-converter", CLOVER_ERR_START},
+      {dir.path() + "/missing.docx", html, silent, CLOVER_ERR_ARGUMENT},
+      {dir.path(), html, silent, CLOVER_ERR_ARGUMENT},
+      {input, dir.path() + "/missing/out.html", silent, CLOVER_ERR_ARGUMENT},
+      {input, "", silent, CLOVER_ERR_ARGUMENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.converter + " " + c.input + " " + c.html);
+    EXPECT_EQ(c.code, word_to_html_with(c.input.c_str(), c.html.c_str(), c.converter.c_str(), 500, nullptr));
+    EXPECT_FALSE(IsFile(html));
+    EXPECT_EQ(4u, Names(dir.path()).size()) << "a private folder was left behind";
+  }
+  EXPECT_EQ(CLOVER_ERR_ARGUMENT, word_to_html(nullptr, html.c_str()));
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include "word_export.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <vector>
+
+#include <libxml/HTMLparser.h>
+#include <libxml/HTMLtree.h>
+
+#include "clover.h"
+#include "nettle.h"
+#include "platform.h"
+
+namespace clover {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool IsDir(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::string FileUrl(const std::string& path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || std::strchr("/-._~", c)) {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += hex[c >> 4];
+      url += hex[c & 15];
+    }
+  }
+  return url;
+}
+
+// Plain names for the images: the HTML's own name reduced to letters, digits, "_" and "-".
+std::string SafeStem(const std::string& htmlFile) {
+  std::string name = NameOf(htmlFile);
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  std::string stem;
+  for (unsigned char c : name) stem += (std::isalnum(c) && c < 0x80) || c == '_' || c == '-' ? c : '_';
+  return stem.empty() ? "word" : stem;
+}
+
+std::string SafeExtension(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.size() - dot > 6) return "";
+  std::string ext = ".";
+  for (size_t i = dot + 1; i < name.size(); ++i) {
+    unsigned char c = name[i];
+    if (!std::isalnum(c) || c >= 0x80) return "";
+    ext += static_cast<char>(std::tolower(c));
+  }
+  return ext.size() > 1 ? ext : "";
+}
+
+// Regular files (not links) directly in a folder.
+std::set<std::string> FilesIn(const std::string& dir) {
+  std::set<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return names;
+  while (dirent* e = readdir(d)) {
+    struct stat st;
+    std::string name = e->d_name;
+    if (lstat((dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.insert(name);
+  }
+  closedir(d);
+  return names;
+}
+
+bool IsElement(xmlNode* node, const char* name) {
+  return node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, BAD_CAST name) == 0;
+}
+
+std::string Attribute(xmlNode* node, const char* name) {
+  xmlChar* value = xmlGetProp(node, BAD_CAST name);
+  std::string text = value ? reinterpret_cast<const char*>(value) : "";
+  xmlFree(value);
+  return text;
+}
+
+// The next node in document order, without recursion.
+xmlNode* NextInOrder(xmlNode* node, bool enter) {
+  if (enter && node->children) return node->children;
+  while (node) {
+    if (node->next) return node->next;
+    node = node->parent;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int PlaceHtml(const std::string& writtenHtml, const std::string& outDir, const std::string& htmlFile) {
+  htmlDocPtr doc = htmlReadFile(writtenHtml.c_str(), nullptr,
+                                HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+  if (!doc) return CLOVER_ERR_CONVERT;
+  std::set<std::string> written = FilesIn(outDir);
+  written.erase(NameOf(writtenHtml));
+  std::string stem = SafeStem(htmlFile);
+  std::map<std::string, std::string> moves;  // converter's name -> plain name
+  std::vector<xmlNode*> dropped;
+  for (xmlNode* node = xmlDocGetRootElement(doc); node;) {
+    bool drop = false;
+    if (IsElement(node, "img")) {
+      // Only a file the converter wrote stays; links to anything else (other
+      // folders, the system, the network) go.
+      std::string source = PercentDecode(Attribute(node, "src"));
+      drop = source.find('/') != std::string::npos || !written.count(source);
+      if (!drop) {
+        auto found = moves.find(source);
+        if (found == moves.end())
+          found = moves.emplace(source, stem + "_img" + std::to_string(moves.size() + 1) + SafeExtension(source)).first;
+        xmlSetProp(node, BAD_CAST "src", BAD_CAST found->second.c_str());
+      }
+    } else if (IsElement(node, "link")) {
+      drop = true;
+    }
+    if (drop) dropped.push_back(node);
+    node = NextInOrder(node, !drop);
+  }
+  for (xmlNode* node : dropped) {
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
+  }
+  int saved = htmlSaveFileEnc(htmlFile.c_str(), doc, "UTF-8");
+  xmlFreeDoc(doc);
+  if (saved < 0) return CLOVER_ERR_WRITE;
+  std::string htmlDir = FolderOf(htmlFile);
+  for (const auto& move : moves) {
+    if (std::rename((outDir + "/" + move.first).c_str(), (htmlDir + "/" + move.second).c_str()) != 0)
+      return CLOVER_ERR_WRITE;
+  }
+  return 0;
+}
+
+int ExportToHtml(const std::string& wordFile, const std::string& htmlFile, std::string converter,
+                 int timeoutMs, std::string profileDir) {
+  if (wordFile.empty() || htmlFile.empty() || !IsFile(wordFile) || NameOf(htmlFile).empty())
+    return CLOVER_ERR_ARGUMENT;
+  std::string htmlDir = FolderOf(htmlFile);
+  if (!IsDir(htmlDir)) return CLOVER_ERR_ARGUMENT;
+  if (converter.empty()) converter = os::FindOfficeConverter();
+  if (converter.empty()) return CLOVER_ERR_NO_CONVERTER;
+  // An absolute path never starts with "-", so the converter cannot take it for an option.
+  char* real = realpath(wordFile.c_str(), nullptr);
+  if (!real) return CLOVER_ERR_ARGUMENT;
+  std::string input = real;
+  std::free(real);
+
+  // A profile of its own: a converter already running for the user would otherwise take the job.
+  std::string privateDir = htmlDir + "/.clover-XXXXXX";
+  if (!mkdtemp(&privateDir[0])) return CLOVER_ERR_WRITE;
+  std::string outDir = privateDir + "/out";
+  bool keptProfile = !profileDir.empty();
+  if (!keptProfile) profileDir = privateDir + "/profile";
+  int rc = mkdir(outDir.c_str(), 0700) == 0 ? 0 : CLOVER_ERR_WRITE;
+  if (rc == 0) {
+    os::ProcessOptions options;
+    options.timeoutMs = timeoutMs > 0 ? timeoutMs : CLOVER_DEFAULT_TIMEOUT_MS;
+    options.workDir = privateDir;
+    options.outputFile = privateDir + "/converter.log";
+    os::ProcessResult result = os::RunProcess(
+        {converter, "--headless", "--norestore", "--nologo",
+         "-env:UserInstallation=" + FileUrl(profileDir), "--convert-to", "html:HTML (StarWriter)",
+         "--outdir", outDir, input},
+        options);
+    if (!result.started)
+      rc = CLOVER_ERR_START;
+    else if (result.timedOut)
+      rc = CLOVER_ERR_TIMEOUT;
+    else if (result.exitCode != 0)
+      rc = CLOVER_ERR_CONVERT;
+    // A converter ended on time-out may leave its profile locked or half written.
+    if (result.timedOut && keptProfile) MVDeleteDir(profileDir.c_str());
+  }
+  if (rc == 0) {
+    std::string html;
+    for (const std::string& name : FilesIn(outDir)) {
+      std::string ext = SafeExtension(name);
+      if (ext == ".html" || ext == ".htm") html = name;
+    }
+    rc = html.empty() ? CLOVER_ERR_CONVERT : PlaceHtml(outDir + "/" + html, outDir, htmlFile);
+  }
+  MVDeleteDir(privateDir.c_str());
+  return rc;
+}
+
+}  // namespace clover

@@ -1,0 +1,292 @@
+#include "image_writers.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+#include "pdf_service.h"
+
+namespace bracken {
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+void PutBe32(std::vector<unsigned char>& out, uint32_t v) {
+  unsigned char b[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+                        static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+  out.insert(out.end(), b, b + 4);
+}
+
+void PutChunk(std::vector<unsigned char>& out, const char* type, const unsigned char* data,
+              size_t size) {
+  PutBe32(out, static_cast<uint32_t>(size));
+  size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  if (size) out.insert(out.end(), data, data + size);
+  uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(size + 4));
+  PutBe32(out, static_cast<uint32_t>(crc));
+}
+
+// Closes a file written through stdio and reports any write error.
+bool CloseChecked(FilePtr& file) {
+  bool ok = std::ferror(file.get()) == 0;
+  ok = std::fclose(file.release()) == 0 && ok;
+  return ok;
+}
+
+}  // namespace
+
+bool WriteFileBytes(const char* path, const void* data, size_t size) {
+  FilePtr file(std::fopen(path, "wb"));
+  if (!file) return false;
+  if (size && std::fwrite(data, 1, size, file.get()) != size) return false;
+  return CloseChecked(file);
+}
+
+bool EncodePng(const RgbImage& image, std::vector<unsigned char>& out, int level) {
+  out.clear();
+  if (image.width <= 0 || image.height <= 0) return false;
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  out.insert(out.end(), kSignature, kSignature + 8);
+  std::vector<unsigned char> header;
+  PutBe32(header, static_cast<uint32_t>(image.width));
+  PutBe32(header, static_cast<uint32_t>(image.height));
+  const unsigned char rest[5] = {8, 2, 0, 0, 0};  // 8-bit RGB, deflate, no interlace
+  header.insert(header.end(), rest, rest + 5);
+  PutChunk(out, "IHDR", header.data(), header.size());
+
+  z_stream z = {};
+  if (deflateInit(&z, level) != Z_OK) return false;
+  const size_t rowBytes = static_cast<size_t>(image.width) * 3;
+  // Each row gets the "up" filter: cheap, and flat page areas become zeros.
+  std::vector<unsigned char> row(rowBytes + 1);
+  std::vector<unsigned char> chunk(256 * 1024);
+  bool ok = true;
+  auto drain = [&](int flush) {
+    do {
+      z.next_out = chunk.data();
+      z.avail_out = static_cast<uInt>(chunk.size());
+      int rc = deflate(&z, flush);
+      if (rc == Z_STREAM_ERROR) return false;
+      size_t produced = chunk.size() - z.avail_out;
+      if (produced) PutChunk(out, "IDAT", chunk.data(), produced);
+    } while (z.avail_out == 0);
+    return true;
+  };
+  for (int y = 0; y < image.height && ok; ++y) {
+    const unsigned char* cur = image.data + static_cast<size_t>(y) * image.stride;
+    if (y == 0) {
+      row[0] = 0;
+      std::memcpy(row.data() + 1, cur, rowBytes);
+    } else {
+      const unsigned char* prev = cur - image.stride;
+      row[0] = 2;
+      for (size_t x = 0; x < rowBytes; ++x) row[x + 1] = static_cast<unsigned char>(cur[x] - prev[x]);
+    }
+    z.next_in = row.data();
+    z.avail_in = static_cast<uInt>(row.size());
+    ok = drain(Z_NO_FLUSH);
+  }
+  ok = ok && drain(Z_FINISH);
+  deflateEnd(&z);
+  if (!ok) return false;
+  PutChunk(out, "IEND", nullptr, 0);
+  return true;
+}
+
+bool WritePng(const RgbImage& image, const char* path, int level) {
+  std::vector<unsigned char> bytes;
+  return EncodePng(image, bytes, level) && WriteFileBytes(path, bytes.data(), bytes.size());
+}
+
+namespace {
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
+
+void JpegSilent(j_common_ptr, int) {}
+
+// libjpeg reports errors by longjmp: this frame holds only plain data.
+bool CompressJpeg(const RgbImage& image, FILE* file, int quality) {
+  jpeg_compress_struct cinfo;
+  JpegError error;
+  cinfo.err = jpeg_std_error(&error.mgr);
+  error.mgr.error_exit = JpegErrorExit;
+  error.mgr.emit_message = JpegSilent;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, file);
+  cinfo.image_width = static_cast<JDIMENSION>(image.width);
+  cinfo.image_height = static_cast<JDIMENSION>(image.height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(image.data + cinfo.next_scanline * image.stride);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
+int TiffSilent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+}  // namespace
+
+bool WriteJpeg(const RgbImage& image, const char* path, int quality) {
+  FilePtr file(std::fopen(path, "wb"));
+  if (!file) return false;
+  if (!CompressJpeg(image, file.get(), quality)) return false;
+  return CloseChecked(file);
+}
+
+bool WriteTiff(const RgbImage& image, const char* path) {
+  // Per-file handlers: the process-wide ones belong to whoever else uses libtiff.
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) return false;
+  TIFFOpenOptionsSetErrorHandlerExtR(options, TiffSilent, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, TiffSilent, nullptr);
+  TIFF* tif = TIFFOpenExt(path, "w", options);
+  TIFFOpenOptionsFree(options);
+  if (!tif) return false;
+  const uint32_t rowsPerStrip = 64;
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width));
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height));
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+  TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFSetField(tif, TIFFTAG_XRESOLUTION, 150.0f);
+  TIFFSetField(tif, TIFFTAG_YRESOLUTION, 150.0f);
+  bool ok = true;
+  // The predictor works in place, so rows go through a copy.
+  std::vector<unsigned char> row(static_cast<size_t>(image.width) * 3);
+  for (int y = 0; y < image.height && ok; ++y) {
+    std::memcpy(row.data(), image.data + static_cast<size_t>(y) * image.stride, row.size());
+    ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) == 1;
+  }
+  ok = TIFFFlush(tif) == 1 && ok;
+  TIFFClose(tif);
+  return ok;
+}
+
+bool WriteBmp(const RgbImage& image, const char* path) {
+  if (image.width <= 0 || image.height <= 0) return false;
+  const uint32_t rowSize = (static_cast<uint32_t>(image.width) * 3 + 3) & ~3u;
+  const uint32_t dataSize = rowSize * static_cast<uint32_t>(image.height);
+  unsigned char header[54] = {'B', 'M'};
+  auto put32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) header[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  put32(2, 54 + dataSize);
+  put32(10, 54);
+  put32(14, 40);  // BITMAPINFOHEADER
+  put32(18, static_cast<uint32_t>(image.width));
+  put32(22, static_cast<uint32_t>(image.height));  // positive: bottom-up rows
+  header[26] = 1;                                   // planes
+  header[28] = 24;                                  // bits per pixel
+  put32(34, dataSize);
+  put32(38, 5906);  // 150 dpi in pixels per metre
+  put32(42, 5906);
+  FilePtr file(std::fopen(path, "wb"));
+  if (!file) return false;
+  if (std::fwrite(header, 1, sizeof header, file.get()) != sizeof header) return false;
+  std::vector<unsigned char> row(rowSize, 0);
+  for (int y = image.height - 1; y >= 0; --y) {
+    const unsigned char* src = image.data + static_cast<size_t>(y) * image.stride;
+    for (int x = 0; x < image.width; ++x) {
+      row[x * 3] = src[x * 3 + 2];
+      row[x * 3 + 1] = src[x * 3 + 1];
+      row[x * 3 + 2] = src[x * 3];
+    }
+    if (std::fwrite(row.data(), 1, rowSize, file.get()) != rowSize) return false;
+  }
+  return CloseChecked(file);
+}
+
+bool WriteGif(const RgbImage& image, const char* path) {
+  if (image.width <= 0 || image.height <= 0) return false;
+  const size_t count = static_cast<size_t>(image.width) * image.height;
+  std::vector<GifByteType> r(count), g(count), b(count), indexes(count);
+  for (int y = 0; y < image.height; ++y) {
+    const unsigned char* src = image.data + static_cast<size_t>(y) * image.stride;
+    size_t at = static_cast<size_t>(y) * image.width;
+    for (int x = 0; x < image.width; ++x, ++at) {
+      r[at] = src[x * 3];
+      g[at] = src[x * 3 + 1];
+      b[at] = src[x * 3 + 2];
+    }
+  }
+  int colors = 256;
+  GifColorType palette[256] = {};
+  if (GifQuantizeBuffer(static_cast<unsigned>(image.width), static_cast<unsigned>(image.height),
+                        &colors, r.data(), g.data(), b.data(), indexes.data(), palette) != GIF_OK)
+    return false;
+  ColorMapObject* map = GifMakeMapObject(256, palette);
+  if (!map) return false;
+  int error = 0;
+  GifFileType* gif = EGifOpenFileName(path, false, &error);
+  if (!gif) {
+    GifFreeMapObject(map);
+    return false;
+  }
+  bool ok = EGifPutScreenDesc(gif, image.width, image.height, 8, 0, map) == GIF_OK &&
+            EGifPutImageDesc(gif, 0, 0, image.width, image.height, false, nullptr) == GIF_OK;
+  for (int y = 0; y < image.height && ok; ++y)
+    ok = EGifPutLine(gif, indexes.data() + static_cast<size_t>(y) * image.width, image.width) ==
+         GIF_OK;
+  ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+  GifFreeMapObject(map);
+  return ok;
+}
+
+bool WriteImage(int format, const RgbImage& image, const char* path) {
+  switch (format) {
+    case PDF_IMAGE_PNG: return WritePng(image, path);
+    case PDF_IMAGE_TIF: return WriteTiff(image, path);
+    case PDF_IMAGE_JPG: return WriteJpeg(image, path);
+    case PDF_IMAGE_BMP: return WriteBmp(image, path);
+    case PDF_IMAGE_GIF: return WriteGif(image, path);
+    default: return false;
+  }
+}
+
+const char* ImageExtension(int format) {
+  switch (format) {
+    case PDF_IMAGE_PNG: return "png";
+    case PDF_IMAGE_TIF: return "tif";
+    case PDF_IMAGE_JPG: return "jpg";
+    case PDF_IMAGE_BMP: return "bmp";
+    case PDF_IMAGE_GIF: return "gif";
+    default: return nullptr;
+  }
+}
+
+}  // namespace bracken

@@ -1,0 +1,85 @@
+// RenderPages and GetPageImage.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bracken.h"
+#include "image_writers.h"
+#include "mu_context.h"
+#include "page_job.h"
+
+namespace bracken {
+
+namespace {
+
+// The page stretched to exactly width x height on white, as the preview
+// shows it; rendering at that size spares the caller a coarse rescale.
+PixmapPtr RenderToSize(fz_context* ctx, fz_page* page, int width, int height) {
+  return DrawOnWhite(ctx, width, height, [&](fz_device* dev) {
+    fz_rect bounds = fz_bound_page(ctx, page);
+    float w = bounds.x1 - bounds.x0, h = bounds.y1 - bounds.y0;
+    if (w <= 0 || h <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "empty page");
+    fz_matrix ctm = fz_concat(fz_translate(-bounds.x0, -bounds.y0), fz_scale(width / w, height / h));
+    fz_run_page(ctx, page, dev, ctm, nullptr);
+  });
+}
+
+}  // namespace
+
+bool IsFolder(const char* path) {
+  struct stat st;
+  return path && *path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int RenderPages(const char* path, const char* range, int format, const char* folder, void* user,
+                ServiceProgressCallback progress) {
+  const char* ext = ImageExtension(format);
+  if (!ext || !folder) return PDF_ERR_ARGUMENT;
+  PageJob job(path, range, PageJob::Need::Render);
+  if (job.status()) return job.status();
+  if (!IsFolder(folder)) return PDF_ERR_WRITE;
+  const std::string prefix = std::string(folder) + "/";
+  const fz_matrix ctm = fz_scale(kRenderDpi / 72.0f, kRenderDpi / 72.0f);
+  auto work = [&](fz_context* ctx, fz_document* doc, size_t k) {
+    int index = job.pages()[k];
+    PagePtr page = LoadPage(ctx, doc, index);
+    if (!page) return PDF_ERR_ENGINE;
+    PixmapPtr pix = RenderPage(ctx, page.get(), ctm);
+    if (!pix) return PDF_ERR_ENGINE;
+    RgbImage image{fz_pixmap_samples(ctx, pix.get()), fz_pixmap_width(ctx, pix.get()),
+                   fz_pixmap_height(ctx, pix.get()),
+                   static_cast<size_t>(fz_pixmap_stride(ctx, pix.get()))};
+    std::string file = prefix + std::to_string(index + 1) + "." + ext;
+    return WriteImage(format, image, file.c_str()) ? 0 : PDF_ERR_WRITE;
+  };
+  return job.Run(work, [](size_t) { return 0; }, user, progress);
+}
+
+PdfPageImage* GetPageImage(const char* path, int page) {
+  if (page < 1) return nullptr;
+  PageJob job(path, std::to_string(page).c_str(), PageJob::Need::Render);
+  if (job.status()) return nullptr;
+  PagePtr loaded = LoadPage(job.ctx(), job.doc(), page - 1);
+  if (!loaded) return nullptr;
+  PixmapPtr pix = RenderToSize(job.ctx(), loaded.get(), PDF_PREVIEW_WIDTH, PDF_PREVIEW_HEIGHT);
+  if (!pix) return nullptr;
+  const int w = fz_pixmap_width(job.ctx(), pix.get()), h = fz_pixmap_height(job.ctx(), pix.get());
+  const size_t stride = static_cast<size_t>(fz_pixmap_stride(job.ctx(), pix.get()));
+  const unsigned char* samples = fz_pixmap_samples(job.ctx(), pix.get());
+  auto* image = static_cast<PdfPageImage*>(std::malloc(sizeof(PdfPageImage)));
+  unsigned char* rgb = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(w) * h * 3));
+  if (!image || !rgb) {
+    std::free(image);
+    std::free(rgb);
+    return nullptr;
+  }
+  for (int y = 0; y < h; ++y) std::memcpy(rgb + static_cast<size_t>(y) * w * 3, samples + y * stride, w * 3u);
+  image->rgb = rgb;
+  image->width = w;
+  image->height = h;
+  return image;
+}
+
+}  // namespace bracken

@@ -1,0 +1,32 @@
+// Text of structured-text pages in MuPDF's reading order, as UTF-8.
+#ifndef BRACKEN_PAGE_TEXT_H
+#define BRACKEN_PAGE_TEXT_H
+
+#include <mupdf/fitz.h>
+
+#include <string>
+#include <vector>
+
+namespace bracken {
+
+// Appends one character as UTF-8; control characters become nothing, tabs spaces.
+void AppendRune(std::string& out, int rune);
+
+// The characters of a line without trailing spaces.
+std::string LineText(const fz_stext_line* line);
+
+// Lines of the text blocks of a page, empty ones left out.
+std::vector<std::string> PageLines(const fz_stext_page* page);
+
+// The page as plain text: its lines, a blank line after each block.
+std::string PageText(const fz_stext_page* page);
+
+// Non-space characters of a page.
+size_t CountVisibleChars(const fz_stext_page* page);
+
+// True when a page holds an image block.
+bool HasImage(const fz_stext_page* page);
+
+}  // namespace bracken
+
+#endif

@@ -1,0 +1,111 @@
+// ConvertToText and the text reader.
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bracken.h"
+#include "mu_context.h"
+#include "page_job.h"
+#include "page_text.h"
+#include "text_reader.h"
+
+namespace bracken {
+
+namespace {
+
+// Runs fn on each page's structured text; the results land in texts[k].
+template <class Fn>
+PageJob::Work PageTextWork(const PageJob& job, Fn fn) {
+  return [&job, fn](fz_context* ctx, fz_document* doc, size_t k) {
+    return WithPageText(ctx, doc, job.pages()[k], false, [&](const fz_stext_page* text) {
+      fn(text, k);
+      return 0;
+    });
+  };
+}
+
+TextReader* ReaderOf(void* cell) { return cell ? *static_cast<TextReader**>(cell) : nullptr; }
+
+int ReaderGetPage(void* cell) {
+  TextReader* reader = ReaderOf(cell);
+  return reader ? reader->page() : 0;
+}
+
+int ReaderLineCount(void* cell) {
+  TextReader* reader = ReaderOf(cell);
+  return reader ? static_cast<int>(reader->lineCount()) : 0;
+}
+
+int ReaderIsEnd(void* cell) {
+  TextReader* reader = ReaderOf(cell);
+  return !reader || reader->atEnd();
+}
+
+int ReaderReadLine(char* buffer, int size, void* cell) {
+  TextReader* reader = ReaderOf(cell);
+  return reader && reader->ReadLine(buffer, size) ? 0 : 1;
+}
+
+}  // namespace
+
+int ConvertToText(const char* path, const char* range, const char* textFile, void* user,
+                  ServiceProgressCallback progress) {
+  if (!textFile || !*textFile) return PDF_ERR_ARGUMENT;
+  PageJob job(path, range, PageJob::Need::Text);
+  if (job.status()) return job.status();
+  FILE* out = std::fopen(textFile, "wb");
+  if (!out) return PDF_ERR_WRITE;
+  std::vector<std::string> texts(job.pages().size());
+  auto work = PageTextWork(job, [&texts](const fz_stext_page* page, size_t k) {
+    texts[k] = PageText(page);
+  });
+  auto deliver = [&](size_t k) {
+    // Pages are parted by a form feed.
+    if (k > 0 && std::fputc('\f', out) == EOF) return PDF_ERR_WRITE;
+    const std::string& text = texts[k];
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size())
+      return PDF_ERR_WRITE;
+    std::string().swap(texts[k]);
+    return 0;
+  };
+  int rc = job.Run(work, deliver, user, progress);
+  if (std::fclose(out) != 0 && !rc) rc = PDF_ERR_WRITE;
+  if (rc) std::remove(textFile);
+  return rc;
+}
+
+int OpenTextReader(const char* path, const char* range, void* cell, PdfTextReader* table,
+                   void* user, ServiceProgressCallback progress) {
+  if (!cell || !table) return PDF_ERR_ARGUMENT;
+  *static_cast<TextReader**>(cell) = nullptr;
+  PageJob job(path, range, PageJob::Need::Text);
+  if (job.status()) return job.status();
+  std::vector<std::vector<std::string>> lines(job.pages().size());
+  auto reader = std::make_unique<TextReader>();
+  auto work = PageTextWork(job, [&lines](const fz_stext_page* page, size_t k) {
+    lines[k] = PageLines(page);
+  });
+  auto deliver = [&](size_t k) {
+    reader->AddPage(job.pages()[k] + 1, std::move(lines[k]));
+    return 0;
+  };
+  int rc = job.Run(work, deliver, user, progress);
+  if (rc) return rc;
+  table->GetPage = ReaderGetPage;
+  table->GetLineCount = ReaderLineCount;
+  table->IsEnd = ReaderIsEnd;
+  table->ReadLine = ReaderReadLine;
+  *static_cast<TextReader**>(cell) = reader.release();
+  return 0;
+}
+
+int CloseTextReader(void* cell) {
+  if (!cell) return PDF_ERR_ARGUMENT;
+  delete ReaderOf(cell);
+  *static_cast<TextReader**>(cell) = nullptr;
+  return 0;
+}
+
+}  // namespace bracken

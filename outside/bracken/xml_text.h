@@ -1,0 +1,17 @@
+// Escaping of UTF-8 text for HTML and XML documents.
+#ifndef BRACKEN_XML_TEXT_H
+#define BRACKEN_XML_TEXT_H
+
+#include <string>
+
+namespace bracken {
+
+// Appends text with &, <, > and " escaped.
+void AppendEscaped(std::string& out, const std::string& text);
+
+// Percent-encodes everything but unreserved URL characters (for a src attribute).
+std::string UrlEncode(const std::string& text);
+
+}  // namespace bracken
+
+#endif

@@ -1,17 +1,127 @@
-// The exported functions of larkspur and the slots of its table.
+// The exported functions of larkspur and the slots of its table. No
+// exception leaves a slot: an allocation that fails is a code.
+#include "epub_builder.h"
 #include "epub_service.h"
+#include "nettle.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+
+namespace {
+
+EpubBuilder* BuilderOf(EpubBuilder** handle) { return handle ? *handle : nullptr; }
+
+void ReleaseEpubSlot(EpubBuilder** handle) {
+  EpubBuilder* builder = BuilderOf(handle);
+  if (!builder) return;
+  builder->DeleteTempDir();
+  delete builder;
+  *handle = nullptr;
+}
+
+int BeginEpubSlot(EpubBuilder** handle, const char* workDir, const char* title, const char* author) {
+  if (!handle) return EPUB_ERR_NO_BOOK;
+  // The old book's folder is the one Begin clears anyway.
+  delete *handle;
+  *handle = new (std::nothrow) EpubBuilder;
+  if (!*handle) return EPUB_ERR_CREATE;
+  try {
+    return (*handle)->Begin(workDir, title ? title : "", author ? author : "");
+  } catch (...) {
+    return EPUB_ERR_CREATE;
+  }
+}
+
+// Runs a builder operation, 410 without a book.
+template <typename Operation>
+int WithBuilder(EpubBuilder** handle, Operation operation) {
+  EpubBuilder* builder = BuilderOf(handle);
+  if (!builder) return EPUB_ERR_NO_BOOK;
+  try {
+    return operation(*builder);
+  } catch (...) {
+    return EPUB_ERR_CREATE;
+  }
+}
+
+int NewPageSlot(EpubBuilder** handle) {
+  return WithBuilder(handle, [](EpubBuilder& b) { return b.NewPage(); });
+}
+
+int EndPageSlot(EpubBuilder** handle) {
+  return WithBuilder(handle, [](EpubBuilder& b) { return b.EndPage(); });
+}
+
+int AddTextLineSlot(EpubBuilder** handle, const char* utf8Line) {
+  return WithBuilder(handle, [&](EpubBuilder& b) { return b.AddTextLine(utf8Line); });
+}
+
+int AddInlineImageSlot(EpubBuilder** handle, const char* imagePath) {
+  return WithBuilder(handle, [&](EpubBuilder& b) { return b.AddInlineImage(imagePath); });
+}
+
+int AddImagePageSlot(EpubBuilder** handle, const char* imagePath) {
+  return WithBuilder(handle, [&](EpubBuilder& b) { return b.AddImagePage(imagePath); });
+}
+
+int FinishEpubSlot(EpubBuilder** handle, const char* outputEpub) {
+  return WithBuilder(handle, [&](EpubBuilder& b) { return b.Finish(outputEpub); });
+}
+
+char* AddHtmlFileSlot(EpubBuilder** handle, const char* htmlPath) {
+  EpubBuilder* builder = BuilderOf(handle);
+  if (!builder || !MVIsFileOrDirExists(htmlPath)) return nullptr;
+  try {
+    return builder->AddHtmlFile(htmlPath);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// The whole-file jobs fill these two.
+int ConvertTxtToEpubSlot(const char*, const char*, const char*, int, int, int, EpubProgressCallback) {
+  return EPUB_ERR_CREATE;
+}
+
+int ConvertMobiToEpubSlot(const char*, const char*, const char*, int, EpubProgressCallback) {
+  return EPUB_ERR_CREATE;
+}
+
+}  // namespace
 
 SERVICE_EXPORT EpubService* CreateEpubService(void) {
-  return nullptr;
+  auto* service = static_cast<EpubService*>(std::malloc(sizeof(EpubService)));
+  if (!service) return nullptr;
+  service->handle = static_cast<EpubBuilder**>(std::malloc(sizeof(EpubBuilder*)));
+  if (!service->handle) {
+    std::free(service);
+    return nullptr;
+  }
+  *service->handle = nullptr;
+  service->BeginEpub = BeginEpubSlot;
+  service->ReleaseEpub = ReleaseEpubSlot;
+  service->NewPage = NewPageSlot;
+  service->EndPage = EndPageSlot;
+  service->AddTextLine = AddTextLineSlot;
+  service->AddInlineImage = AddInlineImageSlot;
+  service->AddImagePage = AddImagePageSlot;
+  service->FinishEpub = FinishEpubSlot;
+  service->AddHtmlFile = AddHtmlFileSlot;
+  service->ConvertTxtToEpub = ConvertTxtToEpubSlot;
+  service->ConvertMobiToEpub = ConvertMobiToEpubSlot;
+  return service;
 }
 
 SERVICE_EXPORT void FreeEpubService(EpubService* service) {
-  (void)service;
+  if (!service) return;
+  if (service->handle) {
+    ReleaseEpubSlot(service->handle);
+    std::free(service->handle);
+  }
+  std::free(service);
 }
 
 SERVICE_EXPORT char* GetEpubCopyright(void) {
-  return strdup("larkspur EPUB service. Copyright (c) Tandrel.");
+  return strdup("larkspur EPUB service. Copyright (c) Tandrel. All rights reserved.");
 }

@@ -22,10 +22,12 @@ struct PathHead {
   bool valid = true;
 };
 
-PathHead SplitHead(const char* path) {
+// The separator is chosen once for the whole path: "\\" only when it holds no "/".
+char SeparatorOf(const char* path) { return std::strchr(path, '/') ? '/' : '\\'; }
+
+PathHead SplitHead(const char* path, char separator) {
   PathHead head;
-  const char* sep = std::strchr(path, '/');
-  if (!sep) sep = std::strchr(path, '\\');
+  const char* sep = std::strchr(path, separator);
   std::string first = sep ? std::string(path, sep) : std::string(path);
   if (sep) {
     head.separator = *sep;
@@ -65,18 +67,8 @@ bool IsAncestor(xmlNodePtr ancestor, xmlNodePtr node) {
   return false;
 }
 
-void AppendCodePoint(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
+// The services show no messages: libxml2's reports go nowhere.
+void Quiet(void*, const char*, ...) {}
 
 }  // namespace
 
@@ -87,6 +79,7 @@ XmlAttributeList& XmlAttributeList::Add(const std::string& name, const std::stri
 }
 
 std::string CleanXmlText(const char* text) {
+  static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
   std::string out;
   if (!text) return out;
   size_t size = std::strlen(text);
@@ -102,13 +95,13 @@ std::string CleanXmlText(const char* text) {
     }
     size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
     if (len == 1 || i + len > size || !os::IsValidUtf8(text + i, len)) {
-      AppendCodePoint(out, 0xFFFD);
+      out += kReplacement;
       ++i;
       continue;
     }
     // U+FFFE and U+FFFF are not XML characters.
     if (len == 3 && c == 0xEF && p[i + 1] == 0xBF && p[i + 2] >= 0xBE) {
-      AppendCodePoint(out, 0xFFFD);
+      out += kReplacement;
     } else {
       out.append(text + i, len);
     }
@@ -117,7 +110,9 @@ std::string CleanXmlText(const char* text) {
   return out;
 }
 
-XMLBase::XMLBase() : doc(nullptr), root(nullptr), lastFound(nullptr) {}
+XMLBase::XMLBase() : doc(nullptr), root(nullptr), lastFound(nullptr) {
+  xmlSetGenericErrorFunc(nullptr, Quiet);
+}
 
 XMLBase::~XMLBase() {
   if (doc) xmlFreeDoc(doc);
@@ -138,11 +133,16 @@ xmlNodePtr XMLBase::FindElement(const char* path) {
 
 xmlNodePtr XMLBase::FindElementForward(xmlNodePtr node, const char* path) {
   if (!node || !path || !*path) return nullptr;
-  PathHead head = SplitHead(path);
+  return SearchForward(node, path, SeparatorOf(path));
+}
+
+xmlNodePtr XMLBase::SearchForward(xmlNodePtr node, const char* path, char separator) {
+  if (!node || !*path) return nullptr;
+  PathHead head = SplitHead(path, separator);
   if (!head.valid) return nullptr;
   if (!IsNamed(node, head.name)) {
     for (xmlNodePtr child = node->children; child; child = child->next) {
-      if (xmlNodePtr hit = FindElementForward(child, path)) return hit;
+      if (xmlNodePtr hit = SearchForward(child, path, separator)) return hit;
     }
     return nullptr;
   }
@@ -150,13 +150,13 @@ xmlNodePtr XMLBase::FindElementForward(xmlNodePtr node, const char* path) {
     std::string rewritten = head.name + "-" + std::to_string(head.occurrence - 1);
     if (head.separator) rewritten += head.separator + head.rest;
     for (xmlNodePtr sibling = node->next; sibling; sibling = sibling->next) {
-      if (xmlNodePtr hit = FindElementForward(sibling, rewritten.c_str())) return hit;
+      if (xmlNodePtr hit = SearchForward(sibling, rewritten.c_str(), separator)) return hit;
     }
     return nullptr;
   }
   if (head.separator) {
     for (xmlNodePtr child = node->children; child; child = child->next) {
-      if (xmlNodePtr hit = FindElementForward(child, head.rest.c_str())) return hit;
+      if (xmlNodePtr hit = SearchForward(child, head.rest.c_str(), separator)) return hit;
     }
     return nullptr;
   }
@@ -181,17 +181,22 @@ xmlNodePtr XMLBase::FindElementBackward(xmlNodePtr node, const char* path) {
     }
   }
   lastFound = nullptr;
-  PathHead head = SplitHead(path);
+  return SearchBackward(node, path, SeparatorOf(path));
+}
+
+xmlNodePtr XMLBase::SearchBackward(xmlNodePtr node, const char* path, char separator) {
+  if (!node || !*path) return nullptr;
+  PathHead head = SplitHead(path, separator);
   if (!head.valid) return nullptr;
   if (!IsNamed(node, head.name)) {
     for (xmlNodePtr child = node->last; child; child = child->prev) {
-      if (xmlNodePtr hit = FindElementBackward(child, path)) return hit;
+      if (xmlNodePtr hit = SearchBackward(child, path, separator)) return hit;
     }
     return nullptr;
   }
   if (head.separator) {
     for (xmlNodePtr child = node->last; child; child = child->prev) {
-      if (xmlNodePtr hit = FindElementBackward(child, head.rest.c_str())) return hit;
+      if (xmlNodePtr hit = SearchBackward(child, head.rest.c_str(), separator)) return hit;
     }
     return nullptr;
   }
@@ -315,6 +320,7 @@ void XMLBase::NormalizeText(xmlNodePtr node) {
 
 xmlXPathObjectPtr XPathFind(xmlDocPtr doc, const char* expression) {
   if (!doc || !expression) return nullptr;
+  xmlSetGenericErrorFunc(nullptr, Quiet);
   xmlXPathContextPtr context = xmlXPathNewContext(doc);
   if (!context) return nullptr;
   xmlXPathObjectPtr result = xmlXPathEvalExpression(X(expression), context);

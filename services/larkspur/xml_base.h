@@ -62,6 +62,10 @@ class XMLBase {
   // Cache of the backward search. Code that frees nodes of the document
   // clears it.
   xmlNodePtr lastFound;
+
+ private:
+  xmlNodePtr SearchForward(xmlNodePtr node, const char* path, char separator);
+  xmlNodePtr SearchBackward(xmlNodePtr node, const char* path, char separator);
 };
 
 // The node set of an XPath expression, only when it is not empty; the caller

@@ -1,0 +1,549 @@
+#include "epub_builder.h"
+
+#include "epub_service.h"
+#include "nettle.h"
+#include "platform.h"
+#include "sedge.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+const size_t kCopyBlock = 64 * 1024;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// The folder part of a path; "" when it has none.
+std::string FolderOf(const char* path) {
+  char* folder = MVGetRunDirectory(path);
+  std::string text = folder ? folder : "";
+  std::free(folder);
+  return text;
+}
+
+bool IsFolder(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+enum class ImageFormat { kJpeg, kPng, kGif, kSvg, kOther };
+
+// The real format of an image file, from its first bytes (SVG from its name
+// and a leading "<").
+ImageFormat SniffImage(const char* path, const std::string& ext) {
+  unsigned char head[8] = {0};
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return ImageFormat::kOther;
+  size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return ImageFormat::kJpeg;
+  if (got >= 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) return ImageFormat::kPng;
+  if (got >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) return ImageFormat::kGif;
+  if (ext == "svg") {
+    for (size_t i = 0; i < got; ++i) {
+      if (head[i] == '<') return ImageFormat::kSvg;
+      if (!std::isspace(head[i]) && !(i < 3 && head[i] >= 0xBB)) break;  // a UTF-8 BOM may come first
+    }
+  }
+  return ImageFormat::kOther;
+}
+
+// A file name fit for a book: letters, digits, "_" and "-" in the stem.
+std::string SafeStem(const std::string& stem) {
+  std::string out;
+  for (unsigned char c : stem) {
+    if (out.size() >= 64) break;
+    out += (std::isalnum(c) || c == '_' || c == '-') && c < 0x80 ? static_cast<char>(c) : '_';
+  }
+  return out.empty() ? "image" : out;
+}
+
+}  // namespace
+
+EpubBuilder::~EpubBuilder() {
+  delete opf;
+  delete ncx;
+  delete openPage;
+}
+
+int EpubBuilder::Begin(const char* workDir, const char* title, const char* author) {
+  if (!workDir || !*workDir || !MVIsFileOrDirExists(workDir)) return EPUB_ERR_NOT_FOUND;
+  std::string work = workDir;
+  tempDir = work.back() == '/' ? work + "epub_temp" : work + "/epub_temp";
+  delete opf;
+  delete ncx;
+  delete openPage;
+  opf = ncx = openPage = nullptr;
+  counter = prevIndent = prevLen = maxLen = 0;
+  pending.clear();
+  navCount_ = spineCount_ = 0;
+  hasCover_ = false;
+  copiedImages_.clear();
+  imageNames_.clear();
+  title_ = title ? title : "";
+
+  if (MVIsFileOrDirExists(tempDir.c_str())) MVDeleteDir(tempDir.c_str());
+  MVMkdir(tempDir.c_str());
+  MVMkdir((tempDir + "/META-INF").c_str());
+  MVMkdir((tempDir + "/OEBPS").c_str());
+  MVMkdir((tempDir + "/OEBPS/images").c_str());
+
+  int result = WriteContainerXml((tempDir + "/META-INF/container.xml").c_str());
+  if (result == 0) result = WriteMimetype();
+  if (result != 0) return result;
+
+  // One identifier for both documents.
+  std::string identifier = NewBookIdentifier();
+  ncx = new (std::nothrow) EpubDocumentSet;
+  if (!ncx) return EPUB_ERR_CREATE;
+  result = CreateNcx(ncx, title, identifier.c_str());
+  if (result != 0) return result;
+  opf = new (std::nothrow) EpubDocumentSet;
+  if (!opf) return EPUB_ERR_CREATE;
+  result = CreateOpf(opf, title, author, identifier.c_str());
+  if (result != 0) return result;
+
+  cssPath = tempDir + "/OEBPS/main.css";
+  result = WriteMainCss();
+  if (result != 0) return result;
+  return AddManifestItem(opf, "CSS", "main.css");
+}
+
+int EpubBuilder::NewPage() {
+  ++counter;
+  delete openPage;
+  openPage = new (std::nothrow) EpubDocumentSet;
+  if (!openPage) return EPUB_ERR_CREATE;
+  int result = CreatePage(openPage, std::to_string(counter).c_str());
+  if (result != 0) {
+    delete openPage;
+    openPage = nullptr;
+  }
+  return result;
+}
+
+int EpubBuilder::SaveNewPage(EpubDocumentSet& page, int n) {
+  std::string path = tempDir + "/OEBPS/page-" + std::to_string(n) + ".html";
+  return SavePage(&page, path.c_str()) == 0 ? 0 : EPUB_ERR_SAVE;
+}
+
+int EpubBuilder::AddPageEntries(int n) {
+  std::string id = "page-" + std::to_string(n);
+  std::string href = id + ".html";
+  int result = AddManifestItem(opf, id.c_str(), href.c_str());
+  if (result == 0) result = AddNavPoint(ncx, ++navCount_, n, href.c_str());
+  if (result == 0) ++spineCount_;
+  return result;
+}
+
+int EpubBuilder::EndPage() {
+  if (!openPage) return EPUB_ERR_NO_PAGE;
+  int result = WriteParagraph(openPage, pending.c_str());
+  if (result == 0) result = SaveNewPage(*openPage, counter);
+  delete openPage;
+  openPage = nullptr;
+  if (result == 0) result = AddPageEntries(counter);
+  if (result == 0) {
+    pending.clear();
+    maxLen = prevLen = prevIndent = 0;
+  }
+  return result;
+}
+
+int EpubBuilder::AddTextLine(const char* utf8Line) {
+  std::string text;
+  int result = IsNewParagraph(utf8Line, text);
+  if (result == EPUB_ERR_EMPTY_LINE) return result;
+  if (result == 0) {
+    pending += text;
+    return 0;
+  }
+  if (!openPage) return EPUB_ERR_NO_PAGE_FOR_TEXT;
+  result = WriteParagraph(openPage, pending.c_str());
+  if (result == 0) pending = text;
+  return result;
+}
+
+int EpubBuilder::CopyImage(const char* imagePath, bool share, std::string& href, bool& known) {
+  std::string name, folder;
+  SplitPath(imagePath, name, folder);
+  size_t dot = name.rfind('.');
+  std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : Lower(name.substr(dot + 1));
+  ImageFormat format = SniffImage(imagePath, ext);
+  switch (format) {
+    case ImageFormat::kJpeg:
+      if (ext != "jpg" && ext != "jpeg") ext = "jpg";
+      break;
+    case ImageFormat::kPng: ext = "png"; break;
+    case ImageFormat::kGif: ext = "gif"; break;
+    case ImageFormat::kSvg: ext = "svg"; break;
+    case ImageFormat::kOther: return 1;  // BMP, TIFF, WMF, EMF... have no place in an EPUB 2 book
+  }
+
+  // The same file again shares its copy; another file of the same name gets a name of its own.
+  char* real = realpath(imagePath, nullptr);
+  std::string source = real ? real : imagePath;
+  std::free(real);
+  auto copied = copiedImages_.find(source);
+  known = false;
+  if (share && copied != copiedImages_.end()) {
+    href = copied->second;
+    known = true;
+    return 0;
+  }
+  stem = SafeStem(stem);
+  std::string fileName = stem + "." + ext;
+  for (int k = 2; imageNames_.count(Lower(fileName)); ++k) fileName = stem + "_" + std::to_string(k) + "." + ext;
+  int result = CopyFileInto(imagePath, (tempDir + "/OEBPS/images/" + fileName).c_str());
+  if (result != 0) return result;
+  imageNames_.insert(Lower(fileName));
+  href = "images/" + fileName;
+  copiedImages_[source] = href;
+  return 0;
+}
+
+int EpubBuilder::AddInlineImage(const char* imagePath) {
+  if (!MVIsFileExists(imagePath)) return EPUB_ERR_NOT_FOUND;
+  if (!openPage) return EPUB_ERR_NO_PAGE;
+  std::string href;
+  bool known = false;
+  int result = CopyImage(imagePath, true, href, known);
+  if (result == 1) return 0;
+  if (result != 0) return result;
+  result = WriteParagraph(openPage, pending.c_str());
+  pending.clear();
+  prevLen = prevIndent = 0;
+  if (result != 0) return result;
+  int n = ++counter;
+  result = WriteImageDiv(openPage, href.c_str());
+  if (result == 0 && !known) result = AddManifestItem(opf, ("image_" + std::to_string(n)).c_str(), href.c_str());
+  return result;
+}
+
+int EpubBuilder::AddImagePage(const char* imagePath) {
+  if (!MVIsFileExists(imagePath)) return EPUB_ERR_NOT_FOUND;
+  std::string href;
+  bool known = false;
+  int result = CopyImage(imagePath, true, href, known);
+  if (result == 1) return 0;
+  if (result != 0) return result;
+  int n = ++counter;
+  EpubDocumentSet page;
+  result = CreatePage(&page, std::to_string(n).c_str());
+  if (result == 0) result = WriteImageDiv(&page, href.c_str());
+  if (result == 0) result = SaveNewPage(page, n);
+  if (result == 0 && !known) result = AddManifestItem(opf, ("image_" + std::to_string(n)).c_str(), href.c_str());
+  if (result == 0) result = AddPageEntries(n);
+  return result;
+}
+
+int EpubBuilder::AddCover(const char* imagePath) {
+  if (!MVIsFileExists(imagePath)) return EPUB_ERR_NOT_FOUND;
+  if (hasCover_) return 0;  // one cover per book: its ids are fixed
+  std::string href;
+  bool known = false;
+  // A copy of its own: the cover's manifest item is the only one for its href.
+  int result = CopyImage(imagePath, false, href, known);
+  if (result == 1) return 0;
+  if (result != 0) return result;
+  EpubDocumentSet page;
+  result = CreatePage(&page, "cover");
+  if (result == 0) result = WriteSvgCover(&page, href.c_str());
+  if (result == 0 && SavePage(&page, (tempDir + "/OEBPS/cover.html").c_str()) != 0) result = EPUB_ERR_SAVE;
+  if (result == 0) result = AddCoverEntries(opf, "cover.html", href.c_str());
+  if (result == 0) {
+    hasCover_ = true;
+    ++spineCount_;
+  }
+  return result;
+}
+
+char* EpubBuilder::AddHtmlFile(const char* htmlPath) {
+  int n = ++counter;
+  if (!MVIsFileExists(htmlPath) || tempDir.empty()) return nullptr;
+  std::string pageName = "page-" + std::to_string(n);
+  std::string pagePath = tempDir + "/OEBPS/" + pageName + ".html";
+  FILE* in = std::fopen(htmlPath, "rb");
+  if (!in) return nullptr;
+  FILE* out = std::fopen(pagePath.c_str(), "wb");
+  if (!out) {
+    std::fclose(in);
+    return nullptr;
+  }
+  // The file is UTF-8 or legacy 8-bit as a whole, so a character split by a
+  // block boundary is never re-encoded.
+  bool utf8 = IsUtf8File(htmlPath);
+  std::vector<char> block(kCopyBlock);
+  bool ok = true;
+  size_t got;
+  while (ok && (got = std::fread(block.data(), 1, block.size(), in)) > 0) {
+    if (utf8) {
+      ok = std::fwrite(block.data(), 1, got, out) == got;
+    } else {
+      std::string text = AnsiToUtf8(block.data(), static_cast<int>(got));
+      ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    }
+  }
+  ok = !std::ferror(in) && ok;
+  std::fclose(in);
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok) {
+    std::remove(pagePath.c_str());
+    return nullptr;
+  }
+
+  std::string name, folder;
+  SplitPath(htmlPath, name, folder);
+  if (folder.empty()) folder = ".";
+  XMLBase xml;
+  if (xml.CreateDocument() != 0) {
+    std::remove(pagePath.c_str());
+    return nullptr;
+  }
+  char* imageFolder = xml.ImportHtml(pagePath.c_str(), folder.c_str(), (tempDir + "/OEBPS/").c_str(), pageName.c_str());
+  if (xml.Save(pagePath.c_str()) != 0 || AddPageEntries(n) != 0) {
+    std::remove(pagePath.c_str());
+    std::free(imageFolder);
+    return nullptr;
+  }
+  return imageFolder;
+}
+
+int EpubBuilder::Finish(const char* outputEpub) {
+  if (!outputEpub || !*outputEpub) return EPUB_ERR_ARGUMENT;
+  if (!opf || !ncx) return EPUB_ERR_NO_PAGE;
+  if (spineCount_ == 0) return EPUB_ERR_NO_PAGE;  // a book needs a page to open on
+  std::string folder = FolderOf(outputEpub);
+  if (!folder.empty() && !MVIsFileOrDirExists(folder.c_str())) return EPUB_ERR_OUTPUT_DIR;
+  if (title_.empty()) {
+    // A book needs a title: the output file's name stands in.
+    std::string name, parent;
+    SplitPath(outputEpub, name, parent);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    title_ = name.empty() ? "Untitled" : name;
+    int result = SetBookTitle(opf, ncx, title_.c_str());
+    if (result != 0) return result;
+  }
+  int result = SaveOpf(opf, (tempDir + "/OEBPS/content.opf").c_str());
+  if (result == 0) result = SaveNcx(ncx, (tempDir + "/OEBPS/toc.ncx").c_str());
+  if (result != 0) return result;
+  return MV_CreateEpubFromDir(tempDir.c_str(), outputEpub);
+}
+
+int EpubBuilder::DeleteTempDir() {
+  if (tempDir.empty()) return 0;
+  return MVDeleteDir(tempDir.c_str()) == 0 ? 0 : -1;
+}
+
+void EpubBuilder::AppendCss(const char* rule) {
+  if (!rule || cssPath.empty()) return;
+  FILE* file = std::fopen(cssPath.c_str(), "ab");
+  if (!file) return;
+  std::fwrite(rule, 1, std::strlen(rule), file);
+  std::fclose(file);
+}
+
+int EpubBuilder::WriteMainCss() { return WriteMainCssFile(cssPath.c_str()); }
+
+int EpubBuilder::WriteMimetype() { return WriteMimetypeFile((tempDir + "/mimetype").c_str()); }
+
+int EpubBuilder::IsNewParagraph(const char* line, std::string& text) {
+  text.clear();
+  if (!line || !*line) return EPUB_ERR_EMPTY_LINE;
+  const auto* p = reinterpret_cast<const unsigned char*>(line);
+  const size_t size = std::strlen(line);
+  bool marker = p[0] == '\n';
+  int indent = 0;
+  size_t i = 0;
+  while (i < size) {
+    if (p[i] == ' ') {
+      ++i;
+    } else if (i + 2 < size && p[i] == 0xE2 && p[i + 1] == 0x80 && p[i + 2] == 0xA2) {
+      i += 3;
+      marker = true;
+    } else if (i + 2 < size && p[i] == 0xEF && p[i + 1] == 0x81 && p[i + 2] == 0xAE) {
+      i += 3;
+      marker = true;
+    } else {
+      break;
+    }
+    ++indent;
+  }
+
+  int result;
+  if (indent != prevIndent) {
+    if (prevIndent != 0 && indent == 0) {
+      prevIndent = 0;
+      result = 0;
+    } else {
+      prevIndent = indent;
+      result = 1;
+    }
+  } else if (marker) {
+    result = 1;
+  } else if (std::strstr(line + i, "   ") && std::strstr(line + i, "   ")[3] != '\0') {
+    result = 1;
+  } else {
+    // ⌊0.8 × maxLen⌋ ≥ prevLen: the line after a short line starts a paragraph.
+    result = maxLen > 0 && (static_cast<long long>(maxLen) * 4) / 5 >= prevLen ? 1 : 0;
+  }
+  int length = size > INT_MAX ? INT_MAX : static_cast<int>(size);
+  maxLen = std::max(maxLen, length);
+  prevLen = length;
+
+  const char* lastFeed = std::strrchr(line, '\n');
+  text.reserve(size + 8);
+  for (const char* c = line; *c; ++c) {
+    if (*c == '&') {
+      text += "&amp;";
+    } else if (*c == 0x18 || *c == 0x0C || c == lastFeed) {
+      text += ' ';
+    } else {
+      text += *c;
+    }
+  }
+  return result;
+}
+
+int CopyFileInto(const char* source, const char* destination) {
+  if (!source || !*source || !destination || !*destination || !MVIsFileExists(source)) return EPUB_ERR_NOT_FOUND;
+  std::string target = destination;
+  if (IsFolder(destination)) {
+    std::string name, folder;
+    SplitPath(source, name, folder);
+    target += "/" + name;
+  } else if (!MVIsFileOrDirExists(destination)) {
+    std::string folder = FolderOf(destination);
+    if (!folder.empty() && !MVIsFileOrDirExists(folder.c_str())) return EPUB_ERR_OUTPUT_DIR;
+  }
+  FILE* in = std::fopen(source, "rb");
+  if (!in) return EPUB_ERR_OPEN;
+  FILE* out = std::fopen(target.c_str(), "wb");
+  if (!out) {
+    std::fclose(in);
+    return EPUB_ERR_OPEN;
+  }
+  std::vector<char> block(kCopyBlock);
+  bool written = true;
+  size_t got;
+  while (written && (got = std::fread(block.data(), 1, block.size(), in)) > 0) {
+    written = std::fwrite(block.data(), 1, got, out) == got;
+  }
+  bool read = !std::ferror(in);
+  std::fclose(in);
+  written = std::fclose(out) == 0 && written;
+  if (read && written) return 0;
+  std::remove(target.c_str());  // no half copy stays behind
+  return read ? EPUB_ERR_SAVE : EPUB_ERR_OPEN;
+}
+
+void SplitPath(const char* path, std::string& name, std::string& folder) {
+  if (!path || !*path) return;
+  const char* cut = std::strrchr(path, '/');
+  if (!cut) cut = std::strrchr(path, '\\');
+  if (!cut) {
+    name = path;
+    folder.clear();
+    return;
+  }
+  name = cut + 1;
+  folder.assign(path, cut);
+}
+
+int IsUtf8(const char* bytes, int n) {
+  if (!bytes || n <= 0) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+  bool high = false;
+  int i = 0;
+  while (i < n) {
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    high = true;
+    int follow;
+    if (c < 0xC0) return 0;  // a continuation byte where a sequence should start
+    if (c <= 0xDF) {
+      follow = 1;
+    } else if (c <= 0xEF) {
+      follow = 2;
+    } else if (c <= 0xF7) {
+      follow = 3;
+    } else if (c <= 0xFB || c >= 0xFE) {
+      follow = 4;
+    } else {
+      follow = 5;
+    }
+    if (i + follow >= n) return 0;  // the sequence is cut off
+    for (int k = 1; k <= follow; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return 0;
+    }
+    i += follow + 1;
+  }
+  return high ? 1 : 0;
+}
+
+std::string AnsiToUtf8(const char* bytes, int n) {
+  if (!bytes || n <= 0) return std::string();
+  const void* zero = std::memchr(bytes, 0, static_cast<size_t>(n));
+  size_t size = zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : static_cast<size_t>(n);
+  return os::Windows1252ToUtf8(bytes, size);
+}
+
+bool IsUtf8File(const char* path) {
+  FILE* file = path ? std::fopen(path, "rb") : nullptr;
+  if (!file) return false;
+  std::vector<char> data(kCopyBlock + 4);
+  size_t carry = 0;
+  bool first = true;
+  bool valid = true;
+  size_t got;
+  while (valid && (got = std::fread(data.data() + carry, 1, kCopyBlock, file)) > 0) {
+    size_t size = carry + got;
+    if (first && size >= 3 && std::memcmp(data.data(), "\xEF\xBB\xBF", 3) == 0) {
+      std::fclose(file);
+      return true;
+    }
+    first = false;
+    // Check up to the start of a sequence the block boundary may split; the
+    // rest waits for the next block.
+    size_t cut = os::Utf8SafeCut(data.data(), size, size - 1);
+    valid = os::IsValidUtf8(data.data(), cut);
+    carry = size - cut;
+    std::memmove(data.data(), data.data() + cut, carry);
+  }
+  valid = valid && !std::ferror(file) && os::IsValidUtf8(data.data(), carry);
+  std::fclose(file);
+  return valid;
+}
+
+std::string NewBookIdentifier() {
+  std::random_device device;
+  unsigned char b[16];
+  for (int i = 0; i < 16; i += 4) {
+    unsigned value = device();
+    std::memcpy(b + i, &value, 4);
+  }
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  char text[64];
+  std::snprintf(text, sizeof text,
+                "urn:uuid:%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return text;
+}

@@ -1,0 +1,79 @@
+// Assembles one EPUB 2 book in the folder epub_temp under a work folder and
+// packs it with sedge.
+#ifndef LARKSPUR_EPUB_BUILDER_H
+#define LARKSPUR_EPUB_BUILDER_H
+
+#include "epub_document_set.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+class EpubBuilder {
+ public:
+  EpubBuilder() = default;
+  ~EpubBuilder();
+  EpubBuilder(const EpubBuilder&) = delete;
+  EpubBuilder& operator=(const EpubBuilder&) = delete;
+
+  int Begin(const char* workDir, const char* title, const char* author);
+  int NewPage();
+  int EndPage();
+  int AddTextLine(const char* utf8Line);
+  int AddInlineImage(const char* imagePath);
+  int AddImagePage(const char* imagePath);
+  int AddCover(const char* imagePath);
+  // malloc'ed folder of the last image the imported file referenced, or null.
+  char* AddHtmlFile(const char* htmlPath);
+  int Finish(const char* outputEpub);
+  int DeleteTempDir();
+  void AppendCss(const char* rule);
+  int WriteMainCss();
+  int WriteMimetype();
+
+  // 1 starts a new paragraph, 0 continues it, 407 for an empty line; `text`
+  // gets the line's text ("&" escaped, form feeds and the last line feed as spaces).
+  int IsNewParagraph(const char* line, std::string& text);
+
+  const std::string& TempDir() const { return tempDir; }
+
+  EpubDocumentSet* opf = nullptr;
+  EpubDocumentSet* ncx = nullptr;
+  std::string tempDir;
+  std::string cssPath;
+  EpubDocumentSet* openPage = nullptr;
+  int counter = 0;
+  std::string pending;
+  int prevIndent = 0;
+  int prevLen = 0;
+  int maxLen = 0;
+
+ private:
+  // Copies an image into OEBPS/images under a name of its own; `href` gets
+  // "images/" + that name. With `share`, a file copied before gives its href
+  // again and `known` is set. 0 on success, 1 when the format has no place in
+  // a book (the image is left out), else an error code.
+  int CopyImage(const char* imagePath, bool share, std::string& href, bool& known);
+  int SaveNewPage(EpubDocumentSet& page, int n);
+  int AddPageEntries(int n);
+
+  std::string title_;
+  int navCount_ = 0;
+  int spineCount_ = 0;
+  bool hasCover_ = false;
+  std::map<std::string, std::string> copiedImages_;  // real source path -> href
+  std::set<std::string> imageNames_;                 // lower-cased names in OEBPS/images
+};
+
+// File helpers of the library.
+int CopyFileInto(const char* source, const char* destination);
+void SplitPath(const char* path, std::string& name, std::string& folder);
+int IsUtf8(const char* bytes, int n);
+// Legacy 8-bit text (windows-1252) to UTF-8; ends at the first zero byte.
+std::string AnsiToUtf8(const char* bytes, int n);
+// Whether a whole file is UTF-8: a byte-order mark, or every byte valid UTF-8.
+bool IsUtf8File(const char* path);
+// A random RFC 4122 version 4 UUID as "urn:uuid:...".
+std::string NewBookIdentifier();
+
+#endif

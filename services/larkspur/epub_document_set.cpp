@@ -1,0 +1,311 @@
+#include "epub_document_set.h"
+
+#include "epub_service.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kOpfNamespace[] = "http://www.idpf.org/2007/opf";
+const char kDcNamespace[] = "http://purl.org/dc/elements/1.1/";
+const char kNcxNamespace[] = "http://www.daisy.org/z3986/2005/ncx/";
+const char kXhtmlNamespace[] = "http://www.w3.org/1999/xhtml";
+const char kSvgNamespace[] = "http://www.w3.org/2000/svg";
+const char kXlinkNamespace[] = "http://www.w3.org/1999/xlink";
+
+// main.css, one text after the other; the table ends with "###".
+const char* const kMainCss[] = {
+    "body {\n display: block;\n font-size: 1em;\n ",
+    "margin-bottom: 0;\n",
+    "margin-left: 5pt;\n",
+    "margin-right: 5pt;\n",
+    "margin-top: 0;\n",
+    "padding-left: 0;\n",
+    "padding-right: 0\n",
+    "}\n",
+    "p.text {\n",
+    "display: block;\n",
+    "text-indent: 1em;\n",
+    "margin-bottom:1em;\n",
+    "margin-left: 0;\n",
+    "margin-right: 0;\n",
+    "margin-top: 1em;\n",
+    "}\n",
+    "div.div1 {\n",
+    "width: 100%\n",
+    "}\n",
+    "img.img1 {\n",
+    "width: 100%\n",
+    "}\n",
+    "###",
+};
+
+// Writes the bytes as the whole file; false when it cannot be created or written.
+bool WriteWholeFile(const char* path, const std::string& bytes) {
+  if (!path || !*path) return false;
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+XMLBase* NewDocument(XMLBase*& slot) {
+  delete slot;
+  slot = new (std::nothrow) XMLBase;
+  if (slot && slot->CreateDocument() != 0) {
+    delete slot;
+    slot = nullptr;
+  }
+  return slot;
+}
+
+}  // namespace
+
+const char kMimetypeText[] = "application/epub+zip";
+
+EpubDocumentSet::~EpubDocumentSet() {
+  delete opf;
+  delete ncx;
+  delete page;
+}
+
+std::string MainCssText() {
+  std::string css;
+  for (const char* const* text = kMainCss; std::strcmp(*text, "###") != 0; ++text) css += *text;
+  return css;
+}
+
+std::string EscapeAmpersands(const char* text) {
+  std::string out;
+  if (!text) return out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '&') {
+      out += "&amp;";
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+std::string MediaTypeOf(const std::string& href) {
+  size_t dot = href.rfind('.');
+  if (dot == std::string::npos) return "";
+  std::string ext = href.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext == "html" || ext == "htm" || ext == "xhtml") return "application/xhtml+xml";
+  if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
+  if (ext == "css") return "text/css";
+  if (ext == "svg") return "image/svg+xml";
+  if (ext == "ncx") return "application/x-dtbncx+xml";
+  return "image/" + ext;
+}
+
+int WriteContainerXml(const char* path) {
+  XMLBase xml;
+  if (xml.CreateDocument() != 0) return EPUB_ERR_CREATE;
+  XmlAttributeList container;
+  container.Add("version", "1.0").Add("xmlns", "urn:oasis:names:tc:opendocument:xmlns:container");
+  xml.AddElement(nullptr, "container", container.head());
+  xml.AddElement("container", "rootfiles", nullptr);
+  XmlAttributeList rootfile;
+  rootfile.Add("full-path", "OEBPS/content.opf").Add("media-type", "application/oebps-package+xml");
+  xml.AddElement("rootfiles", "rootfile", rootfile.head());
+  return xml.Save(path);
+}
+
+int WriteMimetypeFile(const char* path) {
+  return WriteWholeFile(path, kMimetypeText) ? 0 : EPUB_ERR_OPEN;
+}
+
+int WriteMainCssFile(const char* path) {
+  return WriteWholeFile(path, MainCssText()) ? 0 : EPUB_ERR_CSS;
+}
+
+int CreateOpf(EpubDocumentSet* set, const char* title, const char* author, const char* identifier) {
+  if (!set || !NewDocument(set->opf)) return EPUB_ERR_CREATE;
+  XMLBase* xml = set->opf;
+  XmlAttributeList package;
+  package.Add("xmlns", kOpfNamespace).Add("xmlns:dc", kDcNamespace).Add("unique-identifier", "bookid111").Add("version", "2.0");
+  int result = xml->AddElement(nullptr, "package", package.head());
+  if (result != 0) return result;
+  xml->AddElement("package", "metadata", nullptr);
+  xml->AddElement("metadata", "dc:title", nullptr);
+  xml->AddElement("metadata", "dc:creator", nullptr);
+  xml->AddElement("metadata", "dc:language", nullptr);
+  xml->SetContent("dc:title", EscapeAmpersands(title).c_str());
+  xml->SetContent("dc:creator", EscapeAmpersands(author).c_str());
+  xml->SetContent("dc:language", "en");
+  XmlAttributeList id;
+  id.Add("id", "bookid111");
+  xml->AddElement("metadata", "dc:identifier", id.head());
+  xml->SetContent("dc:identifier", EscapeAmpersands(identifier).c_str());
+  xml->AddElement("package", "manifest", nullptr);
+  XmlAttributeList ncx;
+  ncx.Add("id", "ncx").Add("href", "toc.ncx").Add("media-type", "application/x-dtbncx+xml");
+  xml->AddElement("manifest", "item", ncx.head());
+  XmlAttributeList spine;
+  spine.Add("toc", "ncx");
+  xml->AddElement("package", "spine", spine.head());
+  // An empty guide is invalid: the guide is made with its first reference.
+  return 0;
+}
+
+int CreateNcx(EpubDocumentSet* set, const char* title, const char* identifier) {
+  if (!set || !NewDocument(set->ncx)) return EPUB_ERR_CREATE;
+  XMLBase* xml = set->ncx;
+  XmlAttributeList ncx;
+  ncx.Add("xmlns", kNcxNamespace).Add("version", "2005-1");
+  int result = xml->AddElement(nullptr, "ncx", ncx.head());
+  if (result != 0) return result;
+  xml->AddElement("ncx", "head", nullptr);
+  const std::pair<const char*, std::string> metas[] = {
+      {"dtb:uid", identifier ? identifier : ""},
+      {"dtb:depth", "2"},
+      {"dtb:totalPageCount", "0"},
+      {"dtb:maxPageNumber", "0"},
+  };
+  for (const auto& meta : metas) {
+    XmlAttributeList attributes;
+    attributes.Add("name", meta.first).Add("content", meta.second);
+    xml->AddElement("head", "meta", attributes.head());
+  }
+  xml->AddElement("ncx", "docTitle", nullptr);
+  xml->AddElement("docTitle", "text", nullptr);
+  xml->SetContent("docTitle/text", EscapeAmpersands(title).c_str());
+  xml->AddElement("ncx", "navMap", nullptr);
+  return 0;
+}
+
+int CreatePage(EpubDocumentSet* set, const char* title) {
+  if (!set || !NewDocument(set->page)) return EPUB_ERR_CREATE;
+  XMLBase* xml = set->page;
+  XmlAttributeList html;
+  html.Add("xmlns", kXhtmlNamespace);
+  int result = xml->AddElement(nullptr, "html", html.head());
+  if (result != 0) return result;
+  xml->AddElement("html", "head", nullptr);
+  xml->AddElement("head", "title", nullptr);
+  xml->SetContent("title", EscapeAmpersands(title).c_str());
+  XmlAttributeList meta;
+  meta.Add("name", "Adept.resource");
+  xml->AddElement("head", "meta", meta.head());
+  XmlAttributeList link;
+  link.Add("rel", "stylesheet").Add("type", "text/css").Add("href", "main.css");
+  xml->AddElement("head", "link", link.head());
+  xml->AddElement("html", "body", nullptr);
+  return 0;
+}
+
+int AddManifestItem(EpubDocumentSet* opfSet, const char* id, const char* href) {
+  if (!opfSet || !opfSet->opf) return EPUB_ERR_NO_PAGE;
+  std::string type = MediaTypeOf(href ? href : "");
+  if (type.empty()) return 0;
+  XmlAttributeList item;
+  item.Add("id", id ? id : "").Add("href", href).Add("media-type", type);
+  opfSet->opf->AddElement("manifest", "item", item.head());
+  if (type == "application/xhtml+xml") {
+    XmlAttributeList itemref;
+    itemref.Add("idref", id ? id : "");
+    opfSet->opf->AddElement("spine", "itemref", itemref.head());
+  }
+  return 0;
+}
+
+int AddNavPoint(EpubDocumentSet* ncxSet, int playOrder, int n, const char* href) {
+  if (!ncxSet || !ncxSet->ncx) return EPUB_ERR_NO_PAGE;
+  XMLBase* xml = ncxSet->ncx;
+  XmlAttributeList point;
+  point.Add("id", "c" + std::to_string(playOrder - 1)).Add("playOrder", std::to_string(playOrder));
+  xml->AddElement("navMap", "navPoint", point.head());
+  xml->AddElement("navPoint", "navLabel", nullptr);
+  xml->AddElement("navLabel", "text", nullptr);
+  xml->SetContent("navLabel/text", std::to_string(n).c_str());
+  XmlAttributeList content;
+  content.Add("src", href ? href : "");
+  xml->AddElement("navPoint", "content", content.head());
+  return 0;
+}
+
+int WriteParagraph(EpubDocumentSet* pageSet, const char* text) {
+  if (!pageSet || !pageSet->page) return EPUB_ERR_NO_PAGE;
+  XmlAttributeList p;
+  p.Add("class", "text");
+  pageSet->page->AddElement("body", "p", p.head());
+  pageSet->page->SetContent("p", text ? text : "");
+  return 0;
+}
+
+int WriteImageDiv(EpubDocumentSet* pageSet, const char* src) {
+  if (!pageSet || !pageSet->page) return EPUB_ERR_NO_PAGE;
+  XmlAttributeList div;
+  div.Add("class", "div1");
+  pageSet->page->AddElement("body", "div", div.head());
+  XmlAttributeList img;
+  img.Add("src", src ? src : "").Add("alt", "").Add("class", "img1");
+  pageSet->page->AddElement("div", "img", img.head());
+  return 0;
+}
+
+int WriteSvgCover(EpubDocumentSet* pageSet, const char* src) {
+  if (!pageSet || !pageSet->page) return EPUB_ERR_NO_PAGE;
+  XMLBase* xml = pageSet->page;
+  xml->AddElement("body", "div", nullptr);
+  XmlAttributeList svg;
+  svg.Add("xmlns", kSvgNamespace).Add("xmlns:xlink", kXlinkNamespace).Add("version", "1.1")
+      .Add("width", "100%").Add("height", "100%").Add("preserveAspectRatio", "none");
+  xml->AddElement("div", "svg", svg.head());
+  XmlAttributeList image;
+  image.Add("width", "100%").Add("height", "100%").Add("xlink:href", src ? src : "");
+  xml->AddElement("svg", "image", image.head());
+  return 0;
+}
+
+int AddCoverEntries(EpubDocumentSet* opfSet, const char* coverHref, const char* imageHref) {
+  if (!opfSet || !opfSet->opf) return EPUB_ERR_NO_PAGE;
+  XMLBase* xml = opfSet->opf;
+  XmlAttributeList meta;
+  meta.Add("name", "cover").Add("content", "cover-image");
+  xml->AddElement("metadata", "meta", meta.head());
+  // The image's own media type: a PNG cover declared as JPEG is rejected.
+  XmlAttributeList image;
+  image.Add("id", "cover-image").Add("href", imageHref ? imageHref : "").Add("media-type", MediaTypeOf(imageHref ? imageHref : ""));
+  xml->AddElement("manifest", "item", image.head());
+  XmlAttributeList page;
+  page.Add("id", "title").Add("href", coverHref ? coverHref : "").Add("media-type", "application/xhtml+xml");
+  xml->AddElement("manifest", "item", page.head());
+  XmlAttributeList itemref;
+  itemref.Add("idref", "title");
+  xml->AddElement("spine", "itemref", itemref.head());
+  if (!xml->FindElement("guide")) xml->AddElement("package", "guide", nullptr);
+  XmlAttributeList reference;
+  reference.Add("href", coverHref ? coverHref : "").Add("type", "cover").Add("title", "Cover");
+  xml->AddElement("guide", "reference", reference.head());
+  return 0;
+}
+
+int SetBookTitle(EpubDocumentSet* opfSet, EpubDocumentSet* ncxSet, const char* title) {
+  if (!opfSet || !opfSet->opf || !ncxSet || !ncxSet->ncx) return EPUB_ERR_NO_PAGE;
+  std::string text = EscapeAmpersands(title);
+  int result = opfSet->opf->SetContent("dc:title", text.c_str());
+  if (result == 0) result = ncxSet->ncx->SetContent("docTitle/text", text.c_str());
+  return result;
+}
+
+int SavePage(EpubDocumentSet* pageSet, const char* path) {
+  if (!pageSet || !pageSet->page) return -1;
+  return pageSet->page->Save(path) == 0 ? 0 : -1;
+}
+
+int SaveNcx(EpubDocumentSet* ncxSet, const char* path) {
+  if (!ncxSet || !ncxSet->ncx) return EPUB_ERR_NO_PAGE;
+  return ncxSet->ncx->Save(path);
+}
+
+int SaveOpf(EpubDocumentSet* opfSet, const char* path) {
+  if (!opfSet || !opfSet->opf) return EPUB_ERR_NO_PAGE;
+  return opfSet->opf->Save(path);
+}

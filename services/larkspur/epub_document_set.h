@@ -1,0 +1,56 @@
+// The documents of an EPUB folder: container.xml, mimetype, main.css, the
+// package document, the navigation document, the pages and the cover page.
+#ifndef LARKSPUR_EPUB_DOCUMENT_SET_H
+#define LARKSPUR_EPUB_DOCUMENT_SET_H
+
+#include "xml_base.h"
+
+#include <string>
+
+// One of the three documents is used by each set: the builder keeps a set for
+// the package document, one for the navigation document and one per page.
+struct EpubDocumentSet {
+  EpubDocumentSet() = default;
+  ~EpubDocumentSet();
+  EpubDocumentSet(const EpubDocumentSet&) = delete;
+  EpubDocumentSet& operator=(const EpubDocumentSet&) = delete;
+
+  XMLBase* opf = nullptr;
+  XMLBase* ncx = nullptr;
+  XMLBase* page = nullptr;
+};
+
+// The 20 bytes of mimetype and the text of main.css.
+extern const char kMimetypeText[];
+std::string MainCssText();
+
+// "&" as "&amp;", for texts handed to the entity-aware content setter.
+std::string EscapeAmpersands(const char* text);
+// The manifest media type of a file name, from its lower-cased extension;
+// "" for a name without extension.
+std::string MediaTypeOf(const std::string& href);
+
+int WriteContainerXml(const char* path);
+int WriteMimetypeFile(const char* path);
+int WriteMainCssFile(const char* path);
+
+// `identifier` is the book's one identifier, shared by both documents.
+int CreateOpf(EpubDocumentSet* set, const char* title, const char* author, const char* identifier);
+int CreateNcx(EpubDocumentSet* set, const char* title, const char* identifier);
+int CreatePage(EpubDocumentSet* set, const char* title);
+
+int AddManifestItem(EpubDocumentSet* opfSet, const char* id, const char* href);
+// playOrder counts the navigation points 1, 2, 3...; the label is N.
+int AddNavPoint(EpubDocumentSet* ncxSet, int playOrder, int n, const char* href);
+int WriteParagraph(EpubDocumentSet* pageSet, const char* text);
+int WriteImageDiv(EpubDocumentSet* pageSet, const char* src);
+int WriteSvgCover(EpubDocumentSet* pageSet, const char* src);
+int AddCoverEntries(EpubDocumentSet* opfSet, const char* coverHref, const char* imageHref);
+// Replaces the title in the package and the navigation documents.
+int SetBookTitle(EpubDocumentSet* opfSet, EpubDocumentSet* ncxSet, const char* title);
+
+int SavePage(EpubDocumentSet* pageSet, const char* path);
+int SaveNcx(EpubDocumentSet* ncxSet, const char* path);
+int SaveOpf(EpubDocumentSet* opfSet, const char* path);
+
+#endif

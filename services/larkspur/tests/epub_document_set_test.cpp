@@ -1,0 +1,138 @@
+#include "epub_document_set.h"
+
+#include "epub_builder.h"
+#include "epub_service.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+const char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+TEST(EpubDocumentsTest, FixedFilesHaveTheirExactBytes) {
+  TempFolder folder;
+  ASSERT_EQ(WriteMimetypeFile((folder / "mimetype").c_str()), 0);
+  EXPECT_EQ(ReadFile(folder / "mimetype"), "application/epub+zip");
+  ASSERT_EQ(WriteContainerXml((folder / "container.xml").c_str()), 0);
+  EXPECT_EQ(ReadFile(folder / "container.xml"),
+            std::string(kXmlDeclaration) +
+                "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
+                "<rootfiles><rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
+                "</rootfiles></container>\n");
+  ASSERT_EQ(WriteMainCssFile((folder / "main.css").c_str()), 0);
+  EXPECT_EQ(ReadFile(folder / "main.css"),
+            "body {\n display: block;\n font-size: 1em;\n margin-bottom: 0;\nmargin-left: 5pt;\nmargin-right: 5pt;\n"
+            "margin-top: 0;\npadding-left: 0;\npadding-right: 0\n}\np.text {\ndisplay: block;\ntext-indent: 1em;\n"
+            "margin-bottom:1em;\nmargin-left: 0;\nmargin-right: 0;\nmargin-top: 1em;\n}\ndiv.div1 {\nwidth: 100%\n}\n"
+            "img.img1 {\nwidth: 100%\n}\n");
+  EXPECT_EQ(WriteMimetypeFile((folder / "no/mimetype").c_str()), EPUB_ERR_OPEN);
+  EXPECT_EQ(WriteMainCssFile((folder / "no/main.css").c_str()), EPUB_ERR_CSS);
+}
+
+TEST(EpubDocumentsTest, MediaTypesFollowTheLowerCasedExtension) {
+  struct Case {
+    const char* href;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"page-1.html", "application/xhtml+xml"}, {"a.htm", "application/xhtml+xml"},
+      {"a.XHTML", "application/xhtml+xml"},     {"images/a.jpg", "image/jpeg"},
+      {"images/a.JPG", "image/jpeg"},           {"images/a.jpeg", "image/jpeg"},
+      {"images/a.png", "image/png"},            {"images/a.Gif", "image/gif"},
+      {"images/a.svg", "image/svg+xml"},        {"main.css", "text/css"},
+      {"toc.ncx", "application/x-dtbncx+xml"},  {"images/noextension", ""},
+      {"images.d/noextension", "image/d/noextension"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MediaTypeOf(c.href), c.type) << c.href;
+}
+
+TEST(EpubDocumentsTest, HrefWithoutExtensionAddsNoItem) {
+  EpubDocumentSet set;
+  ASSERT_EQ(CreateOpf(&set, "t", "a", "urn:uuid:x"), 0);
+  ASSERT_EQ(AddManifestItem(&set, "x", "noextension"), 0);
+  EXPECT_EQ(XPathFind(set.opf->doc, "//item[@id='x']"), nullptr);
+  EXPECT_EQ(XPathFind(set.opf->doc, "//itemref"), nullptr);
+}
+
+TEST(EpubDocumentsTest, WritersNeedTheirDocument) {
+  EpubDocumentSet empty;
+  EXPECT_EQ(WriteParagraph(&empty, "x"), EPUB_ERR_NO_PAGE);
+  EXPECT_EQ(WriteImageDiv(&empty, "x"), EPUB_ERR_NO_PAGE);
+  EXPECT_EQ(SavePage(&empty, "/tmp/x.html"), -1);
+  EXPECT_EQ(SaveNcx(&empty, "/tmp/x.ncx"), EPUB_ERR_NO_PAGE);
+  EXPECT_EQ(SaveOpf(&empty, "/tmp/x.opf"), EPUB_ERR_NO_PAGE);
+}
+
+// Values of one attribute over the nodes an expression finds.
+std::vector<std::string> Values(XMLBase* xml, const char* expression) {
+  std::vector<std::string> out;
+  xmlXPathObjectPtr found = XPathFind(xml->doc, expression);
+  if (!found) return out;
+  for (int i = 0; i < found->nodesetval->nodeNr; ++i) {
+    xmlChar* text = xmlNodeGetContent(found->nodesetval->nodeTab[i]);
+    out.push_back(text ? reinterpret_cast<const char*>(text) : "");
+    xmlFree(text);
+  }
+  xmlXPathFreeObject(found);
+  return out;
+}
+
+TEST(EpubDocumentsTest, TwoPageBookHasItsManifestSpineAndNavigation) {
+  TempFolder folder;
+  EpubBuilder builder;
+  ASSERT_EQ(builder.Begin(folder.path().c_str(), "Salt & Pepper", "Ann & Bob"), 0);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_EQ(builder.NewPage(), 0);
+    ASSERT_EQ(builder.AddTextLine("A line & more\n"), 0);
+    ASSERT_EQ(builder.EndPage(), 0);
+  }
+  ASSERT_EQ(builder.Finish((folder / "book.epub").c_str()), 0);
+  std::string opf = ReadFile(builder.tempDir + "/OEBPS/content.opf");
+  std::string ncx = ReadFile(builder.tempDir + "/OEBPS/toc.ncx");
+  std::smatch uid;
+  ASSERT_TRUE(std::regex_search(opf, uid, std::regex(
+      "<dc:identifier id=\"bookid111\">(urn:uuid:[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12})</dc:identifier>")));
+  const std::string id = uid[1];
+  EXPECT_EQ(opf,
+            std::string(kXmlDeclaration) +
+                "<package xmlns=\"http://www.idpf.org/2007/opf\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                "unique-identifier=\"bookid111\" version=\"2.0\"><metadata><dc:title>Salt &amp; Pepper</dc:title>"
+                "<dc:creator>Ann &amp; Bob</dc:creator><dc:language>en</dc:language>"
+                "<dc:identifier id=\"bookid111\">" + id + "</dc:identifier></metadata><manifest>"
+                "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>"
+                "<item id=\"CSS\" href=\"main.css\" media-type=\"text/css\"/>"
+                "<item id=\"page-1\" href=\"page-1.html\" media-type=\"application/xhtml+xml\"/>"
+                "<item id=\"page-2\" href=\"page-2.html\" media-type=\"application/xhtml+xml\"/></manifest>"
+                "<spine toc=\"ncx\"><itemref idref=\"page-1\"/><itemref idref=\"page-2\"/></spine></package>\n");
+  EXPECT_EQ(ncx,
+            std::string(kXmlDeclaration) +
+                "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\"><head>"
+                "<meta name=\"dtb:uid\" content=\"" + id + "\"/><meta name=\"dtb:depth\" content=\"2\"/>"
+                "<meta name=\"dtb:totalPageCount\" content=\"0\"/><meta name=\"dtb:maxPageNumber\" content=\"0\"/>"
+                "</head><docTitle><text>Salt &amp; Pepper</text></docTitle><navMap>"
+                "<navPoint id=\"c0\" playOrder=\"1\"><navLabel><text>1</text></navLabel><content src=\"page-1.html\"/></navPoint>"
+                "<navPoint id=\"c1\" playOrder=\"2\"><navLabel><text>2</text></navLabel><content src=\"page-2.html\"/></navPoint>"
+                "</navMap></ncx>\n");
+  EXPECT_EQ(ReadFile(builder.tempDir + "/OEBPS/page-2.html"),
+            std::string(kXmlDeclaration) +
+                "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>2</title><meta name=\"Adept.resource\"/>"
+                "<link rel=\"stylesheet\" type=\"text/css\" href=\"main.css\"/></head><body>"
+                "<p class=\"text\">A line &amp; more </p></body></html>\n");
+}
+
+TEST(EpubDocumentsTest, CoverEntriesFollowTheImageAndMakeTheGuide) {
+  EpubDocumentSet set;
+  ASSERT_EQ(CreateOpf(&set, "t", "a", "urn:uuid:x"), 0);
+  EXPECT_EQ(XPathFind(set.opf->doc, "//guide"), nullptr);  // no empty guide
+  ASSERT_EQ(AddCoverEntries(&set, "cover.html", "images/cover.png"), 0);
+  EXPECT_EQ(Values(set.opf, "//item[@id='cover-image']/@media-type"), std::vector<std::string>{"image/png"});
+  EXPECT_EQ(Values(set.opf, "//item[@id='title']/@href"), std::vector<std::string>{"cover.html"});
+  EXPECT_EQ(Values(set.opf, "//spine/itemref/@idref"), std::vector<std::string>{"title"});
+  EXPECT_EQ(Values(set.opf, "/package/guide/reference/@type"), std::vector<std::string>{"cover"});
+  EXPECT_EQ(Values(set.opf, "//meta[@name='cover']/@content"), std::vector<std::string>{"cover-image"});
+}
+
+}  // namespace

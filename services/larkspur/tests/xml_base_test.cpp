@@ -1,0 +1,229 @@
+#include "xml_base.h"
+
+#include "epub_service.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+std::string IdOf(xmlNodePtr node) {
+  if (!node) return "(none)";
+  xmlChar* id = xmlGetProp(node, reinterpret_cast<const xmlChar*>("id"));
+  std::string text = id ? reinterpret_cast<const char*>(id) : "(no id)";
+  xmlFree(id);
+  return text;
+}
+
+std::string TextOf(xmlNodePtr node) {
+  xmlChar* content = xmlNodeGetContent(node);
+  std::string text = content ? reinterpret_cast<const char*>(content) : "";
+  xmlFree(content);
+  return text;
+}
+
+// body(p#p1 p#p2 div#d1(p#p3 span#s1) p#p4 div#d2(p#p5))
+class XmlPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(xml_.CreateDocument(), 0);
+    ASSERT_EQ(Add(nullptr, "body", "b"), 0);
+    Add("body", "p", "p1");
+    Add("body", "p", "p2");
+    Add("body", "div", "d1");
+    Add("div", "p", "p3");
+    Add("div", "span", "s1");
+    Add("body", "p", "p4");
+    Add("body", "div", "d2");
+    Add("div", "p", "p5");
+  }
+  int Add(const char* parent, const char* name, const char* id) {
+    XmlAttributeList attributes;
+    attributes.Add("id", id);
+    return xml_.AddElement(parent, name, attributes.head());
+  }
+  XMLBase xml_;
+};
+
+TEST_F(XmlPathTest, PathGrammarFindsTheNamedElement) {
+  struct Case {
+    const char* path;
+    const char* id;
+  };
+  const Case cases[] = {
+      {"p", "p5"},            // backward: the p nearest the end
+      {"div", "d2"},
+      {"body", "b"},
+      {"body/div/p", "p5"},   // backward, component by component
+      {"div/span", "s1"},     // the last div has no span: the search goes back to d1
+      {"p-1", "p1"},          // forward: occurrences among a node and its following siblings
+      {"p-2", "p2"},
+      {"p-3", "p3"},          // the siblings' subtrees count: p3 sits in d1
+      {"p-4", "p5"},          // p3 counted, its own siblings hold no p; then p4, then p5 in d2
+      {"p-5", "(none)"},
+      {"div-2", "d2"},
+      {"div-1/p", "p3"},
+      {"div-2/p", "p5"},
+      {"div\\p", "p5"},       // no "/": split at the backslash
+      {"body/div\\p", "(none)"},  // a slash: "div\p" is one component
+      {"p-0", "(none)"},
+      {"p-1234567890", "(none)"},  // more than nine digits
+      {"x", "(none)"},
+      {"", "(none)"},
+  };
+  for (const Case& c : cases) {
+    xml_.lastFound = nullptr;
+    EXPECT_EQ(IdOf(xml_.FindElement(c.path)), c.id) << c.path;
+  }
+}
+
+TEST_F(XmlPathTest, BackwardCacheFollowsTheLastAppended) {
+  // The usual pattern: append under body, then set the text of the last p.
+  for (int i = 0; i < 3; ++i) {
+    std::string id = "n" + std::to_string(i);
+    ASSERT_EQ(Add("body", "p", id.c_str()), 0);
+    ASSERT_EQ(xml_.SetContent("p", id.c_str()), 0);
+    EXPECT_EQ(IdOf(xml_.FindElement("p")), id);
+  }
+  EXPECT_EQ(TextOf(xml_.root->last), "n2");
+  EXPECT_EQ(IdOf(xml_.FindElement("body")), "b");
+}
+
+TEST(XmlBaseTest, AddElementNeedsAParentThatExists) {
+  XMLBase xml;
+  ASSERT_EQ(xml.CreateDocument(), 0);
+  EXPECT_EQ(xml.AddElement("html", "body", nullptr), EPUB_ERR_NO_ELEMENT);  // no root yet
+  EXPECT_EQ(xml.AddElement(nullptr, "", nullptr), EPUB_ERR_ARGUMENT);
+  EXPECT_EQ(xml.AddElement(nullptr, "html", nullptr), 0);
+  EXPECT_EQ(xml.AddElement("head", "title", nullptr), EPUB_ERR_NO_ELEMENT);
+  EXPECT_EQ(xml.root->children, nullptr);
+  EXPECT_EQ(xml.SetContent("head", "x"), EPUB_ERR_NO_ELEMENT);
+  EXPECT_EQ(xml.SetContent("", "x"), EPUB_ERR_ARGUMENT);
+}
+
+TEST(XmlBaseTest, SetContentByOccurrence) {
+  XMLBase xml;
+  ASSERT_EQ(xml.CreateDocument(), 0);
+  xml.AddElement(nullptr, "body", nullptr);
+  for (int i = 0; i < 3; ++i) xml.AddElement("body", "p", nullptr);
+  EXPECT_EQ(xml.SetContent("p", "third"), 0);
+  EXPECT_EQ(xml.SetContent("p-2", "second &amp; more"), 0);
+  xmlNodePtr first = xml.root->children;
+  EXPECT_EQ(TextOf(first), "");
+  EXPECT_EQ(TextOf(first->next), "second & more");
+  EXPECT_EQ(TextOf(first->next->next), "third");
+}
+
+TEST(XmlBaseTest, AttributesKeepOrderAndLength) {
+  XMLBase xml;
+  ASSERT_EQ(xml.CreateDocument(), 0);
+  std::string longValue(1000, 'v');
+  XmlAttributeList attributes;
+  attributes.Add("b", "1").Add("a", longValue).Add("c", "x & y");
+  ASSERT_EQ(xml.AddElement(nullptr, "item", attributes.head()), 0);
+  TempFolder folder;
+  ASSERT_EQ(xml.Save((folder / "a.xml").c_str()), 0);
+  EXPECT_EQ(ReadFile(folder / "a.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<item b=\"1\" a=\"" + longValue + "\" c=\"x &amp; y\"/>\n");
+}
+
+TEST(XmlBaseTest, SaveNeedsADocumentAndAPath) {
+  XMLBase empty;
+  EXPECT_EQ(empty.Save("/tmp/never-written.xml"), EPUB_ERR_NO_DOCUMENT);
+  XMLBase xml;
+  ASSERT_EQ(xml.CreateDocument(), 0);
+  xml.AddElement(nullptr, "a", nullptr);
+  EXPECT_EQ(xml.Save(""), EPUB_ERR_ARGUMENT);
+  EXPECT_EQ(xml.Save(nullptr), EPUB_ERR_ARGUMENT);
+  EXPECT_EQ(xml.Save("/nonexistent-folder/a.xml"), EPUB_ERR_SAVE);
+}
+
+TEST(XmlBaseTest, NormalizeTextMapsLegacyPunctuation) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"A\x92", "A'"},
+      {"\xC3\x92", "\xC3\x92"},          // a UTF-8 character, left alone
+      {"\xC2\xA0", "  "},
+      {"\x93quoted\x94", "\"quoted\""},
+      {"a\x97" "b", "a-b"},
+      {"x\xC2\x92y", "x 'y"},
+      {"\xE7\x89\x8B!", "   !"},
+      {"plain", "plain"},
+  };
+  XMLBase xml;
+  ASSERT_EQ(xml.CreateDocument(), 0);
+  xml.AddElement(nullptr, "body", nullptr);
+  for (const Case& c : cases) {
+    xmlNodePtr text = xmlNewDocText(xml.doc, reinterpret_cast<const xmlChar*>(c.in));
+    xmlAddChild(xml.root, text);
+    xml.NormalizeTree(xml.root);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text->content)), c.out) << c.in;
+    xmlUnlinkNode(text);
+    xmlFreeNode(text);
+  }
+}
+
+TEST(XmlBaseTest, CleanXmlTextKeepsOnlyXmlCharacters) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
+      {"a\x01\x07\x1b" "b", "ab"},
+      {"bad \xff here", "bad \xEF\xBF\xBD here"},
+      {"cut \xe4\xb8", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xe4\xb8\xad\xe6\x96\x87", "\xe4\xb8\xad\xe6\x96\x87"},
+      {"\xef\xbf\xbe", "\xEF\xBF\xBD"},
+      {"\xed\xa0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate is not a character
+  };
+  for (const Case& c : cases) EXPECT_EQ(CleanXmlText(c.in), c.out) << c.in;
+  EXPECT_EQ(CleanXmlText(nullptr), "");
+}
+
+TEST(XmlBaseTest, BuildHeadHoldsTitleResourceAndStylesheet) {
+  XMLBase xml;
+  ASSERT_EQ(xml.CreateDocument(), 0);
+  xml.AddElement(nullptr, "html", nullptr);
+  xmlNodePtr head = xml.BuildHead("page-3");
+  ASSERT_NE(head, nullptr);
+  xmlAddChild(xml.root, head);
+  xmlNodePtr title = head->children;
+  ASSERT_NE(title, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(title->name), "title");
+  EXPECT_EQ(TextOf(title), "page-3");
+  xmlNodePtr meta = title->next;
+  ASSERT_NE(meta, nullptr);
+  xmlChar* content = xmlGetProp(meta, reinterpret_cast<const xmlChar*>("content"));
+  ASSERT_NE(content, nullptr);
+  std::string resource = reinterpret_cast<const char*>(content);
+  xmlFree(content);
+  EXPECT_EQ(resource.rfind("urn:uuid:id_page-3", 0), 0u);
+  EXPECT_EQ(resource.size(), std::strlen("urn:uuid:id_page-3") + 14);
+  xmlNodePtr link = meta->next;
+  ASSERT_NE(link, nullptr);
+  EXPECT_STREQ(reinterpret_cast<const char*>(link->name), "link");
+  EXPECT_EQ(link->next, nullptr);
+}
+
+TEST(XmlBaseTest, XPathFindGivesOnlyNonEmptyNodeSets) {
+  XMLBase xml;
+  ASSERT_EQ(xml.CreateDocument(), 0);
+  xml.AddElement(nullptr, "body", nullptr);
+  xml.AddElement("body", "p", nullptr);
+  xml.AddElement("body", "p", nullptr);
+  xmlXPathObjectPtr found = XPathFind(xml.doc, "//p");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->nodesetval->nodeNr, 2);
+  xmlXPathFreeObject(found);
+  EXPECT_EQ(XPathFind(xml.doc, "//table"), nullptr);
+  EXPECT_EQ(XPathFind(xml.doc, "count(//p)"), nullptr);
+  EXPECT_EQ(XPathFind(xml.doc, "//["), nullptr);
+}
+
+}  // namespace

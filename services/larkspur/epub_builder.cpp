@@ -447,7 +447,8 @@ int CopyFileInto(const char* source, const char* destination) {
   std::fclose(in);
   written = std::fclose(out) == 0 && written;
   if (read && written) return 0;
-  std::remove(target.c_str());  // no half copy stays behind
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(target.c_str());  // no half copy stays behind
   return read ? EPUB_ERR_SAVE : EPUB_ERR_OPEN;
 }
 

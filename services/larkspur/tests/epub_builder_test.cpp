@@ -164,9 +164,9 @@ TEST(EpubFileTest, CopyFileIntoChecksItsPaths) {
   EXPECT_EQ(CopyFileInto((folder / "dest").c_str(), (folder / "x").c_str()), EPUB_ERR_NOT_FOUND);
   EXPECT_EQ(CopyFileInto((folder / "src.bin").c_str(), (folder / "no/x.bin").c_str()), EPUB_ERR_OUTPUT_DIR);
   // A full disk: the short copy is an error and leaves no half file.
-  if (MVIsFileOrDirExists("/dev/full")) {
-    EXPECT_EQ(CopyFileInto((folder / "src.bin").c_str(), "/dev/full"), EPUB_ERR_SAVE);
-  }
+  FileSizeLimit limit(1000);
+  EXPECT_EQ(CopyFileInto((folder / "src.bin").c_str(), (folder / "short.bin").c_str()), EPUB_ERR_SAVE);
+  EXPECT_FALSE(MVIsFileOrDirExists((folder / "short.bin").c_str()));
 }
 
 class EpubBuilderTest : public ::testing::Test {

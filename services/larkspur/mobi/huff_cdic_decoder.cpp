@@ -1,0 +1,146 @@
+#include "huff_cdic_decoder.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+
+// 32 bits from bit position `pos`, most significant first; zeros past the data.
+uint32_t Peek32(const uint8_t* data, size_t length, size_t pos) {
+  size_t byte = pos >> 3;
+  uint64_t v = 0;
+  for (size_t k = 0; k < 5; ++k) v = v << 8 | (byte + k < length ? data[byte + k] : 0);
+  return static_cast<uint32_t>(v >> (8 - (pos & 7)));
+}
+
+const int kMaxDepth = 32;
+
+}  // namespace
+
+void HuffCdicDecoder::Init(const std::vector<uint8_t>& huff,
+                           const std::vector<std::vector<uint8_t>>& cdics) {
+  failed = true;
+  cdicBlock.clear();
+  cdicRecords.clear();
+  if (huff.size() < 24 || cdics.empty()) return;
+  uint32_t cacheOffset = Be32(&huff[16]);
+  uint32_t baseOffset = Be32(&huff[20]);
+  if (cacheOffset > huff.size() || huff.size() - cacheOffset < 256 * 4) return;
+  if (baseOffset > huff.size() || huff.size() - baseOffset < 64 * 4) return;
+  for (int i = 0; i < 256; ++i) {
+    cacheTable[i] = Le32(&huff[cacheOffset + 4 * i]);
+    if ((cacheTable[i] & 0x1F) == 0) return;  // a code length of 0 cannot be decoded
+  }
+  for (int i = 0; i < 64; ++i) baseTable[i] = Le32(&huff[baseOffset + 4 * i]);
+  if (cdics[0].size() < 16) return;
+  codeBits = Be32(&cdics[0][12]);
+  if (codeBits == 0 || codeBits > 16) return;  // u16 entry positions: at most 2^16 entries
+  size_t total = 0;
+  for (const auto& r : cdics) total += r.size();
+  cdicBlock.reserve(total);
+  for (const auto& r : cdics) {
+    cdicRecords.push_back(cdicBlock.size());
+    cdicBlock.insert(cdicBlock.end(), r.begin(), r.end());
+  }
+  cdicRecords.push_back(cdicBlock.size());
+  failed = false;
+}
+
+bool HuffCdicDecoder::Entry(uint32_t index, const uint8_t** data, size_t* length,
+                            bool* literal) const {
+  size_t record = index >> codeBits;
+  size_t entry = index & ((1u << codeBits) - 1);
+  if (record + 1 >= cdicRecords.size()) return false;
+  size_t start = cdicRecords[record];
+  size_t size = cdicRecords[record + 1] - start;
+  const uint8_t* r = cdicBlock.data() + start;
+  if (size < 16 || (size - 16) / 2 <= entry) return false;
+  size_t at = 16 + size_t(Be16(r + 16 + 2 * entry));
+  if (at + 2 > size) return false;
+  uint16_t head = Be16(r + at);
+  size_t n = head & 0x7FFF;
+  if (n > size - at - 2) return false;
+  *data = r + at + 2;
+  *length = n;
+  *literal = (head & 0x8000) != 0;
+  return true;
+}
+
+void HuffCdicDecoder::Unpack(const uint8_t* bits, size_t length, int depth) {
+  if (depth > kMaxDepth) {
+    failed = true;
+    stopped = true;
+    return;
+  }
+  const size_t bitCount = length * 8;
+  size_t pos = 0;
+  while (pos < bitCount && !stopped) {
+    if (budget == 0) {
+      failed = true;
+      stopped = true;
+      return;
+    }
+    --budget;
+    uint32_t x = Peek32(bits, length, pos);
+    uint32_t e = cacheTable[x >> 24];
+    uint32_t n = e & 0x1F;
+    uint32_t code = x >> (32 - n);
+    uint32_t largest;
+    if (e & 0x80) {
+      largest = e >> 8;
+    } else {
+      while (code < baseTable[2 * n - 2]) {
+        if (++n > 32) {
+          failed = true;
+          stopped = true;
+          return;
+        }
+        code = static_cast<uint32_t>(uint64_t(x) >> (32 - n));
+      }
+      largest = baseTable[2 * n - 1];
+    }
+    pos += n;
+    if (pos > bitCount) return;
+    const uint8_t* data;
+    size_t size;
+    bool literal;
+    if (largest < code || !Entry(largest - code, &data, &size, &literal)) {
+      failed = true;
+      stopped = true;
+      return;
+    }
+    if (literal) {
+      if (size > size_t(outLimit - outCursor)) {
+        // Fill what still fits; the record is full.
+        size = outLimit - outCursor;
+        std::memcpy(outCursor, data, size);
+        outCursor += size;
+        stopped = true;
+        return;
+      }
+      std::memcpy(outCursor, data, size);
+      outCursor += size;
+    } else {
+      Unpack(data, size, depth + 1);
+    }
+  }
+}
+
+size_t HuffCdicDecoder::DecompressRecord(const uint8_t* input, size_t inputLength,
+                                         uint8_t* output, size_t outputSize) {
+  if (inputLength == 0 || failed || !output) return 0;
+  outStart = outCursor = output;
+  outLimit = output + outputSize;
+  // Work for one record: enough for any real dictionary, bounded for a hostile one.
+  budget = 64 * outputSize + 4096;
+  stopped = false;
+  Unpack(input, inputLength, 0);
+  return static_cast<size_t>(outCursor - outStart);
+}

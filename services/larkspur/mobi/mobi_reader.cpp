@@ -1,0 +1,299 @@
+#include "mobi_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include <boost/regex.hpp>
+
+#include "fix_mobi_html.h"
+#include "huff_cdic_decoder.h"
+#include "palmdoc.h"
+#include "platform.h"
+
+namespace {
+
+const int kNotMobi = 414;
+const int kOpenFailed = 404;
+const uint16_t kNone = 1, kPalmDoc = 2, kHuffCdic = 17480;
+
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The file name extension of an image record, "" when the record is no image.
+const char* SniffImage(const uint8_t* d, size_t n) {
+  if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return "jpg";
+  if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return "gif";
+  if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return "png";
+  if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
+    uint32_t size = uint32_t(d[2]) | uint32_t(d[3]) << 8 | uint32_t(d[4]) << 16 | uint32_t(d[5]) << 24;
+    if (size >= 26 && size <= n && d[6] == 0 && d[7] == 0 && d[8] == 0 && d[9] == 0) return "bmp";
+  }
+  return "";
+}
+
+// A byte position where an anchor may go: not inside a tag, not inside a UTF-8 sequence.
+size_t AnchorPlace(const std::string& text, size_t p) {
+  if (p >= text.size()) {
+    // Past the end: last thing in the body, where the HTML parser keeps it.
+    size_t body = text.rfind("</body");
+    return body != std::string::npos ? body : text.size();
+  }
+  size_t open = text.rfind('<', p);
+  if (open != std::string::npos) {
+    size_t close = text.rfind('>', p == 0 ? 0 : p - 1);
+    if (p > open && (close == std::string::npos || close < open)) p = open;
+  }
+  while (p > 0 && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80) --p;
+  return p;
+}
+
+}  // namespace
+
+MobiReader::~MobiReader() {
+  if (stream) MVFileStreamClose(stream);
+  delete header;
+  delete decoder;
+  if (info) {
+    std::free(info->title);
+    std::free(info->author);
+  }
+  delete info;
+}
+
+int MobiReader::Open(const char* mobiPath) {
+  if (!mobiPath || !*mobiPath || stream) return kOpenFailed;
+  std::string path(mobiPath);
+  char* paths[1] = {&path[0]};
+  stream = MVFileStreamOpen(paths, 1, "rb");
+  if (!stream || !stream->files || !stream->files[0]) return kOpenFailed;
+  fileSize = MVFileStreamSize(stream);
+  uint8_t head[78];
+  if (fileSize < 78 || MVFileStreamRead(head, sizeof head, 1, stream) != 78) return kNotMobi;
+  header = new PalmDbHeader;
+  std::memcpy(header->name, head, 32);
+  header->attributes = uint16_t(head[32] << 8 | head[33]);
+  std::memcpy(header->typeCreator, head + 60, 8);
+  if (std::memcmp(header->typeCreator, "BOOKMOBI", 8) != 0) return kNotMobi;
+  uint32_t count = uint32_t(head[76] << 8 | head[77]);
+  if (78 + int64_t(count) * 8 > fileSize) return kNotMobi;
+  std::vector<uint8_t> table(size_t(count) * 8);
+  if (count && MVFileStreamRead(table.data(), int(table.size()), 1, stream) != int(table.size()))
+    return kOpenFailed;
+  header->recordOffsets.resize(count);
+  for (uint32_t k = 0; k < count; ++k) header->recordOffsets[k] = Be32(&table[8 * k]);
+  info = new MobiInfo;
+  images.assign(1, std::string());
+  return 0;
+}
+
+uint32_t MobiReader::RecordLength(uint32_t k) const {
+  const auto& offsets = header->recordOffsets;
+  if (k >= offsets.size() || offsets[k] >= fileSize) return 0;
+  int64_t end = k + 1 < offsets.size() ? std::min<int64_t>(offsets[k + 1], fileSize) : fileSize;
+  // Decreasing offsets make an empty record rather than a huge one.
+  return end > offsets[k] ? uint32_t(end - offsets[k]) : 0;
+}
+
+uint32_t MobiReader::SeekRecord(uint32_t k) {
+  if (!header) return 0;
+  uint32_t length = RecordLength(k);
+  if (length == 0 || MVFileStreamSeek(stream, header->recordOffsets[k], 0) != 0) return 0;
+  return length;
+}
+
+bool MobiReader::ReadRecord(uint32_t k, std::vector<uint8_t>* data) {
+  uint32_t length = SeekRecord(k);
+  data->resize(length);
+  return length > 0 && MVFileStreamRead(data->data(), int(length), 1, stream) == int(length);
+}
+
+uint32_t MobiReader::Field32(size_t offset) const {
+  return offset + 4 <= record0.size() ? Be32(&record0[offset]) : 0;
+}
+
+uint16_t MobiReader::Field16(size_t offset) const {
+  return offset + 2 <= record0.size() ? uint16_t(record0[offset] << 8 | record0[offset + 1]) : 0;
+}
+
+std::string MobiReader::ToUtf8(const char* bytes, size_t size) const {
+  std::string text(bytes, strnlen(bytes, size));
+  if (info->encoding == 65001 && os::IsValidUtf8(text)) return text;
+  return os::Windows1252ToUtf8(text);
+}
+
+int MobiReader::ReadRecord0() {
+  if (!info || !ReadRecord(0, &record0) || record0.size() < 16) return -1;
+  info->compression = Field16(0);
+  if (info->compression != kNone && info->compression != kPalmDoc && info->compression != kHuffCdic)
+    return -1;
+  uint32_t records = uint32_t(header->recordOffsets.size());
+  info->textRecordCount = uint16_t(std::min<uint32_t>(Field16(8), records - 1));
+  info->recordSize = Field16(10);
+  if (info->recordSize == 0) return -1;
+  if (Field16(12) != 0) return -1;  // encrypted
+  info->firstImage = Field32(108);
+  headerLength = Field32(20);
+  // The flags field ends at offset 244, inside any MOBI header of 228 bytes or more.
+  extraFlags = headerLength >= 228 ? Field16(242) : 0;
+  if (info->compression == kHuffCdic) {
+    uint64_t huff = Field32(112), count = Field32(116);
+    if (count < 2 || huff == 0 || huff + count >= records) return -1;
+    std::vector<uint8_t> huffRecord;
+    std::vector<std::vector<uint8_t>> cdics(count - 1);
+    if (!ReadRecord(uint32_t(huff), &huffRecord)) return -1;
+    for (uint64_t i = 1; i < count; ++i)
+      if (!ReadRecord(uint32_t(huff + i), &cdics[i - 1])) return -1;
+    decoder = new HuffCdicDecoder;
+    decoder->Init(huffRecord, cdics);
+  }
+  return 0;
+}
+
+int MobiReader::ReadHeader() {
+  info->encoding = Field32(28);
+  uint32_t nameOffset = Field32(84), nameLength = Field32(88);
+  if (nameLength != 0 && nameOffset <= record0.size() && nameLength <= record0.size() - nameOffset) {
+    std::string title = ToUtf8(reinterpret_cast<const char*>(&record0[nameOffset]), nameLength);
+    info->title = strdup(title.c_str());
+  }
+  bool haveCover = false;
+  uint32_t coverOffset = 0;
+  size_t exth = 16 + size_t(headerLength);
+  if ((Field32(128) & 0x40) && headerLength < record0.size() && exth + 12 <= record0.size() &&
+      std::memcmp(&record0[exth], "EXTH", 4) == 0) {
+    uint32_t count = Field32(exth + 8);
+    size_t pos = exth + 12;
+    for (uint32_t i = 0; i < count && pos + 8 <= record0.size(); ++i) {
+      uint32_t type = Field32(pos), length = Field32(pos + 4);
+      if (length < 8 || length > record0.size() - pos) break;
+      const char* data = reinterpret_cast<const char*>(&record0[pos + 8]);
+      if (type == 100 && length > 8) {
+        std::string author = ToUtf8(data, length - 8);
+        size_t comma = author.find(',');
+        if (comma != std::string::npos)
+          author = author.substr(comma + 1) + " " + author.substr(0, comma);
+        std::free(info->author);
+        info->author = strdup(author.c_str());
+      } else if (type == 201 && length == 12) {
+        coverOffset = Field32(pos + 8);
+        haveCover = true;
+      }
+      pos += length;
+    }
+  }
+  uint64_t cover = uint64_t(info->firstImage) + coverOffset;
+  if (haveCover && info->firstImage != 0 && cover < header->recordOffsets.size()) {
+    std::string name;
+    if (WriteImageRecord(uint32_t(cover), &name)) images[0] = name;
+  }
+  return 0;
+}
+
+bool MobiReader::WriteImageRecord(uint32_t k, std::string* name) {
+  std::vector<uint8_t> data;
+  if (outDir.empty() || !ReadRecord(k, &data)) return false;
+  const char* extension = SniffImage(data.data(), data.size());
+  if (!*extension) return false;
+  char file[64];
+  std::snprintf(file, sizeof file, "image_%lu.%s", static_cast<unsigned long>(k - info->firstImage + 1),
+                extension);
+  std::string path = outDir + "/" + file;
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
+  ok = std::fclose(out) == 0 && ok;
+  if (ok) *name = file;
+  return ok;
+}
+
+int MobiReader::WriteImages() {
+  uint32_t records = uint32_t(header->recordOffsets.size());
+  if (info->firstImage == 0 || info->firstImage >= records) return 0;
+  for (uint32_t k = info->firstImage; k < records; ++k) {
+    std::string name;
+    WriteImageRecord(k, &name);
+    images.push_back(name);  // a skipped record keeps its place, so recindex stays right
+  }
+  return 0;
+}
+
+void MobiReader::DecodeText(std::string* textOut) {
+  std::string& text = *textOut;
+  text.clear();
+  std::vector<uint8_t> record;
+  const size_t recordSize = info->recordSize;
+  for (uint32_t k = 1; k <= info->textRecordCount; ++k) {
+    if (!ReadRecord(k, &record)) continue;
+    size_t length = record.size() - TrailingEntriesSize(record.data(), record.size(), extraFlags);
+    if (length == 0) continue;
+    size_t start = text.size();
+    if (info->compression == kNone) {
+      length = std::min(length, recordSize);
+      if (record[length - 1] == 0) --length;
+      text.append(reinterpret_cast<const char*>(record.data()), length);
+      continue;
+    }
+    text.resize(start + recordSize);
+    auto* out = reinterpret_cast<uint8_t*>(&text[start]);
+    size_t written = info->compression == kPalmDoc
+                         ? DecompressPalmDoc(record.data(), length, out, recordSize)
+                         : decoder->DecompressRecord(record.data(), length, out, recordSize);
+    text.resize(start + written);
+  }
+}
+
+int MobiReader::WriteText(const char* htmlPath) {
+  std::string text;
+  DecodeText(&text);
+
+  // Every tag with a filepos attribute marks a place that a link may point at.
+  static const boost::regex target("<[^<>]+filepos=['\"]{0,1}(\\d+)[^<>]*>");
+  std::map<std::string, size_t> anchors;  // id digits -> byte position
+  for (boost::sregex_iterator it(text.begin(), text.end(), target), end; it != end; ++it) {
+    std::string digits = (*it)[1].str();
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    size_t p = digits.size() > 18 ? text.size() : std::strtoull(digits.c_str(), nullptr, 10);
+    anchors[digits] = AnchorPlace(text, p);
+  }
+  std::vector<std::pair<size_t, std::string>> places;
+  places.reserve(anchors.size());
+  for (const auto& a : anchors) places.emplace_back(a.second, a.first);
+  std::sort(places.begin(), places.end());
+  std::string marked;
+  marked.reserve(text.size() + places.size() * 32);
+  size_t from = 0;
+  for (const auto& place : places) {
+    marked.append(text, from, place.first - from);
+    marked += "<a id=\"filepos" + place.second + "\" />";
+    from = place.first;
+  }
+  marked.append(text, from, std::string::npos);
+  std::string().swap(text);
+
+  static const boost::regex link("<a filepos=['\"]{0,1}0*(\\d+)['\"]{0,1} *>");
+  std::string html = boost::regex_replace(marked, link, "<a href=\"#filepos$1\">");
+
+  FILE* out = std::fopen(htmlPath, "wb");
+  if (!out) return -1;
+  bool ok = std::fwrite(html.data(), 1, html.size(), out) == html.size();
+  ok = std::fflush(out) == 0 && ok;
+  ok = std::fclose(out) == 0 && ok;
+  return ok ? 0 : -1;
+}
+
+int MobiReader::ConvertToHtml(const char* htmlPath) {
+  if (!htmlPath || !*htmlPath || !info) return -1;
+  char* folder = MVGetRunDirectory(htmlPath);
+  outDir = folder ? folder : "";
+  std::free(folder);
+  if (outDir.empty() || !MVIsFileOrDirExists(outDir.c_str())) return -1;
+  if (ReadRecord0() != 0 || ReadHeader() != 0) return -1;
+  const char* encoding = info->encoding == 1252 ? "windows-1252" : info->encoding == 65001 ? "utf-8" : nullptr;
+  if (!encoding) return -1;
+  if (WriteText(htmlPath) != 0 || WriteImages() != 0) return -1;
+  return FixMobiHtml(htmlPath, encoding, images) == 0 ? 0 : -1;
+}

@@ -1,0 +1,84 @@
+// Reads a MOBI (PalmDB "BOOKMOBI") book: its text as one HTML file with the
+// filepos links made into anchors, its images as files beside it, its title,
+// author and cover.
+#ifndef LARKSPUR_MOBI_READER_H
+#define LARKSPUR_MOBI_READER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "nettle.h"
+
+class HuffCdicDecoder;
+
+struct PalmDbHeader {
+  char name[32] = {};
+  uint16_t attributes = 0;
+  char typeCreator[8] = {};
+  std::vector<uint32_t> recordOffsets;
+};
+
+struct MobiInfo {
+  uint32_t firstImage = 0;
+  uint16_t textRecordCount = 0;
+  uint16_t recordSize = 4096;
+  uint16_t compression = 0;
+  uint32_t encoding = 0;
+  char* title = nullptr;   // UTF-8
+  char* author = nullptr;  // UTF-8
+};
+
+class MobiReader {
+ public:
+  MobiReader() = default;
+  ~MobiReader();
+  MobiReader(const MobiReader&) = delete;
+  MobiReader& operator=(const MobiReader&) = delete;
+
+  // 0, 404 (cannot be opened or read) or 414 (not a BOOKMOBI file).
+  int Open(const char* mobiPath);
+  // Writes the book's HTML and images beside it; 0 or -1.
+  int ConvertToHtml(const char* htmlPath);
+
+  const char* GetTitle() const { return info ? info->title : nullptr; }
+  const char* GetAuthor() const { return info ? info->author : nullptr; }
+  // File name of the cover image in the HTML folder, "" when none.
+  const std::string& GetCover() const { return images[0]; }
+  // Entry 0 the cover, entry n the n-th record from the first image record ("" when it is no image).
+  const std::vector<std::string>& GetImages() const { return images; }
+
+  // Positions the stream at record k and returns its length; 0 when there is no record k.
+  uint32_t SeekRecord(uint32_t k);
+  // Reads record k whole; false when it cannot be read.
+  bool ReadRecord(uint32_t k, std::vector<uint8_t>* data);
+
+  // The steps of ConvertToHtml, open to the tests: record 0 (0 or -1), the
+  // title, author and cover (0), the whole decoded text.
+  int ReadRecord0();
+  int ReadHeader();
+  void DecodeText(std::string* text);
+
+ private:
+  int WriteText(const char* htmlPath);
+  int WriteImages();
+  bool WriteImageRecord(uint32_t k, std::string* name);
+  uint32_t RecordLength(uint32_t k) const;
+  uint32_t Field32(size_t offset) const;
+  uint16_t Field16(size_t offset) const;
+  std::string ToUtf8(const char* bytes, size_t size) const;
+
+  MVFileStream* stream = nullptr;
+  PalmDbHeader* header = nullptr;
+  HuffCdicDecoder* decoder = nullptr;
+  std::string outDir;
+  MobiInfo* info = nullptr;
+  std::vector<std::string> images{std::string()};
+
+  int64_t fileSize = 0;
+  std::vector<uint8_t> record0;
+  uint32_t headerLength = 0;
+  uint32_t extraFlags = 0;
+};
+
+#endif

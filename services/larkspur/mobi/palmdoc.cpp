@@ -1,0 +1,80 @@
+#include "palmdoc.h"
+
+#include <cstring>
+
+namespace {
+
+// Byte classes: 0 copy, 1 literal run, 2 space pair, 3 distance pair.
+struct ByteClasses {
+  uint8_t kind[256];
+  ByteClasses() {
+    for (int b = 0; b < 256; ++b) {
+      if (b >= 0x01 && b <= 0x08) kind[b] = 1;
+      else if (b >= 0xC0) kind[b] = 2;
+      else if (b >= 0x80) kind[b] = 3;
+      else kind[b] = 0;
+    }
+  }
+};
+const ByteClasses kClasses;
+
+// One size value read backward from `end`: at most 4 bytes, lowest 7 bits last.
+size_t BackwardValue(const uint8_t* record, size_t end) {
+  size_t value = 0;
+  int shift = 0;
+  for (int i = 0; i < 4 && end > 0; ++i) {
+    uint8_t b = record[--end];
+    value |= static_cast<size_t>(b & 0x7F) << shift;
+    shift += 7;
+    if (b & 0x80) break;
+  }
+  return value;
+}
+
+}  // namespace
+
+size_t DecompressPalmDoc(const uint8_t* in, size_t inLen, uint8_t* out, size_t outSize) {
+  size_t i = 0, o = 0;
+  while (i < inLen && o < outSize) {
+    uint8_t b = in[i++];
+    switch (kClasses.kind[b]) {
+      case 0:
+        out[o++] = b;
+        break;
+      case 1:
+        if (i + b > inLen || o + b > outSize) return o;
+        std::memcpy(out + o, in + i, b);
+        i += b;
+        o += b;
+        break;
+      case 2:
+        if (o + 2 > outSize) return o;
+        out[o++] = ' ';
+        out[o++] = b ^ 0x80;
+        break;
+      default: {
+        if (i >= inLen) return o;
+        uint8_t c = in[i++];
+        size_t distance = ((static_cast<size_t>(b) << 8 | c) >> 3) & 0x7FF;
+        size_t length = (c & 7) + 3;
+        if (o + length > outSize) return o;
+        if (distance == 0 || distance > o) break;  // reaches before the start: dropped
+        // Byte by byte, so that overlapping copies repeat.
+        for (size_t k = 0; k < length; ++k, ++o) out[o] = out[o - distance];
+        break;
+      }
+    }
+  }
+  return o;
+}
+
+size_t TrailingEntriesSize(const uint8_t* record, size_t length, uint32_t extraFlags) {
+  size_t size = 0;
+  for (uint32_t flags = extraFlags >> 1; flags != 0 && size < length; flags >>= 1) {
+    if (flags & 1) size += BackwardValue(record, length - size);
+  }
+  if (size >= length) return length;
+  // The multibyte overlap sits innermost: its low two bits count the extra bytes.
+  if (extraFlags & 1) size += (record[length - size - 1] & 3) + 1;
+  return size < length ? size : length;
+}

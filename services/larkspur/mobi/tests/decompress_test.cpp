@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "huff_cdic_decoder.h"
+#include "mobi/huff_cdic_decoder.h"
 #include "mobi_writer.h"
-#include "palmdoc.h"
+#include "mobi/palmdoc.h"
 
 using mobitest::Bytes;
 

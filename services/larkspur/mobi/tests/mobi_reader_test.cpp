@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "epub_service.h"
-#include "mobi_reader.h"
+#include "mobi/mobi_reader.h"
 #include "mobi_writer.h"
 #include "nettle.h"
 #include "temp_dir.h"

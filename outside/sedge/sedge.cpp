@@ -1,6 +1,10 @@
 #include "sedge.h"
 
 #include <zip.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -37,15 +41,155 @@ bool ListFiles(const std::string& folder, const std::string& relative, std::vect
   return true;
 }
 
-bool AddFile(zip_t* archive, const std::string& folder, const std::string& name, bool stored) {
-  zip_source_t* source = zip_source_file(archive, (folder + "/" + name).c_str(), 0, -1);
+// Deflates files for the container with one zlib stream that every file
+// reuses: libzip would set up a fresh deflate state (and its buffers) for each
+// entry, which costs more than the compression of a small page.
+class Deflater {
+ public:
+  Deflater() { ok_ = deflateInit2(&stream_, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+  ~Deflater() {
+    if (ok_) deflateEnd(&stream_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+
+  // Raw deflate data of the file, its length and CRC-32.
+  bool Compress(const std::string& path, std::string& out, zip_uint64_t& size, zip_uint32_t& crc) {
+    if (!ok_ || deflateReset(&stream_) != Z_OK) return false;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    out.clear();
+    size = 0;
+    uLong sum = crc32(0, nullptr, 0);
+    bool good = true;
+    int flush = Z_NO_FLUSH;
+    while (good && flush != Z_FINISH) {
+      size_t got = std::fread(in_, 1, sizeof in_, file);
+      if (std::ferror(file)) good = false;
+      flush = std::feof(file) ? Z_FINISH : Z_NO_FLUSH;
+      sum = crc32(sum, in_, static_cast<uInt>(got));
+      size += got;
+      stream_.next_in = in_;
+      stream_.avail_in = static_cast<uInt>(got);
+      int status;
+      do {
+        stream_.next_out = out_;
+        stream_.avail_out = sizeof out_;
+        status = deflate(&stream_, flush);
+        out.append(reinterpret_cast<char*>(out_), sizeof out_ - stream_.avail_out);
+      } while (good && status == Z_OK && stream_.avail_out == 0);
+      if (status == Z_STREAM_ERROR) good = false;
+    }
+    std::fclose(file);
+    crc = static_cast<zip_uint32_t>(sum);
+    return good;
+  }
+
+ private:
+  z_stream stream_{};
+  bool ok_ = false;
+  unsigned char in_[64 * 1024];
+  unsigned char out_[64 * 1024];
+};
+
+// A libzip source that hands over data deflated by us; libzip writes it as it
+// is. The data is made when libzip first asks for the entry and dropped when
+// it has been written, so only one file is held at a time.
+struct DeflatedSource {
+  Deflater* deflater;
+  std::string path;
+  time_t mtime;
+  std::string data;
+  bool made = false;
+  zip_uint64_t size = 0;
+  zip_uint64_t compressedSize = 0;
+  zip_uint32_t crc = 0;
+  size_t position = 0;
+  zip_error_t error;
+
+  bool Make() {
+    if (!data.empty() || (made && compressedSize == 0)) return true;
+    if (!deflater->Compress(path, data, size, crc)) {
+      zip_error_set(&error, ZIP_ER_READ, 0);
+      return false;
+    }
+    made = true;
+    compressedSize = data.size();
+    return true;
+  }
+
+  static zip_int64_t Callback(void* user, void* buffer, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* self = static_cast<DeflatedSource*>(user);
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        self->position = 0;
+        return self->Make() ? 0 : -1;
+      case ZIP_SOURCE_READ: {
+        size_t left = self->data.size() - self->position;
+        size_t n = length < left ? static_cast<size_t>(length) : left;
+        std::memcpy(buffer, self->data.data() + self->position, n);
+        self->position += n;
+        return static_cast<zip_int64_t>(n);
+      }
+      case ZIP_SOURCE_CLOSE:
+        std::string().swap(self->data);
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        if (!self->made && !self->Make()) return -1;
+        auto* st = static_cast<zip_stat_t*>(buffer);
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
+        st->size = self->size;
+        st->comp_size = self->compressedSize;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = self->crc;
+        st->mtime = self->mtime;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->error, buffer, length);
+      case ZIP_SOURCE_FREE:
+        zip_error_fini(&self->error);
+        delete self;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
+      default:
+        zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
+bool AddEntry(zip_t* archive, const std::string& name, zip_source_t* source) {
   if (!source) return false;
-  zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-  if (index < 0) {
+  if (zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
     zip_source_free(source);
     return false;
   }
-  return zip_set_file_compression(archive, index, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) == 0;
+  return true;
+}
+
+bool AddStored(zip_t* archive, const std::string& folder, const std::string& name) {
+  zip_source_t* source = zip_source_file(archive, (folder + "/" + name).c_str(), 0, -1);
+  if (!AddEntry(archive, name, source)) return false;
+  return zip_set_file_compression(archive, zip_name_locate(archive, name.c_str(), 0), ZIP_CM_STORE, 0) == 0;
+}
+
+bool AddDeflated(zip_t* archive, Deflater& deflater, const std::string& folder, const std::string& name) {
+  std::string path = folder + "/" + name;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  auto* state = new DeflatedSource{&deflater, path, st.st_mtime, {}, false, 0, 0, 0, 0, {}};
+  zip_error_init(&state->error);
+  zip_source_t* source = zip_source_function(archive, DeflatedSource::Callback, state);
+  if (!source) {
+    zip_error_fini(&state->error);
+    delete state;
+    return false;
+  }
+  return AddEntry(archive, name, source);
 }
 
 }  // namespace
@@ -65,9 +209,10 @@ int MV_CreateEpubFromDir(const char* folder, const char* outputEpub) {
   int error = 0;
   zip_t* archive = zip_open(outputEpub, ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (!archive) return SEDGE_ERR_CREATE;
-  bool ok = AddFile(archive, root, "mimetype", true);
+  Deflater deflater;
+  bool ok = AddStored(archive, root, "mimetype");
   for (size_t i = 0; ok && i < files.size(); ++i) {
-    if (files[i] != "mimetype") ok = AddFile(archive, root, files[i], false);
+    if (files[i] != "mimetype") ok = AddDeflated(archive, deflater, root, files[i]);
   }
   if (!ok) {
     zip_discard(archive);

@@ -97,6 +97,31 @@ TEST_F(SedgeTest, OtherFilesAreDeflatedUnderRelativeSlashNames) {
   EXPECT_EQ(Entries(epub), expected);
 }
 
+TEST_F(SedgeTest, DeflatedEntriesReadBackWhole) {
+  WriteBook();
+  std::string big;
+  for (int i = 0; big.size() < 300000; ++i) big += "line " + std::to_string(i * 7919 % 1000) + "\n";
+  Write("OEBPS/big.html", big);
+  Write("OEBPS/empty.css", "");
+  std::string epub = root_ + "/out.epub";
+  ASSERT_EQ(MV_CreateEpubFromDir(book_.c_str(), epub.c_str()), 0);
+  int error = 0;
+  zip_t* archive = zip_open(epub.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  ASSERT_NE(archive, nullptr);
+  for (const char* name : {"OEBPS/big.html", "OEBPS/empty.css", "OEBPS/content.opf"}) {
+    zip_file_t* file = zip_fopen(archive, name, 0);
+    ASSERT_NE(file, nullptr) << name;
+    std::string data;
+    char buffer[8192];
+    zip_int64_t got;
+    while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(got));
+    EXPECT_EQ(got, 0) << name;  // a CRC mismatch is a read error
+    zip_fclose(file);
+    EXPECT_EQ(data, Read(book_ + "/" + name)) << name;
+  }
+  zip_close(archive);
+}
+
 TEST_F(SedgeTest, SymbolicLinksAreNotFollowed) {
   WriteBook();
   std::ofstream(root_ + "/secret.txt") << "outside";

@@ -92,6 +92,8 @@ int EpubBuilder::Begin(const char* workDir, const char* title, const char* autho
   hasCover_ = false;
   copiedImages_.clear();
   imageNames_.clear();
+  manifestHrefs_.clear();
+  resourceCount_ = 0;
   title_ = title ? title : "";
 
   if (MVIsFileOrDirExists(tempDir.c_str())) MVDeleteDir(tempDir.c_str());
@@ -118,7 +120,7 @@ int EpubBuilder::Begin(const char* workDir, const char* title, const char* autho
   cssPath = tempDir + "/OEBPS/main.css";
   result = WriteMainCss();
   if (result != 0) return result;
-  return AddManifestItem(opf, "CSS", "main.css");
+  return AddItem("CSS", "main.css");
 }
 
 int EpubBuilder::NewPage() {
@@ -142,9 +144,34 @@ int EpubBuilder::SaveNewPage(EpubDocumentSet& page, int n) {
 int EpubBuilder::AddPageEntries(int n) {
   std::string id = "page-" + std::to_string(n);
   std::string href = id + ".html";
-  int result = AddManifestItem(opf, id.c_str(), href.c_str());
+  int result = AddItem(id, href);
   if (result == 0) result = AddNavPoint(ncx, ++navCount_, n, href.c_str());
   if (result == 0) ++spineCount_;
+  return result;
+}
+
+int EpubBuilder::AddItem(const std::string& id, const std::string& href) {
+  int result = AddManifestItem(opf, id.c_str(), href.c_str());
+  if (result == 0) manifestHrefs_.insert(href);
+  return result;
+}
+
+int EpubBuilder::AddLinkedFiles(XMLBase& page) {
+  xmlXPathObjectPtr found =
+      XPathFind(page.doc, "//*[local-name()='img']/@src | //*[local-name()='link']/@href");
+  if (!found) return 0;
+  int result = 0;
+  for (int i = 0; result == 0 && i < found->nodesetval->nodeNr; ++i) {
+    xmlChar* value = xmlNodeGetContent(found->nodesetval->nodeTab[i]);
+    std::string href = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    href = href.substr(0, href.find('#'));
+    // Only files of the book's own folder; never a way out of it.
+    if (href.empty() || href[0] == '/' || href.find(':') != std::string::npos || href.find("..") != std::string::npos) continue;
+    if (manifestHrefs_.count(href) || !MVIsFileExists((tempDir + "/OEBPS/" + href).c_str())) continue;
+    result = AddItem("res_" + std::to_string(++resourceCount_), href);
+  }
+  xmlXPathFreeObject(found);
   return result;
 }
 
@@ -229,7 +256,7 @@ int EpubBuilder::AddInlineImage(const char* imagePath) {
   if (result != 0) return result;
   int n = ++counter;
   result = WriteImageDiv(openPage, href.c_str());
-  if (result == 0 && !known) result = AddManifestItem(opf, ("image_" + std::to_string(n)).c_str(), href.c_str());
+  if (result == 0 && !known) result = AddItem("image_" + std::to_string(n), href);
   return result;
 }
 
@@ -245,7 +272,7 @@ int EpubBuilder::AddImagePage(const char* imagePath) {
   result = CreatePage(&page, std::to_string(n).c_str());
   if (result == 0) result = WriteImageDiv(&page, href.c_str());
   if (result == 0) result = SaveNewPage(page, n);
-  if (result == 0 && !known) result = AddManifestItem(opf, ("image_" + std::to_string(n)).c_str(), href.c_str());
+  if (result == 0 && !known) result = AddItem("image_" + std::to_string(n), href);
   if (result == 0) result = AddPageEntries(n);
   return result;
 }
@@ -264,6 +291,7 @@ int EpubBuilder::AddCover(const char* imagePath) {
   if (result == 0) result = WriteSvgCover(&page, href.c_str());
   if (result == 0 && SavePage(&page, (tempDir + "/OEBPS/cover.html").c_str()) != 0) result = EPUB_ERR_SAVE;
   if (result == 0) result = AddCoverEntries(opf, "cover.html", href.c_str());
+  if (result == 0) manifestHrefs_.insert({href, "cover.html"});
   if (result == 0) {
     hasCover_ = true;
     ++spineCount_;
@@ -314,7 +342,8 @@ char* EpubBuilder::AddHtmlFile(const char* htmlPath) {
     return nullptr;
   }
   char* imageFolder = xml.ImportHtml(pagePath.c_str(), folder.c_str(), (tempDir + "/OEBPS/").c_str(), pageName.c_str());
-  if (xml.Save(pagePath.c_str()) != 0 || AddPageEntries(n) != 0) {
+  // The stylesheets and images the import copied belong in the manifest too.
+  if (xml.Save(pagePath.c_str()) != 0 || AddLinkedFiles(xml) != 0 || AddPageEntries(n) != 0) {
     std::remove(pagePath.c_str());
     std::free(imageFolder);
     return nullptr;

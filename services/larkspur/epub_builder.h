@@ -55,6 +55,10 @@ class EpubBuilder {
   // a book (the image is left out), else an error code.
   int CopyImage(const char* imagePath, bool share, std::string& href, bool& known);
   int SaveNewPage(EpubDocumentSet& page, int n);
+  // A manifest item, once per href.
+  int AddItem(const std::string& id, const std::string& href);
+  // Manifest items for the files of OEBPS that an imported page refers to.
+  int AddLinkedFiles(XMLBase& page);
   int AddPageEntries(int n);
 
   std::string title_;
@@ -63,6 +67,8 @@ class EpubBuilder {
   bool hasCover_ = false;
   std::map<std::string, std::string> copiedImages_;  // real source path -> href
   std::set<std::string> imageNames_;                 // lower-cased names in OEBPS/images
+  std::set<std::string> manifestHrefs_;
+  int resourceCount_ = 0;
 };
 
 // File helpers of the library.

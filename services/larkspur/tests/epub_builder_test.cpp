@@ -334,6 +334,21 @@ TEST_F(EpubBuilderTest, HtmlFileKeepsUtf8AcrossBlocksAndDecodesLegacyFiles) {
   EXPECT_FALSE(MVIsFileOrDirExists(Oebps("page-3.html").c_str()));
 }
 
+TEST_F(EpubBuilderTest, FilesAnImportedPageUsesJoinTheManifestOnce) {
+  WriteFile(Oebps("pic.png"), "\x89PNG\r\n\x1a\n");
+  WriteFile(folder_ / "escape.png", "\x89PNG\r\n\x1a\n");
+  WriteFile(folder_ / "page.html",
+            "<html><body><p><img src=\"pic.png\"/><img src=\"pic.png#x\"/><img src=\"http://example.org/a.png\"/>"
+            "<img src=\"../escape.png\"/><img src=\"missing.png\"/></p></body></html>");
+  std::free(builder_.AddHtmlFile((folder_ / "page.html").c_str()));
+  std::free(builder_.AddHtmlFile((folder_ / "page.html").c_str()));
+  ASSERT_EQ(builder_.Finish((folder_ / "book.epub").c_str()), 0);
+  std::string opf = ReadFile(Oebps("content.opf"));
+  EXPECT_NE(opf.find("<item id=\"res_1\" href=\"pic.png\" media-type=\"image/png\"/>"), std::string::npos) << opf;
+  EXPECT_EQ(opf.find("res_2"), std::string::npos) << opf;
+  EXPECT_EQ(opf.find("escape"), std::string::npos);
+}
+
 TEST_F(EpubBuilderTest, AppendCssAddsToMainCss) {
   builder_.AppendCss("p { x }");
   std::string css = ReadFile(Oebps("main.css"));

@@ -9,7 +9,9 @@
 
 #include "core/app_util.h"
 #include "core/domain_config.h"
+#include "core/domain_option.h"
 #include "core/product_identity.h"
+#include "jobs/task_thread.h"
 #include "platform.h"
 #include "window/toplevel/main_frame.h"
 
@@ -37,6 +39,8 @@ bool MainApp::OnInit() {
   os::EnsureUtf8Locale();
 
   theDomainConfig = new DomainConfig(GetConfigFilePath());
+  theDomainOption = new DomainOption(GetOptionFilePath());
+  theDomainOption->Load();
 
   wxFileSystem::AddHandler(new wxArchiveFSHandler);
   wxInitAllImageHandlers();
@@ -49,6 +53,8 @@ bool MainApp::OnInit() {
     wxMessageBox(error, GetMessageCaption(), wxOK | wxICON_ERROR);
     delete theDomainConfig;
     theDomainConfig = nullptr;
+    delete theDomainOption;
+    theDomainOption = nullptr;
     return false;
   }
   frame->Create(ID_MAIN_FRAME, title);
@@ -58,6 +64,8 @@ bool MainApp::OnInit() {
 }
 
 int MainApp::OnExit() {
+  WaitForEndingTaskThreads();
   delete theDomainConfig;
+  delete theDomainOption;
   return wxApp::OnExit();
 }

@@ -7,24 +7,9 @@
 
 #include "core/app_util.h"
 #include "core/file_util.h"
+#include "core/xml_nodes.h"
 
 namespace {
-
-// Settings files are read silently: a broken one is replaced, not reported.
-bool LoadXml(wxXmlDocument& doc, const wxString& path) {
-  if (!wxFileName::FileExists(path)) return false;
-  wxLogNull quiet;
-  return doc.Load(path, "UTF-8") && doc.GetRoot();
-}
-
-// The root's element children by position (text and comment nodes do not count).
-wxXmlNode* ElementChild(wxXmlNode* parent, int index) {
-  for (wxXmlNode* child = parent ? parent->GetChildren() : nullptr; child; child = child->GetNext()) {
-    if (child->GetType() != wxXML_ELEMENT_NODE) continue;
-    if (index-- == 0) return child;
-  }
-  return nullptr;
-}
 
 void SetElementText(wxXmlNode* element, const wxString& text) {
   if (!element) return;
@@ -57,14 +42,14 @@ bool DomainConfig::WriteConfigTemplate(const wxString& file, bool force) {
 
 bool DomainConfig::IsValidConfigFile(const wxString& file) {
   wxXmlDocument doc;
-  if (!LoadXml(doc, file)) return false;
+  if (!LoadXmlQuietly(doc, file)) return false;
   return ElementChild(doc.GetRoot(), 1) != nullptr;
 }
 
 void DomainConfig::Load() {
   if (!IsValidConfigFile(path)) WriteConfigTemplate(path, true);
   wxXmlDocument doc;
-  if (!LoadXml(doc, path)) {
+  if (!LoadXmlQuietly(doc, path)) {
     lastConvertDir.clear();
     lastOutputDir = GetDefaultOutputDir();
     return;
@@ -80,7 +65,7 @@ void DomainConfig::Load() {
 void DomainConfig::Save() {
   WriteConfigTemplate(path, false);
   wxXmlDocument doc;
-  if (!LoadXml(doc, path)) return;
+  if (!LoadXmlQuietly(doc, path)) return;
   wxXmlNode* root = doc.GetRoot();
   SetElementText(ElementChild(root, 0), lastConvertDir);
   SetElementText(ElementChild(root, 1), lastOutputDir);

@@ -5,9 +5,7 @@
 #include <wx/bitmap.h>
 #include <wx/frame.h>
 
-enum {
-  ID_MAIN_FRAME = 2000,
-};
+#include "core/window_ids.h"
 
 class MainFrame : public wxFrame {
  public:

@@ -1,0 +1,53 @@
+#include "core/daily_log.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "core/app_util.h"
+#include "core/file_util.h"
+#include "core/service_text.h"
+
+namespace {
+
+// Local time in a strftime format; localtime_r because the worker logs too.
+std::string LocalTime(const char* format) {
+  std::time_t now = std::time(nullptr);
+  std::tm local;
+  char text[32] = "";
+  if (localtime_r(&now, &local)) std::strftime(text, sizeof text, format, &local);
+  return text;
+}
+
+}  // namespace
+
+std::mutex& DailyLog::Lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+bool DailyLog::Append(const wxString& path, const std::string& bytes) {
+  std::string narrow = ToServiceText(path);
+  if (narrow.empty()) return false;
+  std::FILE* file = std::fopen(narrow.c_str(), "ab");
+  if (!file) return false;
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+wxString GetLogFilePath() {
+  wxString dir = GetWorkDir() + "/Log";
+  if (!FileUtil::FileOrDirExists(dir)) FileUtil::MakeDir(dir);
+  return dir + "/" + wxString::FromAscii(LocalTime("%Y%m%d").c_str()) + ".log";
+}
+
+void WriteLog(const wxString& text) {
+  std::string line = "# ";
+  if (text.empty()) line += std::string(45, '.') + "\n";
+  else line += LocalTime("%H:%M:%S") + " " + ToServiceText(text);
+  std::lock_guard<std::mutex> hold(DailyLog::Lock());
+  DailyLog::Append(GetLogFilePath(), line);
+}
+
+void WriteLogEntry(const wxString& label, const wxString& text, int code) {
+  WriteLog(label + " [" + text + "] [" + wxString::Format("%d", code) + "]\n");
+}

@@ -1,0 +1,289 @@
+#include "core/domain_product.h"
+
+#include <regex.h>
+
+#include <climits>
+#include <initializer_list>
+#include <string>
+
+#include "core/service_text.h"
+#include "platform.h"
+
+ProductHooks theProductHooks = {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+namespace {
+
+wxArrayString Patterns(std::initializer_list<const char*> patterns) {
+  wxArrayString out;
+  for (const char* pattern : patterns) out.Add(pattern);
+  return out;
+}
+
+// Lists are written ";ext;ext;". An extension holding ";" would match across
+// two entries, so it is never one of them.
+bool ListHolds(const wxString& list, const wxString& ext) {
+  if (ext.empty() || ext.find(';') != wxString::npos) return false;
+  return list.find(";" + ext + ";") != wxString::npos;
+}
+
+// A number read as far as it goes (sign, then digits); no digits read as 0.
+// Too large a value saturates, so it is out of any page count's range.
+long long ReadNumber(const wxString& text) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.length() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long long value = 0;
+  for (; i < text.length() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value <= (LLONG_MAX - 9) / 10) value = value * 10 + (text[i] - '0');
+    else value = LLONG_MAX;
+  }
+  return negative ? -value : value;
+}
+
+// Optionally signed digits, nothing else.
+bool IsNumberText(const wxString& text) {
+  size_t i = text.length() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (i == text.length()) return false;
+  for (; i < text.length(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+wxArrayString SplitAt(const wxString& text, wxUniChar separator) {
+  wxArrayString items;
+  if (text.empty()) return items;
+  size_t start = 0;
+  for (;;) {
+    size_t at = text.find(separator, start);
+    items.Add(text.substr(start, at == wxString::npos ? wxString::npos : at - start));
+    if (at == wxString::npos) break;
+    start = at + 1;
+  }
+  return items;
+}
+
+// The page-range pattern needs POSIX leftmost-longest matching: a
+// leftmost-first engine stops "1,2,4-5" at "1,2,4".
+class PageRangePattern {
+ public:
+  PageRangePattern() {
+    ok_ = regcomp(&regex_,
+                  "^[1-9][0-9]*(-[1-9][0-9]*)*(,?[1-9][0-9]*)*(,?[1-9][0-9]*-[1-9][0-9]*)*(,?[1-9][0-9]*)*",
+                  REG_EXTENDED) == 0;
+  }
+  ~PageRangePattern() {
+    if (ok_) regfree(&regex_);
+  }
+  // Length in bytes of the match at the start, -1 when there is none.
+  long MatchLength(const std::string& text) const {
+    regmatch_t match;
+    if (!ok_ || regexec(&regex_, text.c_str(), 1, &match, 0) != 0 || match.rm_so != 0) return -1;
+    return static_cast<long>(match.rm_eo);
+  }
+
+ private:
+  regex_t regex_;
+  bool ok_;
+};
+
+}  // namespace
+
+wxString DomainProduct::GetFilter() { return theProductHooks.filter ? theProductHooks.filter() : wxString(); }
+
+wxArrayString DomainProduct::GetWildcards() {
+  return theProductHooks.wildcards ? theProductHooks.wildcards() : wxArrayString();
+}
+
+wxString DomainProduct::GetExtension() {
+  return theProductHooks.extension ? theProductHooks.extension() : wxString();
+}
+
+bool DomainProduct::IsSupported(const wxString& ext) {
+  return theProductHooks.accepts && theProductHooks.accepts(ext);
+}
+
+wxArrayString GetProductRowInfo(const wxString& path) {
+  return theProductHooks.rowInfo ? theProductHooks.rowInfo(path) : wxArrayString();
+}
+
+wxString GetFileTypeName() { return DomainProduct::GetFilter().BeforeFirst('|'); }
+
+wxString MakeDialogWildcard(const wxString& filter) {
+  wxArrayString parts = SplitAt(filter, '|');
+  wxString out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i) out += "|";
+    if (i % 2 == 0) {
+      out += parts[i];
+      continue;
+    }
+    wxString patterns;
+    for (const wxString& pattern : SplitAt(parts[i], ';')) {
+      if (pattern.empty()) continue;
+      patterns += (patterns.empty() ? "" : ";") + pattern;
+      wxString upper = pattern.Upper();
+      if (upper != pattern) patterns += ";" + upper;
+    }
+    out += patterns;
+  }
+  return out;
+}
+
+bool IsValidFileName(wxString name) {
+  name.Trim(true);
+  if (name.empty()) return false;
+  name.Replace(" ", "");
+  return name.find_first_of("\\|/:*?<>\"") == wxString::npos;
+}
+
+wxString NormalizePageRange(wxString& text) {
+  text.Trim(false);
+  static const PageRangePattern pattern;
+  std::string narrow = ToServiceText(text);
+  long length = pattern.MatchLength(narrow);
+  if (length < 0) return wxString();
+  size_t size = narrow.size();
+  if (static_cast<size_t>(length) == size) return text;
+  if (static_cast<size_t>(length) + 1 == size && (narrow.back() == ',' || narrow.back() == '-'))
+    return FromServiceText(narrow.substr(0, size - 1));
+  return wxString();
+}
+
+bool IsValidPageSpan(const wxString& text, int pageCount) {
+  wxArrayString items = SplitAt(text, '-');
+  for (size_t i = 0; i < items.size(); i += 2) {
+    long long a = ReadNumber(items[i]);
+    long long b = i + 1 < items.size() ? ReadNumber(items[i + 1]) : 0;
+    if (b > pageCount || b < a) return false;
+  }
+  return true;
+}
+
+bool IsValidPageRange(const wxString& text, int pageCount) {
+  for (const wxString& item : SplitAt(text, ',')) {
+    if (IsNumberText(item)) {
+      if (ReadNumber(item) > pageCount) return false;
+    } else if (!IsValidPageSpan(item, pageCount)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsWordInstalled() { return os::IsOfficeConverterInstalled(); }
+
+// Shared descriptors.
+wxString GetPdfFilter() { return "PDF files(*.pdf)|*.pdf;"; }
+wxArrayString GetPdfWildcards() { return Patterns({"*.pdf"}); }
+bool IsPdfFile(const wxString& ext) {
+  static const wxString list = ";pdf;";
+  return ListHolds(list, ext);
+}
+wxString GetHtmlFilter() { return "HTML or HTM files(*.html;*.htm)|*.html;*.htm"; }
+wxArrayString GetHtmlWildcards() { return Patterns({"*.htm", "*.html"}); }
+bool IsHtmlFile(const wxString& ext) {
+  static const wxString list = ";html;htm;";
+  return ListHolds(list, ext);
+}
+wxString GetDocxFilter() { return "WORD files(*.docx)|*.docx"; }
+wxArrayString GetDocxWildcards() { return Patterns({"*.docx"}); }
+bool IsDocxFile(const wxString& ext) {
+  static const wxString list = ";docx;";
+  return ListHolds(list, ext);
+}
+
+// MOBI and PRC to EPUB.
+wxString GetMobiToEpubFilter() { return "MOBI or PRC files(*.mobi;*.prc)|*.mobi;*.prc"; }
+wxArrayString GetMobiToEpubWildcards() { return Patterns({"*.mobi", "*.prc"}); }
+wxString GetMobiToEpubExtension() { return ".epub"; }
+bool IsMobiToEpubFile(const wxString& ext) {
+  static const wxString list = ";mobi;prc;";
+  return ListHolds(list, ext);
+}
+
+// Plain text to EPUB.
+wxString GetTxtToEpubFilter() { return "TXT files(*.txt)|*.txt"; }
+wxArrayString GetTxtToEpubWildcards() { return Patterns({"*.txt"}); }
+wxString GetTxtToEpubExtension() { return ".epub"; }
+bool IsTxtToEpubFile(const wxString& ext) {
+  static const wxString list = ";txt;";
+  return ListHolds(list, ext);
+}
+
+// HTML to EPUB.
+wxString GetHtmlToEpubFilter() { return GetHtmlFilter(); }
+wxArrayString GetHtmlToEpubWildcards() { return GetHtmlWildcards(); }
+wxString GetHtmlToEpubExtension() { return ".epub"; }
+bool IsHtmlToEpubFile(const wxString& ext) { return IsHtmlFile(ext); }
+
+// Word to EPUB, Word files of both formats.
+wxString GetWordToEpubFilter() { return "WORD files(*.docx;*.doc)|*.docx;*.doc"; }
+wxArrayString GetWordToEpubWildcards() { return Patterns({"*.docx", "*.doc"}); }
+wxString GetWordToEpubExtension() { return ".epub"; }
+bool IsWordToEpubFile(const wxString& ext) {
+  static const wxString list = ";docx;doc;";
+  return ListHolds(list, ext);
+}
+
+// Word to EPUB, DOCX only.
+wxString GetDocxToEpubFilter() { return GetDocxFilter(); }
+wxArrayString GetDocxToEpubWildcards() { return GetDocxWildcards(); }
+bool IsDocxToEpubFile(const wxString& ext) { return IsDocxFile(ext); }
+
+// PDF to EPUB keeps a list of its own.
+wxString GetPdfToEpubFilter() { return GetPdfFilter(); }
+wxArrayString GetPdfToEpubWildcards() { return GetPdfWildcards(); }
+wxString GetPdfToEpubExtension() { return ".epub"; }
+bool IsPdfToEpubFile(const wxString& ext) {
+  static const wxString list = ";pdf;";
+  return ListHolds(list, ext);
+}
+
+wxString GetPdfToHtmlFilter() { return GetPdfFilter(); }
+wxArrayString GetPdfToHtmlWildcards() { return GetPdfWildcards(); }
+wxString GetPdfToHtmlExtension() { return ".html"; }
+bool IsPdfToHtmlFile(const wxString& ext) { return IsPdfFile(ext); }
+
+// The output of page images is a folder named after the file.
+wxString GetPdfToImageFilter() { return GetPdfFilter(); }
+wxArrayString GetPdfToImageWildcards() { return GetPdfWildcards(); }
+wxString GetPdfToImageExtension() { return wxString(); }
+bool IsPdfToImageFile(const wxString& ext) { return IsPdfFile(ext); }
+
+wxString GetPdfToTextFilter() { return GetPdfFilter(); }
+wxArrayString GetPdfToTextWildcards() { return GetPdfWildcards(); }
+wxString GetPdfToTextExtension() { return ".txt"; }
+bool IsPdfToTextFile(const wxString& ext) { return IsPdfFile(ext); }
+
+wxString GetPdfToWordFilter() { return GetPdfFilter(); }
+wxArrayString GetPdfToWordWildcards() { return GetPdfWildcards(); }
+wxString GetPdfToWordExtension() { return ".docx"; }
+bool IsPdfToWordFile(const wxString& ext) { return IsPdfFile(ext); }
+
+wxString GetPdfToXlsFilter() { return GetPdfFilter(); }
+wxArrayString GetPdfToXlsWildcards() { return GetPdfWildcards(); }
+wxString GetPdfToXlsExtension() { return ".xls"; }
+bool IsPdfToXlsFile(const wxString& ext) { return IsPdfFile(ext); }
+
+wxString GetPdfToPptFilter() { return GetPdfFilter(); }
+wxArrayString GetPdfToPptWildcards() { return GetPdfWildcards(); }
+wxString GetPdfToPptExtension() { return ".ppt"; }
+bool IsPdfToPptFile(const wxString& ext) { return IsPdfFile(ext); }
+
+// CHM to an HTML folder.
+wxString GetChmToHtmlFilter() { return "CHM files(*.chm)|*.chm;"; }
+wxArrayString GetChmToHtmlWildcards() { return Patterns({"*.chm"}); }
+wxString GetChmToHtmlExtension() { return ".html"; }
+bool IsChmToHtmlFile(const wxString& ext) {
+  static const wxString list = ";chm;";
+  return ListHolds(list, ext);
+}
+
+// MOBI and PRC to PDF through the outside program.
+wxString GetMobiPdfFilter() { return "MOBI files(*.mobi;*.prc)|*.mobi;*.prc"; }
+wxArrayString GetMobiPdfWildcards() { return Patterns({"*.mobi", "*.prc"}); }
+wxString GetMobiPdfExtension() { return ".pdf"; }
+bool IsMobiPdfFile(const wxString& ext) {
+  static const wxString list = ";mobi;prc;";
+  return ListHolds(list, ext);
+}

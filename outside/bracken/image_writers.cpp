@@ -53,23 +53,41 @@ bool WriteFileBytes(const char* path, const void* data, size_t size) {
   return CloseChecked(file);
 }
 
+namespace {
+
+// Rendered text pages are mostly grey: such pages are written as grey PNGs,
+// a third of the data to compress and the same picture.
+bool IsGrey(const RgbImage& image) {
+  for (int y = 0; y < image.height; ++y) {
+    const unsigned char* p = image.data + static_cast<size_t>(y) * image.stride;
+    for (int x = 0; x < image.width; ++x, p += 3)
+      if (p[0] != p[1] || p[1] != p[2]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool EncodePng(const RgbImage& image, std::vector<unsigned char>& out, int level) {
   out.clear();
   if (image.width <= 0 || image.height <= 0) return false;
+  const bool grey = IsGrey(image);
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   out.insert(out.end(), kSignature, kSignature + 8);
   std::vector<unsigned char> header;
   PutBe32(header, static_cast<uint32_t>(image.width));
   PutBe32(header, static_cast<uint32_t>(image.height));
-  const unsigned char rest[5] = {8, 2, 0, 0, 0};  // 8-bit RGB, deflate, no interlace
+  // 8 bits, grey (0) or RGB (2), deflate, no filter choice, no interlace.
+  const unsigned char rest[5] = {8, static_cast<unsigned char>(grey ? 0 : 2), 0, 0, 0};
   header.insert(header.end(), rest, rest + 5);
   PutChunk(out, "IHDR", header.data(), header.size());
 
   z_stream z = {};
   if (deflateInit(&z, level) != Z_OK) return false;
-  const size_t rowBytes = static_cast<size_t>(image.width) * 3;
-  // Each row gets the "up" filter: cheap, and flat page areas become zeros.
-  std::vector<unsigned char> row(rowBytes + 1);
+  const size_t rowBytes = static_cast<size_t>(image.width) * (grey ? 1 : 3);
+  // Rows go unfiltered: on rendered pages no filter makes the files smaller
+  // at a fast level, and each filter costs time.
+  std::vector<unsigned char> row(rowBytes + 1, 0);
   std::vector<unsigned char> chunk(256 * 1024);
   bool ok = true;
   auto drain = [&](int flush) {
@@ -84,14 +102,11 @@ bool EncodePng(const RgbImage& image, std::vector<unsigned char>& out, int level
     return true;
   };
   for (int y = 0; y < image.height && ok; ++y) {
-    const unsigned char* cur = image.data + static_cast<size_t>(y) * image.stride;
-    if (y == 0) {
-      row[0] = 0;
-      std::memcpy(row.data() + 1, cur, rowBytes);
+    const unsigned char* src = image.data + static_cast<size_t>(y) * image.stride;
+    if (grey) {
+      for (int x = 0; x < image.width; ++x) row[x + 1] = src[x * 3];
     } else {
-      const unsigned char* prev = cur - image.stride;
-      row[0] = 2;
-      for (size_t x = 0; x < rowBytes; ++x) row[x + 1] = static_cast<unsigned char>(cur[x] - prev[x]);
+      std::memcpy(row.data() + 1, src, rowBytes);
     }
     z.next_in = row.data();
     z.avail_in = static_cast<uInt>(row.size());

@@ -17,9 +17,9 @@ struct RgbImage {
   size_t stride;
 };
 
-// Most of the time of a page goes into deflate: level 2 is several times
-// faster than the default and its files are about as small for pages.
-constexpr int kPngLevel = 2;
+// Most of the time of a page goes into deflate: level 3 is twice as fast as
+// the default and its files are about as small for rendered pages.
+constexpr int kPngLevel = 3;
 constexpr int kJpegQuality = 85;
 
 // PNG into memory (also used for the images of HTML and DOCX).

@@ -17,7 +17,7 @@ int LoadLayouts(PageJob& job, std::vector<PageLayout>& layouts, void* user,
   auto work = [&](fz_context* ctx, fz_document* doc, size_t k) {
     return LoadPageLayout(ctx, doc, job.pages()[k], layouts[k]);
   };
-  int rc = job.Run(work, [](size_t) { return 0; }, user, progress);
+  int rc = job.Run(work, [](size_t) { return 0; }, user, progress, false);
   if (!rc) AssignHeadings(layouts);
   return rc;
 }

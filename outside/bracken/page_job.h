@@ -35,7 +35,9 @@ class PageJob {
   using Deliver = std::function<int(size_t k)>;
 
   // Runs every page; the first non-zero code stops the job and is returned,
-  // PDF_CANCELLED when progress answered PROGRESS_CANCEL.
+  // PDF_CANCELLED when progress answered PROGRESS_CANCEL. Rendering gains
+  // from threads; text extraction is bound by MuPDF's allocation lock and
+  // runs on the caller's thread (parallel false).
   int Run(const Work& work, const Deliver& deliver, void* user, ServiceProgressCallback progress,
           bool parallel = true);
 

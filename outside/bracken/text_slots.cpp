@@ -70,7 +70,7 @@ int ConvertToText(const char* path, const char* range, const char* textFile, voi
     std::string().swap(texts[k]);
     return 0;
   };
-  int rc = job.Run(work, deliver, user, progress);
+  int rc = job.Run(work, deliver, user, progress, false);
   if (std::fclose(out) != 0 && !rc) rc = PDF_ERR_WRITE;
   if (rc) std::remove(textFile);
   return rc;
@@ -91,7 +91,7 @@ int OpenTextReader(const char* path, const char* range, void* cell, PdfTextReade
     reader->AddPage(job.pages()[k] + 1, std::move(lines[k]));
     return 0;
   };
-  int rc = job.Run(work, deliver, user, progress);
+  int rc = job.Run(work, deliver, user, progress, false);
   if (rc) return rc;
   table->GetPage = ReaderGetPage;
   table->GetLineCount = ReaderLineCount;

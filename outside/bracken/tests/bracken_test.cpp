@@ -483,12 +483,18 @@ TEST_F(BrackenTest, ConvertToWordWritesADocxThatLibreOfficeOpens) {
   if (soffice.empty()) GTEST_SKIP() << "LibreOffice is not installed";
   std::string profile = "file://" + dir.path() + "/profile";
   os::ProcessOptions options;
-  options.timeoutMs = 120000;
+  options.timeoutMs = 240000;
   options.workDir = dir.path();
-  auto result = os::RunProcess({soffice, "-env:UserInstallation=" + profile, "--headless",
-                                "--convert-to", "txt:Text", "--outdir", dir.path(), docx},
-                               options);
-  ASSERT_TRUE(result.started);
+  options.outputFile = dir / "soffice.log";
+  // A fresh profile can make the first start restart itself and drop the
+  // conversion: a second start converts.
+  for (int attempt = 0; attempt < 2 && !fs::exists(dir / "images.txt"); ++attempt) {
+    auto result = os::RunProcess({soffice, "-env:UserInstallation=" + profile, "--headless",
+                                  "--convert-to", "txt:Text", "--outdir", dir.path(), docx},
+                                 options);
+    ASSERT_TRUE(result.started);
+  }
+  ASSERT_TRUE(fs::exists(dir / "images.txt")) << ReadFile(dir / "soffice.log");
   std::string text = ReadFile(dir / "images.txt");
   EXPECT_NE(text.find("A Gardener’s Notebook"), std::string::npos);
   EXPECT_NE(text.find("Before the first frost, the shed waters a pale marigold."), std::string::npos);

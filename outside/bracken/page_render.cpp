@@ -1,6 +1,7 @@
 // RenderPages and GetPageImage.
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,6 +27,19 @@ PixmapPtr RenderToSize(fz_context* ctx, fz_page* page, int width, int height) {
   });
 }
 
+// 150 dpi, less for a page so large (a poster, a hostile page size) that its
+// image would pass kMaxRenderPixels.
+constexpr double kMaxRenderPixels = 40e6;
+
+float RenderScale(fz_context* ctx, fz_page* page) {
+  float scale = kRenderDpi / 72.0f;
+  fz_rect bounds = fz_empty_rect;
+  if (!MuTry(ctx, [&] { bounds = fz_bound_page(ctx, page); })) return scale;
+  double area = static_cast<double>(bounds.x1 - bounds.x0) * (bounds.y1 - bounds.y0) * scale * scale;
+  if (area > kMaxRenderPixels) scale *= static_cast<float>(std::sqrt(kMaxRenderPixels / area));
+  return scale;
+}
+
 }  // namespace
 
 bool IsFolder(const char* path) {
@@ -41,12 +55,12 @@ int RenderPages(const char* path, const char* range, int format, const char* fol
   if (job.status()) return job.status();
   if (!IsFolder(folder)) return PDF_ERR_WRITE;
   const std::string prefix = std::string(folder) + "/";
-  const fz_matrix ctm = fz_scale(kRenderDpi / 72.0f, kRenderDpi / 72.0f);
   auto work = [&](fz_context* ctx, fz_document* doc, size_t k) {
     int index = job.pages()[k];
     PagePtr page = LoadPage(ctx, doc, index);
     if (!page) return PDF_ERR_ENGINE;
-    PixmapPtr pix = RenderPage(ctx, page.get(), ctm);
+    const float scale = RenderScale(ctx, page.get());
+    PixmapPtr pix = RenderPage(ctx, page.get(), fz_scale(scale, scale));
     if (!pix) return PDF_ERR_ENGINE;
     RgbImage image{fz_pixmap_samples(ctx, pix.get()), fz_pixmap_width(ctx, pix.get()),
                    fz_pixmap_height(ctx, pix.get()),

@@ -202,6 +202,22 @@ TEST_F(BrackenTest, RenderedPageShowsThePage) {
   EXPECT_EQ(DecodedImageSize(dir / "1.bmp"), std::make_pair(1241, 1754));
 }
 
+TEST_F(BrackenTest, HugePageIsRenderedWithinBounds) {
+  // A page of 200 x 200 inches would be 900 million pixels at 150 dpi.
+  std::string poster = dir / "poster.pdf";
+  std::ofstream(poster) << "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                           "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                           "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 14400 14400]>>endobj\n"
+                           "trailer<</Root 1 0 R>>\n%%EOF\n";
+  PdfInfo info{};
+  ASSERT_EQ(pdf.GetInfo(poster.c_str(), &info), 0);
+  EXPECT_EQ(info.pageCount, 1);
+  ASSERT_EQ(pdf.RenderPages(poster.c_str(), "1", PDF_IMAGE_PNG, dir.path().c_str(), nullptr, nullptr), 0);
+  auto size = DecodedImageSize(dir / "1.png");
+  EXPECT_GT(size.first, 5000);
+  EXPECT_LE(static_cast<double>(size.first) * size.second, 40.1e6);
+}
+
 TEST_F(BrackenTest, ConvertToTextKeepsTheWordsInUtf8) {
   struct TextCase {
     std::string file;

@@ -1,0 +1,798 @@
+// Draws the theme images and writes them into Themes/default.zip.
+//
+// Usage: make_theme OUTPUT.zip   (the fonts are the ones the build was configured with)
+//        make_theme --table        (prints "name width height" per image, in archive order)
+//
+// Runs at build time without a display: shapes come from a small supersampling
+// rasteriser, words from FreeType, PNG and zip are written with zlib. Entries
+// carry a fixed time and are written in table order, so two runs give
+// identical bytes.
+//
+// The window image is drawn for MainFrameOSPREY (756 x 561), the edition this
+// build creates; every panel rectangle of that layout is shown as its own area.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------- colours
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb Hex(unsigned v) { return {int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)}; }
+
+// One palette for every image.
+const Rgb kHeader = Hex(0x1E3250);       // caption and menu band, about strip
+const Rgb kHeaderHover = Hex(0x34507A);
+const Rgb kHeaderPressed = Hex(0x46679A);
+const Rgb kBody = Hex(0xE8EDF3);         // window body behind the panels
+const Rgb kCard = Hex(0xFFFFFF);         // panels
+const Rgb kCardBorder = Hex(0xD0D8E2);
+const Rgb kInk = Hex(0x1F2A37);          // words on light areas
+const Rgb kInkSoft = Hex(0x5E6E80);
+const Rgb kInkFaint = Hex(0xA9B5C3);
+const Rgb kWhite = Hex(0xFFFFFF);
+const Rgb kAccent = Hex(0x2F7FEA);
+const Rgb kAccentHover = Hex(0x4B93F2);
+const Rgb kAccentPressed = Hex(0x1D63C4);
+const Rgb kAccentTint = Hex(0xE1ECFC);
+const Rgb kAccentTintDeep = Hex(0xC9DCF9);
+const Rgb kGo = Hex(0x23A26B);
+const Rgb kGoHover = Hex(0x2DB87B);
+const Rgb kGoPressed = Hex(0x198456);
+const Rgb kHalt = Hex(0xE0474C);
+const Rgb kHaltHover = Hex(0xEC5F63);
+const Rgb kHaltPressed = Hex(0xBE3338);
+const Rgb kDark = Hex(0x26364A);         // preview panel
+const Rgb kDarkHover = Hex(0x3A4F69);
+const Rgb kPage = Hex(0xF3F6F9);
+
+// Format colours of the tab icons.
+const Rgb kPdf = Hex(0xE0474C);
+const Rgb kHtml = Hex(0xEE8A2F);
+const Rgb kEpub = Hex(0x23A26B);
+const Rgb kImage = Hex(0x8E55D6);
+const Rgb kText = Hex(0x6A7B90);
+const Rgb kWord = Hex(0x2F7FEA);
+const Rgb kMobi = Hex(0x149C9C);
+
+// ---------------------------------------------------------------- canvas
+
+struct Canvas {
+  int w, h;
+  std::vector<double> rgb;    // 3 per pixel, 0..255
+  std::vector<double> shape;  // coverage of the image's outline, 0..1
+  Canvas(int width, int height, Rgb fill)
+      : w(width), h(height), rgb(size_t(width) * height * 3), shape(size_t(width) * height, 1.0) {
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+      rgb[i * 3] = fill.r;
+      rgb[i * 3 + 1] = fill.g;
+      rgb[i * 3 + 2] = fill.b;
+    }
+  }
+  void Blend(int x, int y, Rgb c, double a) {
+    if (x < 0 || y < 0 || x >= w || y >= h || a <= 0) return;
+    if (a > 1) a = 1;
+    double* p = &rgb[(size_t(y) * w + x) * 3];
+    p[0] = p[0] * (1 - a) + c.r * a;
+    p[1] = p[1] * (1 - a) + c.g * a;
+    p[2] = p[2] * (1 - a) + c.b * a;
+  }
+};
+
+// A region given by an inside test and its bounding box.
+struct Shape {
+  std::function<bool(double, double)> in;
+  double x0, y0, x1, y1;
+};
+
+constexpr int kSub = 4;  // 4 x 4 samples per pixel
+
+double Coverage(const Shape& s, int x, int y) {
+  int hits = 0;
+  for (int j = 0; j < kSub; ++j)
+    for (int i = 0; i < kSub; ++i)
+      if (s.in(x + (i + 0.5) / kSub, y + (j + 0.5) / kSub)) ++hits;
+  return double(hits) / (kSub * kSub);
+}
+
+void Fill(Canvas& c, const Shape& s, Rgb colour, double opacity = 1.0) {
+  int x0 = std::max(0, int(std::floor(s.x0))), y0 = std::max(0, int(std::floor(s.y0)));
+  int x1 = std::min(c.w, int(std::ceil(s.x1))), y1 = std::min(c.h, int(std::ceil(s.y1)));
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) c.Blend(x, y, colour, Coverage(s, x, y) * opacity);
+}
+
+// The image's outline: pixels covered less than half become transparent.
+void SetOutline(Canvas& c, const Shape& s) {
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) c.shape[size_t(y) * c.w + x] = Coverage(s, x, y);
+}
+
+Shape Rect(double x0, double y0, double x1, double y1) {
+  return {[=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, x0, y0, x1, y1};
+}
+
+Shape RoundRect(double x0, double y0, double x1, double y1, double r) {
+  return {[=](double x, double y) {
+            if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
+            double cx = std::clamp(x, x0 + r, x1 - r), cy = std::clamp(y, y0 + r, y1 - r);
+            double dx = x - cx, dy = y - cy;
+            return dx * dx + dy * dy <= r * r;
+          },
+          x0, y0, x1, y1};
+}
+
+// Rounded only at the top corners.
+Shape TopRoundRect(double x0, double y0, double x1, double y1, double r) {
+  Shape round = RoundRect(x0, y0, x1, y1 + r, r);
+  return {[=](double x, double y) { return y < y1 && round.in(x, y); }, x0, y0, x1, y1};
+}
+
+Shape Circle(double cx, double cy, double r) {
+  return {[=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; },
+          cx - r, cy - r, cx + r, cy + r};
+}
+
+Shape Ring(double cx, double cy, double r, double width) {
+  double inner = r - width;
+  return {[=](double x, double y) {
+            double d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            return d <= r * r && d > inner * inner;
+          },
+          cx - r, cy - r, cx + r, cy + r};
+}
+
+struct Pt {
+  double x, y;
+};
+
+Shape Polygon(std::vector<Pt> pts) {
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (const Pt& p : pts) {
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  return {[pts](double x, double y) {
+            bool inside = false;
+            for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+              if ((pts[i].y > y) != (pts[j].y > y) &&
+                  x < (pts[j].x - pts[i].x) * (y - pts[i].y) / (pts[j].y - pts[i].y) + pts[i].x)
+                inside = !inside;
+            }
+            return inside;
+          },
+          x0, y0, x1, y1};
+}
+
+// A stroke from a to b with round caps.
+Shape Segment(Pt a, Pt b, double width) {
+  double r = width / 2;
+  return {[=](double x, double y) {
+            double vx = b.x - a.x, vy = b.y - a.y;
+            double len2 = vx * vx + vy * vy;
+            double t = len2 > 0 ? std::clamp(((x - a.x) * vx + (y - a.y) * vy) / len2, 0.0, 1.0) : 0.0;
+            double dx = x - (a.x + t * vx), dy = y - (a.y + t * vy);
+            return dx * dx + dy * dy <= r * r;
+          },
+          std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::max(a.x, b.x) + r, std::max(a.y, b.y) + r};
+}
+
+void Stroke(Canvas& c, const std::vector<Pt>& pts, double width, Rgb colour, bool closed = false) {
+  std::vector<Shape> parts;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) parts.push_back(Segment(pts[i], pts[i + 1], width));
+  if (closed && pts.size() > 2) parts.push_back(Segment(pts.back(), pts.front(), width));
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (const Shape& s : parts) {
+    x0 = std::min(x0, s.x0);
+    y0 = std::min(y0, s.y0);
+    x1 = std::max(x1, s.x1);
+    y1 = std::max(y1, s.y1);
+  }
+  // One shape, so that joints are not blended twice.
+  Fill(c, {[parts](double x, double y) {
+             for (const Shape& s : parts)
+               if (s.in(x, y)) return true;
+             return false;
+           },
+           x0, y0, x1, y1},
+       colour);
+}
+
+// A filled rounded rectangle with a border of the given width.
+void Card(Canvas& c, double x0, double y0, double x1, double y1, double r, Rgb fill, Rgb border,
+          double borderWidth = 1) {
+  Fill(c, RoundRect(x0, y0, x1, y1, r), border);
+  Fill(c, RoundRect(x0 + borderWidth, y0 + borderWidth, x1 - borderWidth, y1 - borderWidth,
+                    std::max(0.0, r - borderWidth)),
+       fill);
+}
+
+// ---------------------------------------------------------------- words
+
+class Fonts {
+ public:
+  bool Open(const char* regular, const char* bold) {
+    if (FT_Init_FreeType(&lib_)) return false;
+    return !FT_New_Face(lib_, regular, 0, &faces_[0]) && !FT_New_Face(lib_, bold, 0, &faces_[1]);
+  }
+  ~Fonts() {
+    for (FT_Face f : faces_)
+      if (f) FT_Done_Face(f);
+    if (lib_) FT_Done_FreeType(lib_);
+  }
+  FT_Face Face(bool bold, int px) {
+    FT_Face f = faces_[bold ? 1 : 0];
+    FT_Set_Pixel_Sizes(f, 0, px);
+    return f;
+  }
+
+ private:
+  FT_Library lib_ = nullptr;
+  FT_Face faces_[2] = {nullptr, nullptr};
+};
+
+Fonts* theFonts = nullptr;
+
+double TextWidth(const std::string& text, int px, bool bold) {
+  FT_Face f = theFonts->Face(bold, px);
+  double width = 0;
+  for (unsigned char ch : text) {
+    if (FT_Load_Char(f, ch, FT_LOAD_DEFAULT)) continue;
+    width += f->glyph->advance.x / 64.0;
+  }
+  return width;
+}
+
+// Height of the capitals, for centring a line on its visual middle.
+double CapHeight(int px, bool bold) {
+  FT_Face f = theFonts->Face(bold, px);
+  if (FT_Load_Char(f, 'H', FT_LOAD_RENDER)) return px * 0.73;
+  return f->glyph->bitmap_top;
+}
+
+void DrawText(Canvas& c, const std::string& text, int px, bool bold, double x, int baseline, Rgb colour) {
+  FT_Face f = theFonts->Face(bold, px);
+  double pen = x;
+  for (unsigned char ch : text) {
+    if (FT_Load_Char(f, ch, FT_LOAD_RENDER)) continue;
+    FT_GlyphSlot g = f->glyph;
+    int left = int(std::lround(pen)) + g->bitmap_left;
+    int top = baseline - g->bitmap_top;
+    for (unsigned row = 0; row < g->bitmap.rows; ++row)
+      for (unsigned col = 0; col < g->bitmap.width; ++col)
+        c.Blend(left + int(col), top + int(row), colour, g->bitmap.buffer[row * g->bitmap.pitch + col] / 255.0);
+    pen += g->advance.x / 64.0;
+  }
+}
+
+// A line centred on (cx, cy).
+void DrawCentred(Canvas& c, const std::string& text, int px, bool bold, double cx, double cy, Rgb colour) {
+  double w = TextWidth(text, px, bold);
+  DrawText(c, text, px, bold, std::round(cx - w / 2), int(std::lround(cy + CapHeight(px, bold) / 2)), colour);
+}
+
+// ---------------------------------------------------------------- icons
+
+// A page with a folded corner, top-left at (x, y).
+void PageIcon(Canvas& c, double x, double y, double w, double h, Rgb body, Rgb line, Rgb fold) {
+  double f = w * 0.35;
+  std::vector<Pt> outline = {{x, y}, {x + w - f, y}, {x + w, y + f}, {x + w, y + h}, {x, y + h}};
+  Fill(c, Polygon(outline), body);
+  Stroke(c, outline, 1.3, line, true);
+  Fill(c, Polygon({{x + w - f, y}, {x + w - f, y + f}, {x + w, y + f}}), fold);
+}
+
+// Source page, an arrow, target page: the picture on the conversion tabs.
+void ConversionIcon(Canvas& c, double cx, double top, Rgb from, Rgb to, Rgb arrow, Rgb paper) {
+  double pw = 15, ph = 19;
+  PageIcon(c, cx - 25, top, pw, ph, paper, from, from);
+  Fill(c, Rect(cx - 25 + 2, top + ph - 6, cx - 25 + pw - 2, top + ph - 3), from);
+  PageIcon(c, cx + 10, top, pw, ph, paper, to, to);
+  Fill(c, Rect(cx + 10 + 2, top + ph - 6, cx + 10 + pw - 2, top + ph - 3), to);
+  double ay = top + ph / 2;
+  Stroke(c, {{cx - 6, ay}, {cx + 5, ay}}, 1.8, arrow);
+  Stroke(c, {{cx + 1.5, ay - 3.5}, {cx + 5, ay}, {cx + 1.5, ay + 3.5}}, 1.8, arrow);
+}
+
+// ---------------------------------------------------------------- PNG and zip
+
+void Put32(std::string& s, uint32_t v) {
+  for (int i = 3; i >= 0; --i) s.push_back(char((v >> (i * 8)) & 255));
+}
+
+void Chunk(std::string& out, const char* type, const std::string& data) {
+  Put32(out, uint32_t(data.size()));
+  std::string body = std::string(type, 4) + data;
+  out += body;
+  Put32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+std::string Deflate(const std::string& in, bool raw) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, raw ? -15 : 15, 9, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, uLong(in.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  z.avail_in = uInt(in.size());
+  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// RGBA, binary alpha: a pixel is inside the outline or fully transparent
+// (and then black, so that colour-key and alpha shapes agree).
+std::string EncodePng(const Canvas& c) {
+  std::string raw;
+  raw.reserve(size_t(c.w) * c.h * 4 + c.h);
+  for (int y = 0; y < c.h; ++y) {
+    raw.push_back('\0');
+    for (int x = 0; x < c.w; ++x) {
+      size_t i = size_t(y) * c.w + x;
+      if (c.shape[i] < 0.5) {
+        raw.append(4, '\0');
+        continue;
+      }
+      int r = int(std::lround(c.rgb[i * 3])), g = int(std::lround(c.rgb[i * 3 + 1])),
+          b = int(std::lround(c.rgb[i * 3 + 2]));
+      if (r + g + b == 0) r = g = b = 1;  // pure black is the mask colour
+      raw.push_back(char(r));
+      raw.push_back(char(g));
+      raw.push_back(char(b));
+      raw.push_back(char(255));
+    }
+  }
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  std::string header;
+  Put32(header, uint32_t(c.w));
+  Put32(header, uint32_t(c.h));
+  header += std::string("\x08\x06\x00\x00\x00", 5);
+  Chunk(png, "IHDR", header);
+  Chunk(png, "IDAT", Deflate(raw, false));
+  Chunk(png, "IEND", "");
+  return png;
+}
+
+void Put16le(std::string& s, uint32_t v) {
+  s.push_back(char(v & 255));
+  s.push_back(char((v >> 8) & 255));
+}
+void Put32le(std::string& s, uint32_t v) {
+  Put16le(s, v & 0xffff);
+  Put16le(s, v >> 16);
+}
+
+struct ZipEntry {
+  std::string name, data;
+};
+
+std::string MakeZip(const std::vector<ZipEntry>& entries) {
+  const uint32_t dosTime = 0, dosDate = ((2020 - 1980) << 9) | (1 << 5) | 1;  // 2020-01-01 00:00
+  std::string out, directory;
+  for (const ZipEntry& e : entries) {
+    std::string packed = Deflate(e.data, true);
+    uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
+    uint32_t offset = uint32_t(out.size());
+    auto common = [&](std::string& s) {
+      Put16le(s, 20);  // version needed
+      Put16le(s, 0);   // flags
+      Put16le(s, 8);   // deflate
+      Put16le(s, dosTime);
+      Put16le(s, dosDate);
+      Put32le(s, crc);
+      Put32le(s, uint32_t(packed.size()));
+      Put32le(s, uint32_t(e.data.size()));
+      Put16le(s, uint32_t(e.name.size()));
+      Put16le(s, 0);  // extra
+    };
+    Put32le(out, 0x04034b50);
+    common(out);
+    out += e.name;
+    out += packed;
+
+    Put32le(directory, 0x02014b50);
+    Put16le(directory, 20);  // made by
+    common(directory);
+    Put16le(directory, 0);  // comment
+    Put16le(directory, 0);  // disk
+    Put16le(directory, 0);  // internal attributes
+    Put32le(directory, 0);  // external attributes
+    Put32le(directory, offset);
+    directory += e.name;
+  }
+  uint32_t dirOffset = uint32_t(out.size());
+  out += directory;
+  Put32le(out, 0x06054b50);
+  Put16le(out, 0);
+  Put16le(out, 0);
+  Put16le(out, uint32_t(entries.size()));
+  Put16le(out, uint32_t(entries.size()));
+  Put32le(out, uint32_t(directory.size()));
+  Put32le(out, dirOffset);
+  Put16le(out, 0);
+  return out;
+}
+
+// ---------------------------------------------------------------- the images
+
+enum State { kNormal, kCurrent, kPressed };
+
+// Window of MainFrameOSPREY: the panel rectangles of its layout.
+struct Box {
+  double x, y, w, h;
+};
+const Box kTitleBar{0, 0, 756, 32};
+const Box kMenuBar{7, 32, 742, 28};
+const Box kToolBar{12, 60, 480, 34};
+const Box kFileList{10, 94, 480, 284};
+const Box kRadioBar{10, 378, 480, 69};
+const Box kOutput{10, 447, 620, 114};
+const Box kPreview{492, 60, 256, 256};
+const Box kPageRange{492, 330, 256, 118};
+const Box kStart{646, 460, 93, 90};
+
+void DrawScreen(Canvas& c) {
+  const double r = 10;
+  SetOutline(c, RoundRect(0, 0, c.w, c.h, r));
+  Fill(c, RoundRect(0, 0, c.w, c.h, r), kHeader);
+  Fill(c, Rect(1, 60, c.w - 1, c.h - r), kBody);
+  Fill(c, RoundRect(1, 60, c.w - 1, c.h - 1, r - 1), kBody);
+  // A thin accent line under the menu band.
+  Fill(c, Rect(1, 59, c.w - 1, 60), kAccent);
+
+  // File list: an empty-list hint shows while the grid is hidden.
+  const Box& f = kFileList;
+  Card(c, f.x, f.y + 2, f.x + f.w, f.y + f.h - 2, 6, kCard, kCardBorder);
+  double cx = f.x + f.w / 2.0, cy = f.y + f.h / 2.0;
+  Fill(c, Circle(cx, cy - 26, 30), kAccentTint);
+  PageIcon(c, cx - 13, cy - 46, 26, 34, kCard, kAccent, kAccentTintDeep);
+  Stroke(c, {{cx, cy - 34}, {cx, cy - 19}}, 2.2, kAccent);
+  Stroke(c, {{cx - 6, cy - 25}, {cx, cy - 19}, {cx + 6, cy - 25}}, 2.2, kAccent);
+  DrawCentred(c, "Drop PDF files here", 14, true, cx, cy + 24, kInk);
+  DrawCentred(c, "or use Add File(s) and Add Folder above", 11, false, cx, cy + 45, kInkSoft);
+
+  // Tab bar: a track under the tabs.
+  const Box& t = kRadioBar;
+  Fill(c, Rect(t.x, t.y + t.h - 2, t.x + t.w, t.y + t.h - 1), kCardBorder);
+
+  // Output panel.
+  const Box& o = kOutput;
+  Card(c, o.x, o.y + 2, o.x + o.w, o.y + o.h - 6, 6, kCard, kCardBorder);
+
+  // Preview: dark panel, the page area, the navigator row under it.
+  const Box& p = kPreview;
+  Fill(c, RoundRect(p.x, p.y, p.x + p.w, p.y + p.h, 6), kDark);
+  Card(c, p.x + 29, p.y, p.x + 29 + 206, p.y + 219, 2, kPage, Hex(0x4A5D75));
+  double px = p.x + 29 + 103, py = p.y + 95;
+  PageIcon(c, px - 18, py - 28, 36, 46, kCard, kInkFaint, Hex(0xDCE3EB));
+  for (int i = 0; i < 4; ++i) Fill(c, Rect(px - 11, py - 10 + i * 7, px + (i == 3 ? 2 : 11), py - 8 + i * 7), kInkFaint);
+  DrawCentred(c, "No preview", 12, false, px, py + 40, kInkSoft);
+
+  // Page range panel.
+  const Box& g = kPageRange;
+  Card(c, g.x, g.y + 2, g.x + g.w, g.y + g.h - 2, 6, kCard, kCardBorder);
+  Fill(c, Rect(g.x + 10, g.y + 52, g.x + g.w - 10, g.y + 53), Hex(0xE6EBF1));
+}
+
+// Caption buttons, 18 x 18, on the dark band.
+void DrawCaptionButton(Canvas& c, State s, bool close) {
+  SetOutline(c, RoundRect(0, 0, c.w, c.h, 4));
+  Rgb face = s == kNormal ? kHeader : s == kCurrent ? (close ? kHaltHover : kHeaderHover)
+                                                    : (close ? kHaltPressed : kHeaderPressed);
+  Fill(c, RoundRect(0, 0, c.w, c.h, 4), face);
+  Rgb ink = s == kNormal ? Hex(0xC9D4E3) : kWhite;
+  if (close) {
+    Stroke(c, {{5, 5}, {13, 13}}, 1.8, ink);
+    Stroke(c, {{13, 5}, {5, 13}}, 1.8, ink);
+  } else {
+    Stroke(c, {{5, 12}, {13, 12}}, 1.8, ink);
+  }
+}
+
+void DrawApplicationIcon(Canvas& c) {
+  SetOutline(c, RoundRect(0, 0, 16, 16, 3.5));
+  Fill(c, RoundRect(0, 0, 16, 16, 3.5), kAccent);
+  PageIcon(c, 4, 3, 8, 10, kWhite, kWhite, kAccentTintDeep);
+  Fill(c, Rect(5.5, 9, 10.5, 10.2), kAccent);
+}
+
+void DrawRadio(Canvas& c, bool checked) {
+  double m = c.w / 2.0;
+  SetOutline(c, Circle(m, m, m));
+  Fill(c, Circle(m, m, m), checked ? kAccent : Hex(0x9AA8B8));
+  Fill(c, Circle(m, m, m - 1.4), kWhite);
+  if (checked) Fill(c, Circle(m, m, m - 4), kAccent);
+}
+
+void DrawInformation(Canvas& c) {
+  double m = c.w / 2.0;
+  SetOutline(c, Circle(m, m, m));
+  Fill(c, Circle(m, m, m), kAccent);
+  Fill(c, Circle(m, 9.5, 2.2), kWhite);
+  Fill(c, RoundRect(m - 2, 13.5, m + 2, 25, 1), kWhite);
+}
+
+// The about box: a dark drag strip, a white body and the product emblem.
+void DrawAboutBackground(Canvas& c) {
+  SetOutline(c, RoundRect(0, 0, c.w, c.h, 10));
+  Fill(c, RoundRect(0, 0, c.w, c.h, 10), kHeader);
+  Fill(c, RoundRect(1, 25, c.w - 1, c.h - 1, 9), kCard);
+  Fill(c, Rect(1, 25, c.w - 1, 40), kCard);
+  Fill(c, Rect(1, 25, c.w - 1, 27), kAccent);
+  double cx = c.w / 2.0;
+  Fill(c, RoundRect(cx - 26, 46, cx + 26, 98, 12), kAccent);
+  PageIcon(c, cx - 13, 56, 26, 32, kWhite, kWhite, kAccentTintDeep);
+  Stroke(c, {{cx - 6, 76}, {cx + 6, 76}}, 2, kAccent);
+  Stroke(c, {{cx + 2, 72}, {cx + 6, 76}, {cx + 2, 80}}, 2, kAccent);
+  Fill(c, Rect(20, 140, c.w - 20, 141), Hex(0xE6EBF1));
+}
+
+// A rounded push button with a centred word.
+void DrawWordButton(Canvas& c, const std::string& word, State s, bool primary) {
+  double r = 5;
+  SetOutline(c, RoundRect(0, 0, c.w, c.h, r));
+  if (primary) {
+    Fill(c, RoundRect(0, 0, c.w, c.h, r), s == kNormal ? kAccent : s == kCurrent ? kAccentHover : kAccentPressed);
+    DrawCentred(c, word, 12, true, c.w / 2.0, c.h / 2.0, kWhite);
+  } else {
+    Rgb fill = s == kNormal ? kCard : s == kCurrent ? kAccentTint : kAccentTintDeep;
+    Card(c, 0, 0, c.w, c.h, r, fill, kAccent, 1.2);
+    DrawCentred(c, word, 12, true, c.w / 2.0, c.h / 2.0, kAccentPressed);
+  }
+}
+
+void DrawMenuTitle(Canvas& c, const std::string& word, bool pressed) {
+  SetOutline(c, RoundRect(0, 0, c.w, c.h, 4));
+  Fill(c, RoundRect(0, 0, c.w, c.h, 4), pressed ? kHeaderHover : kHeader);
+  DrawCentred(c, word, 12, false, c.w / 2.0, c.h / 2.0, pressed ? kWhite : Hex(0xDCE4EF));
+}
+
+enum ToolIcon { kAddFile, kAddFolder, kDelete, kClearAll };
+
+void DrawToolButton(Canvas& c, ToolIcon icon, const std::string& word, State s) {
+  SetOutline(c, RoundRect(0, 0, c.w, c.h, 6));
+  Fill(c, Rect(0, 0, c.w, c.h), kBody);
+  if (s != kNormal) Fill(c, RoundRect(1, 2, c.w - 1, c.h - 2, 6), s == kCurrent ? kAccentTint : kAccent);
+  Rgb ink = s == kPressed ? kWhite : kInk;
+  Rgb mark = s == kPressed ? kWhite : kAccent;
+  Rgb paper = s == kPressed ? kAccent : s == kCurrent ? kAccentTint : kBody;
+  double x = 10, y = 9;
+  switch (icon) {
+    case kAddFile:
+      PageIcon(c, x, y, 13, 16, paper, mark, mark);
+      Stroke(c, {{x + 6.5, y + 7}, {x + 6.5, y + 13}}, 1.6, mark);
+      Stroke(c, {{x + 3.5, y + 10}, {x + 9.5, y + 10}}, 1.6, mark);
+      break;
+    case kAddFolder: {
+      std::vector<Pt> folder = {{x, y + 2}, {x + 6, y + 2}, {x + 8, y + 4}, {x + 16, y + 4}, {x + 16, y + 15}, {x, y + 15}};
+      Stroke(c, folder, 1.4, mark, true);
+      Stroke(c, {{x + 8, y + 7}, {x + 8, y + 13}}, 1.6, mark);
+      Stroke(c, {{x + 5, y + 10}, {x + 11, y + 10}}, 1.6, mark);
+      break;
+    }
+    case kDelete:
+      Stroke(c, {{x + 1, y + 3}, {x + 15, y + 3}}, 1.6, mark);
+      Stroke(c, {{x + 6, y + 3}, {x + 6, y + 1}, {x + 10, y + 1}, {x + 10, y + 3}}, 1.4, mark);
+      Stroke(c, {{x + 3, y + 5}, {x + 4, y + 16}, {x + 12, y + 16}, {x + 13, y + 5}}, 1.4, mark);
+      Stroke(c, {{x + 6.5, y + 7.5}, {x + 6.5, y + 13.5}}, 1.2, mark);
+      Stroke(c, {{x + 9.5, y + 7.5}, {x + 9.5, y + 13.5}}, 1.2, mark);
+      break;
+    case kClearAll:
+      Fill(c, Ring(x + 8, y + 8.5, 7.5, 1.5), mark);
+      Stroke(c, {{x + 5, y + 5.5}, {x + 11, y + 11.5}}, 1.6, mark);
+      Stroke(c, {{x + 11, y + 5.5}, {x + 5, y + 11.5}}, 1.6, mark);
+      break;
+  }
+  DrawText(c, word, 12, true, 33, int(std::lround(c.h / 2.0 + CapHeight(12, true) / 2)), ink);
+}
+
+struct TabInfo {
+  const char* label;
+  Rgb from, to;
+};
+
+void DrawTab(Canvas& c, const TabInfo& tab, bool pressed) {
+  SetOutline(c, TopRoundRect(1, 0, c.w - 1, c.h, 7));
+  Fill(c, Rect(0, 0, c.w, c.h), kBody);
+  if (pressed) {
+    Fill(c, TopRoundRect(1, 0, c.w - 1, c.h, 7), kAccent);
+  } else {
+    Fill(c, TopRoundRect(1, 0, c.w - 1, c.h, 7), kCardBorder);
+    Fill(c, TopRoundRect(2, 1, c.w - 2, c.h, 6), kCard);
+  }
+  ConversionIcon(c, c.w / 2.0, 12, tab.from, tab.to, pressed ? kWhite : kInkSoft, kWhite);
+  DrawCentred(c, tab.label, 11, true, c.w / 2.0, 50, pressed ? kWhite : kInk);
+}
+
+enum ArrowState { kArrowNormal, kArrowEnter, kArrowDisable };
+
+void DrawArrow(Canvas& c, bool left, ArrowState s) {
+  SetOutline(c, TopRoundRect(1, 0, c.w - 1, c.h, 6));
+  Fill(c, Rect(0, 0, c.w, c.h), kBody);
+  if (s == kArrowEnter) Fill(c, TopRoundRect(1, 0, c.w - 1, c.h, 6), kAccentTint);
+  Rgb ink = s == kArrowDisable ? Hex(0xBAC5D2) : s == kArrowEnter ? kAccent : kInkSoft;
+  double m = c.w / 2.0, y = c.h / 2.0;
+  if (left)
+    Stroke(c, {{m + 3, y - 7}, {m - 4, y}, {m + 3, y + 7}}, 2.4, ink);
+  else
+    Stroke(c, {{m - 3, y - 7}, {m + 4, y}, {m - 3, y + 7}}, 2.4, ink);
+}
+
+void DrawStartStop(Canvas& c, bool start, State s) {
+  SetOutline(c, RoundRect(2, 2, c.w - 2, c.h - 2, 14));
+  Rgb face = start ? (s == kNormal ? kGo : s == kCurrent ? kGoHover : kGoPressed)
+                   : (s == kNormal ? kHalt : s == kCurrent ? kHaltHover : kHaltPressed);
+  Fill(c, RoundRect(2, 2, c.w - 2, c.h - 2, 14), face);
+  double m = c.w / 2.0;
+  Fill(c, Circle(m, 35, 19), kWhite, 0.18);
+  if (start)
+    Fill(c, Polygon({{m - 6, 25}, {m - 6, 45}, {m + 11, 35}}), kWhite);
+  else
+    Fill(c, RoundRect(m - 8, 27, m + 8, 43, 2), kWhite);
+  DrawCentred(c, start ? "Start" : "Stop", 14, true, m, 70, kWhite);
+}
+
+enum NavIcon { kFirst, kPrev, kNext, kLast };
+
+void DrawNavButton(Canvas& c, NavIcon icon, State s) {
+  SetOutline(c, RoundRect(0, 0, c.w, c.h, 5));
+  Fill(c, RoundRect(0, 0, c.w, c.h, 5), s == kNormal ? kDark : s == kCurrent ? kDarkHover : kAccent);
+  Rgb ink = s == kNormal ? Hex(0xD5DEE9) : kWhite;
+  double m = c.w / 2.0;
+  bool back = icon == kFirst || icon == kPrev;
+  double tip = back ? m - 4 : m + 4, tail = back ? m + 3 : m - 3;
+  Fill(c, Polygon({{tail, m - 6}, {tip, m}, {tail, m + 6}}), ink);
+  if (icon == kFirst) Fill(c, Rect(m - 7, m - 6, m - 5, m + 6), ink);
+  if (icon == kLast) Fill(c, Rect(m + 5, m - 6, m + 7, m + 6), ink);
+}
+
+// ---------------------------------------------------------------- the table
+
+struct Image {
+  std::string name;
+  int w, h;
+  Rgb backdrop;  // what lies under the image where it is shown
+  std::function<void(Canvas&)> draw;
+};
+
+std::vector<Image> Table() {
+  std::vector<Image> t;
+  const char* states[] = {"normal", "current", "pressed"};
+  t.push_back({"image/screen1.png", 756, 561, kHeader, DrawScreen});
+  t.push_back({"image/application/application.png", 16, 16, kHeader, DrawApplicationIcon});
+  for (int s = 0; s < 3; ++s)
+    t.push_back({std::string("image/titlebar/minimize-") + states[s] + ".png", 18, 18, kHeader,
+                 [s](Canvas& c) { DrawCaptionButton(c, State(s), false); }});
+  for (int s = 0; s < 3; ++s)
+    t.push_back({std::string("image/base/close-") + states[s] + ".png", 18, 18, kHeader,
+                 [s](Canvas& c) { DrawCaptionButton(c, State(s), true); }});
+  t.push_back({"image/base/radio-uncheck.png", 13, 13, kCard, [](Canvas& c) { DrawRadio(c, false); }});
+  t.push_back({"image/base/radio-checked.png", 13, 13, kCard, [](Canvas& c) { DrawRadio(c, true); }});
+  t.push_back({"image/base/background.png", 420, 280, kHeader, DrawAboutBackground});
+  t.push_back({"image/base/information.png", 32, 32, kCard, DrawInformation});
+
+  const char* menus[][2] = {{"file", "File"}, {"edit", "Edit"}, {"help", "Help"}};
+  for (auto& m : menus) {
+    std::string word = m[1];
+    t.push_back({std::string("image/menubar/") + m[0] + "-normal.png", 44, 22, kHeader,
+                 [word](Canvas& c) { DrawMenuTitle(c, word, false); }});
+    t.push_back({std::string("image/menubar/") + m[0] + "-pressed.png", 44, 22, kHeader,
+                 [word](Canvas& c) { DrawMenuTitle(c, word, true); }});
+  }
+
+  struct Tool {
+    const char* stem;
+    const char* word;
+    ToolIcon icon;
+  } tools[] = {{"add-file", "Add File(s)", kAddFile},
+               {"add-folder", "Add Folder", kAddFolder},
+               {"delete", "Delete", kDelete},
+               {"clear-all", "Clear All", kClearAll}};
+  for (const Tool& tool : tools)
+    for (int s = 0; s < 3; ++s) {
+      Tool copy = tool;
+      t.push_back({std::string("image/toolbar/") + tool.stem + "-" + states[s] + ".png", 116, 34, kBody,
+                   [copy, s](Canvas& c) { DrawToolButton(c, copy.icon, copy.word, State(s)); }});
+    }
+
+  // PDF tabs share one width: arrow 28 + 3 + 4 tabs x 104 + arrow 28 <= 480.
+  struct Tab {
+    const char* stem;
+    TabInfo info;
+    int w;
+  } tabs[] = {{"pdf-to-html", {"PDF to HTML", kPdf, kHtml}, 104},
+              {"pdf-to-epub", {"PDF to EPUB", kPdf, kEpub}, 104},
+              {"pdf-to-image", {"PDF to Image", kPdf, kImage}, 104},
+              {"pdf-to-text", {"PDF to Text", kPdf, kText}, 104},
+              {"pdf-to-word", {"PDF to Word", kPdf, kWord}, 104},
+              {"html-to-epub", {"HTML to EPUB", kHtml, kEpub}, 148},
+              {"mobi-to-epub", {"MOBI to EPUB", kMobi, kEpub}, 148},
+              {"text-to-epub", {"Text to EPUB", kText, kEpub}, 148},
+              {"word-to-epub", {"Word to EPUB", kWord, kEpub}, 148}};
+  for (const Tab& tab : tabs)
+    for (int pressed = 0; pressed < 2; ++pressed) {
+      TabInfo info = tab.info;
+      t.push_back({std::string("image/radiobar/") + tab.stem + (pressed ? "-pressed.png" : "-normal.png"), tab.w, 68,
+                   kBody, [info, pressed](Canvas& c) { DrawTab(c, info, pressed != 0); }});
+    }
+  const char* arrowStates[] = {"normal", "enter", "disable"};
+  for (int left = 1; left >= 0; --left)
+    for (int s = 0; s < 3; ++s)
+      t.push_back({std::string("image/radiobar/arrow-") + (left ? "left-" : "right-") + arrowStates[s] + ".png", 28,
+                   68, kBody, [left, s](Canvas& c) { DrawArrow(c, left != 0, ArrowState(s)); }});
+
+  for (int s = 0; s < 3; ++s) {
+    t.push_back({std::string("image/output/browse-") + states[s] + ".png", 68, 26, kCard,
+                 [s](Canvas& c) { DrawWordButton(c, "Browse", State(s), true); }});
+    t.push_back({std::string("image/output/open-") + states[s] + ".png", 68, 26, kCard,
+                 [s](Canvas& c) { DrawWordButton(c, "Open", State(s), false); }});
+  }
+  for (int start = 1; start >= 0; --start)
+    for (int s = 0; s < 3; ++s)
+      t.push_back({std::string("image/start/") + (start ? "start-" : "stop-") + states[s] + ".png", 93, 90, kBody,
+                   [start, s](Canvas& c) { DrawStartStop(c, start != 0, State(s)); }});
+
+  const char* navStems[] = {"firstpage", "prev", "nextpage", "lastpage"};
+  for (int n = 0; n < 4; ++n)
+    for (int s = 0; s < 3; ++s)
+      t.push_back({std::string("image/preview/") + navStems[n] + "-" + states[s] + ".png", 24, 24, kDark,
+                   [n, s](Canvas& c) { DrawNavButton(c, NavIcon(n), State(s)); }});
+  for (int s = 0; s < 3; ++s)
+    t.push_back({std::string("image/about/ok-") + states[s] + ".png", 70, 26, kCard,
+                 [s](Canvas& c) { DrawWordButton(c, "OK", State(s), true); }});
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Image> table = Table();
+  if (argc == 2 && std::strcmp(argv[1], "--table") == 0) {
+    for (const Image& image : table) std::printf("%s %d %d\n", image.name.c_str(), image.w, image.h);
+    return 0;
+  }
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_theme OUTPUT.zip | --table\n");
+    return 2;
+  }
+  Fonts fonts;
+  if (!fonts.Open(THEME_FONT_REGULAR, THEME_FONT_BOLD)) {
+    std::fprintf(stderr, "make_theme: cannot open the fonts %s and %s\n", THEME_FONT_REGULAR, THEME_FONT_BOLD);
+    return 1;
+  }
+  theFonts = &fonts;
+  std::vector<ZipEntry> entries;
+  for (const Image& image : table) {
+    Canvas canvas(image.w, image.h, image.backdrop);
+    image.draw(canvas);
+    entries.push_back({image.name, EncodePng(canvas)});
+  }
+  std::string zip = MakeZip(entries);
+  std::string temp = std::string(argv[1]) + ".tmp";
+  FILE* out = std::fopen(temp.c_str(), "wb");
+  if (!out || std::fwrite(zip.data(), 1, zip.size(), out) != zip.size() || std::fclose(out) != 0) {
+    std::fprintf(stderr, "make_theme: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  if (std::rename(temp.c_str(), argv[1]) != 0) {
+    std::fprintf(stderr, "make_theme: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}

@@ -13,6 +13,7 @@
 #include "core/product_identity.h"
 #include "jobs/task_thread.h"
 #include "platform.h"
+#include "window/base/compact_style.h"
 #include "window/toplevel/main_frame.h"
 
 DomainConfig* theDomainConfig = nullptr;
@@ -37,6 +38,7 @@ bool MainApp::OnInit() {
   std::setvbuf(stderr, nullptr, _IONBF, 0);
   // Paths cross the narrow-string boundary as UTF-8.
   os::EnsureUtf8Locale();
+  InstallCompactStyle();
 
   theDomainConfig = new DomainConfig(GetConfigFilePath());
   theDomainOption = new DomainOption(GetOptionFilePath());

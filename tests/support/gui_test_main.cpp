@@ -1,6 +1,7 @@
-// main() of the window tests: the toolkit is set up once for the whole run,
-// assertion reports are recorded and log messages go to standard error, so
-// that no dialog can block a headless run.
+// main() of the window tests: the toolkit is set up once for the whole run
+// with the program's compact style and theme handlers, assertion reports are
+// recorded, log messages go to standard error and every dialog is answered
+// from the test's script, so that nothing can block a headless run.
 #include <cstdio>
 #include <string>
 
@@ -9,13 +10,17 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
 #include <wx/log.h>
 
 #include "gui_test_support.h"
 #include "platform.h"
+#include "window/base/compact_style.h"
 
 namespace guitest {
 void RecordAssert(const std::string& where, const std::string& message);
+void InstallHooks();
 }
 
 namespace {
@@ -34,6 +39,16 @@ void OnAssert(const wxString& file, int line, const wxString& func, const wxStri
   std::fprintf(stderr, "assertion: %s: %s\n", where.c_str(), text.c_str());
 }
 
+bool theAnswersLeft = false;
+
+// Every test starts with empty records and must use all its scripted answers.
+class DialogScriptCheck : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { guitest::BeginTest(); }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (!guitest::EndTest()) theAnswersLeft = true;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +64,10 @@ int main(int argc, char** argv) {
   wxSetAssertHandler(OnAssert);
   delete wxLog::SetActiveTarget(new wxLogStderr);
   wxInitAllImageHandlers();
+  wxFileSystem::AddHandler(new wxArchiveFSHandler);
+  InstallCompactStyle();
+  guitest::InstallHooks();
+  ::testing::UnitTest::GetInstance()->listeners().Append(new DialogScriptCheck);
   wxTheApp->CallOnInit();
   int result;
   {
@@ -56,6 +75,7 @@ int main(int argc, char** argv) {
     wxEventLoopGuarantor loop;
     result = RUN_ALL_TESTS();
   }
+  if (theAnswersLeft) result = 1;
   wxTheApp->OnExit();
   wxEntryCleanup();
   return result;

@@ -1,10 +1,21 @@
 #include "gui_test_support.h"
 
 #include <chrono>
+#include <cstdio>
+#include <deque>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dirdlg.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
+#include "core/dialog_seam.h"
+#include "platform.h"
 
 namespace guitest {
 namespace {
@@ -16,6 +27,77 @@ std::vector<std::string>& Messages() {
   static std::vector<std::string> messages;
   return messages;
 }
+
+struct Answer {
+  std::string kind;
+  int id;
+  std::vector<wxString> paths;
+};
+std::deque<Answer>& Script() {
+  static std::deque<Answer> script;
+  return script;
+}
+std::vector<DialogRecord>& Records() {
+  static std::vector<DialogRecord> records;
+  return records;
+}
+std::vector<std::string>& Folders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+std::vector<std::string>& Urls() {
+  static std::vector<std::string> urls;
+  return urls;
+}
+
+std::string Narrow(const wxString& s) { return std::string(s.utf8_str()); }
+
+// Takes the next answer for a dialog of this kind; wxID_CANCEL and a test
+// failure when none is scripted for it.
+Answer Take(const DialogRecord& record) {
+  Records().push_back(record);
+  if (Script().empty() || Script().front().kind != record.kind) {
+    ADD_FAILURE() << "unscripted dialog " << record.kind << " \"" << record.caption << "\": " << record.text;
+    return {record.kind, wxID_CANCEL, {}};
+  }
+  Answer answer = Script().front();
+  Script().pop_front();
+  return answer;
+}
+
+class ScriptedDialogs : public wxModalDialogHook {
+ protected:
+  int Enter(wxDialog* dialog) override {
+    DialogRecord record;
+    record.caption = Narrow(dialog->GetTitle());
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+      record.kind = "wxMessageDialog";
+      record.text = Narrow(box->GetMessage());
+      if (!box->GetExtendedMessage().empty()) record.text += "\n" + Narrow(box->GetExtendedMessage());
+      record.style = box->GetMessageDialogStyle();
+    } else {
+      record.kind = Narrow(dialog->GetClassInfo()->GetClassName());
+    }
+    return Take(record).id;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+int AnswerFile(wxFileDialog& dialog, wxArrayString* paths) {
+  Answer answer = Take({"wxFileDialog", Narrow(dialog.GetTitle()), Narrow(dialog.GetMessage()), dialog.GetWindowStyle()});
+  if (paths) {
+    paths->clear();
+    for (const wxString& p : answer.paths) paths->Add(p);
+  }
+  return answer.id;
+}
+
+int AnswerDir(wxDirDialog& dialog, wxString* path) {
+  Answer answer = Take({"wxDirDialog", Narrow(dialog.GetTitle()), Narrow(dialog.GetMessage()), dialog.GetWindowStyle()});
+  if (path) *path = answer.paths.empty() ? wxString() : answer.paths.front();
+  return answer.id;
+}
+
 }  // namespace
 
 void RecordAssert(const std::string& where, const std::string& message) {
@@ -28,6 +110,44 @@ std::vector<std::string> AssertMessages() { return Messages(); }
 void ClearAsserts() {
   Store().clear();
   Messages().clear();
+}
+
+const std::vector<DialogRecord>& Dialogs() { return Records(); }
+void AnswerMessageBox(int id) { Script().push_back({"wxMessageDialog", id, {}}); }
+void AnswerFileDialog(int id, const std::vector<wxString>& paths) { Script().push_back({"wxFileDialog", id, paths}); }
+void AnswerDirDialog(int id, const wxString& path) { Script().push_back({"wxDirDialog", id, {path}}); }
+const std::vector<std::string>& OpenedFolders() { return Folders(); }
+const std::vector<std::string>& OpenedUrls() { return Urls(); }
+
+// Installs the hooks once; called by the test main after the toolkit started.
+void InstallHooks() {
+  static ScriptedDialogs hook;
+  hook.Register();
+  SetFileDialogRunner(AnswerFile);
+  SetDirDialogRunner(AnswerDir);
+  SetBrowserOpener([](const wxString& url) {
+    Urls().push_back(Narrow(url));
+    return true;
+  });
+  os::SetFolderOpener([](const std::string& path) {
+    Folders().push_back(path);
+    return true;
+  });
+}
+
+void BeginTest() {
+  ClearAsserts();
+  Script().clear();
+  Records().clear();
+  Folders().clear();
+  Urls().clear();
+}
+
+bool EndTest() {
+  bool used = Script().empty();
+  if (!used) std::fprintf(stderr, "%zu scripted dialog answer(s) not used\n", Script().size());
+  Script().clear();
+  return used;
 }
 
 bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -50,5 +170,11 @@ bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
 void Pump(int ms) {
   RunUntil([] { return false; }, ms);
 }
+
+bool SaveScreenshot(wxWindow* window, const std::string& path) {
+  wxImage image = GrabWindow(window);
+  return image.IsOk() && image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+}
+
 
 }  // namespace guitest

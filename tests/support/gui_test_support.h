@@ -1,11 +1,17 @@
-// Shared pieces of the window tests: recorded assertion reports and helpers
-// to run the event loop for a while.
+// Shared pieces of the window tests: recorded assertion reports, scripted
+// answers for every dialog, the seams of folders and the browser, helpers to
+// run the event loop and to take pictures of windows.
 #ifndef TESTS_SUPPORT_GUI_TEST_SUPPORT_H
 #define TESTS_SUPPORT_GUI_TEST_SUPPORT_H
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/string.h>
+#include <wx/window.h>
 
 namespace guitest {
 
@@ -18,6 +24,48 @@ void ClearAsserts();
 bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Dispatches pending events for a while.
 void Pump(int ms = 50);
+
+// Every dialog shown, in order: message boxes (kind "wxMessageDialog"), file
+// dialogs ("wxFileDialog"), folder dialogs ("wxDirDialog") and any other
+// modal dialog (its class name). For file and folder dialogs the text is the
+// dialog's message.
+struct DialogRecord {
+  std::string kind;
+  std::string caption;
+  std::string text;
+  long style = 0;
+};
+const std::vector<DialogRecord>& Dialogs();
+
+// Scripted answers, taken in order by the dialogs as they come. A dialog
+// without an answer, or of another kind than scripted, fails the running
+// test and is answered wxID_CANCEL; answers left at the end of a test fail it.
+void AnswerMessageBox(int id);  // wxID_OK, wxID_CANCEL, wxID_YES, wxID_NO
+void AnswerFileDialog(int id, const std::vector<wxString>& paths = {});
+void AnswerDirDialog(int id, const wxString& path = wxString());
+
+// What would have been opened by the folder opener and the browser.
+const std::vector<std::string>& OpenedFolders();
+const std::vector<std::string>& OpenedUrls();
+
+// The pixels of a shown window as they are on the screen (the window is
+// raised and its pending paints run first).
+wxImage GrabWindow(wxWindow* window);
+// Saves GrabWindow as a PNG; true on success.
+bool SaveScreenshot(wxWindow* window, const std::string& path);
+#ifdef CONVERTER_BINARY_DIR
+// A folder of the build tree for pictures the tests leave behind.
+inline std::string PictureDir() {
+  std::string dir = std::string(CONVERTER_BINARY_DIR) + "/pictures";
+  wxFileName::Mkdir(wxString::FromUTF8(dir), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+  return dir;
+}
+#endif
+
+// Resets the records above; EndTest is false when answers were left (the
+// test main then fails the run). Called around each test by the test main.
+void BeginTest();
+bool EndTest();
 
 }  // namespace guitest
 

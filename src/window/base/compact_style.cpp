@@ -1,0 +1,48 @@
+#include "window/base/compact_style.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+const char kCompactCss[] =
+    "entry, spinbutton, spinbutton entry, spinbutton button, combobox, combobox button,"
+    " combobox entry {"
+    "  min-height: 0; padding-top: 0; padding-bottom: 0;"
+    "}"
+    "entry { padding-left: 3px; padding-right: 3px; }"
+    "checkbutton, radiobutton { min-height: 0; padding-top: 0; padding-bottom: 0; }";
+
+// GTK is already loaded by the toolkit; its few calls used here are looked up
+// in the process rather than compiled against its headers.
+template <typename F>
+F Find(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+const unsigned kPriorityApplication = 600;  // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION
+
+}  // namespace
+
+void InstallCompactStyle() {
+  static bool installed = false;
+  if (installed) return;
+  auto screenDefault = Find<void* (*)()>("gdk_screen_get_default");
+  auto settingsDefault = Find<void* (*)()>("gtk_settings_get_default");
+  auto objectSet = Find<void (*)(void*, const char*, ...)>("g_object_set");
+  auto objectUnref = Find<void (*)(void*)>("g_object_unref");
+  auto providerNew = Find<void* (*)()>("gtk_css_provider_new");
+  auto providerLoad = Find<int (*)(void*, const char*, long, void**)>("gtk_css_provider_load_from_data");
+  auto addProvider = Find<void (*)(void*, void*, unsigned)>("gtk_style_context_add_provider_for_screen");
+  if (!screenDefault || !settingsDefault || !objectSet || !objectUnref || !providerNew || !providerLoad ||
+      !addProvider)
+    return;
+  void* screen = screenDefault();
+  void* settings = settingsDefault();
+  if (!screen || !settings) return;
+  installed = true;
+  objectSet(settings, "gtk-font-name", "DejaVu Sans 9", static_cast<void*>(nullptr));
+  void* provider = providerNew();
+  providerLoad(provider, kCompactCss, -1, nullptr);
+  addProvider(screen, provider, kPriorityApplication);
+  objectUnref(provider);
+}

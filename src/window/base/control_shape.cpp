@@ -1,15 +1,17 @@
 #include "window/base/control_shape.h"
 
+#include <wx/app.h>
 #include <wx/image.h>
 
 namespace {
 
 const wxEventTypeTag<wxMouseEvent> kMouseTypes[] = {wxEVT_LEFT_DOWN,   wxEVT_LEFT_UP,   wxEVT_LEFT_DCLICK,
-                                   wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,  wxEVT_RIGHT_DCLICK,
-                                   wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MOTION};
+                                                    wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,  wxEVT_RIGHT_DCLICK,
+                                                    wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_MOTION};
 
-// Keeps the region on the control and hands mouse events outside it on to
-// the parent, in the parent's coordinates.
+// Pushed in front of the control, so it sees mouse events before any handler
+// of the control: an event outside the region is handed to the parent, in the
+// parent's coordinates.
 class RegionFilter : public wxEvtHandler {
  public:
   RegionFilter(wxWindow* control, const wxRegion& region) : control_(control), region_(region) {
@@ -58,15 +60,18 @@ void SetControlRegion(wxWindow* control, const wxRegion& region) {
     filter->SetRegion(region);
     return;
   }
-  RegionFilter* filter = new RegionFilter(control, region);
-  control->PushEventHandler(filter);
-  // The pushed handler goes with the window.
+  control->PushEventHandler(new RegionFilter(control, region));
+  // The filter leaves the chain with the window; it is deleted later, since
+  // the destroy event is still passing through it.
   control->Bind(wxEVT_DESTROY, [control](wxWindowDestroyEvent& event) {
     event.Skip();
     if (event.GetEventObject() != control) return;
-    if (RegionFilter* f = FindFilter(control)) {
-      control->RemoveEventHandler(f);
-      delete f;
+    if (RegionFilter* filter = FindFilter(control)) {
+      control->RemoveEventHandler(filter);
+      if (wxTheApp)
+        wxTheApp->ScheduleForDestruction(filter);
+      else
+        delete filter;
     }
   });
 }

@@ -48,8 +48,8 @@ void AnswerDirDialog(int id, const wxString& path = wxString());
 const std::vector<std::string>& OpenedFolders();
 const std::vector<std::string>& OpenedUrls();
 
-// The pixels of a shown window as they are on the screen (the window is
-// raised and its pending paints run first).
+// The pixels of a shown window, drawn off the screen as the screen would
+// show them (other tests' windows cannot cover it).
 wxImage GrabWindow(wxWindow* window);
 // Saves GrabWindow as a PNG; true on success.
 bool SaveScreenshot(wxWindow* window, const std::string& path);

@@ -1,36 +1,58 @@
-// Pictures of shown windows, read back from the X server's screen.
-// (Kept apart: the X11 headers' macros clash with GoogleTest's.)
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Pictures of windows. Window tests run in parallel on one X server, where
+// their windows may cover each other, so a window is drawn into an image of
+// its own through GTK (the same drawing as on the screen, but off the screen).
+#include <dlfcn.h>
+
+#include <cstdint>
 
 #include <wx/toplevel.h>
 
 #include "gui_test_support.h"
 
 namespace guitest {
+namespace {
+
+template <typename F>
+F Find(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+const int kFormatArgb32 = 0;  // CAIRO_FORMAT_ARGB32
+
+}  // namespace
 
 wxImage GrabWindow(wxWindow* window) {
-  wxWindow* top = wxGetTopLevelParent(window);
-  if (top) top->Raise();
+  wxImage image;
+  auto surfaceCreate = Find<void* (*)(int, int, int)>("cairo_image_surface_create");
+  auto create = Find<void* (*)(void*)>("cairo_create");
+  auto destroy = Find<void (*)(void*)>("cairo_destroy");
+  auto flush = Find<void (*)(void*)>("cairo_surface_flush");
+  auto data = Find<unsigned char* (*)(void*)>("cairo_image_surface_get_data");
+  auto stride = Find<int (*)(void*)>("cairo_image_surface_get_stride");
+  auto surfaceDestroy = Find<void (*)(void*)>("cairo_surface_destroy");
+  auto draw = Find<void (*)(void*, void*)>("gtk_widget_draw");
+  if (!surfaceCreate || !create || !destroy || !flush || !data || !stride || !surfaceDestroy || !draw) return image;
+
   window->Refresh();
   window->Update();
-  Pump(150);
-  wxRect rect = window->GetScreenRect();
-  wxImage image;
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return image;
-  XImage* shot = XGetImage(display, DefaultRootWindow(display), rect.x, rect.y, unsigned(rect.width),
-                           unsigned(rect.height), AllPlanes, ZPixmap);
-  if (shot) {
-    image.Create(rect.width, rect.height);
-    for (int y = 0; y < rect.height; ++y)
-      for (int x = 0; x < rect.width; ++x) {
-        unsigned long p = XGetPixel(shot, x, y);
-        image.SetRGB(x, y, (p & shot->red_mask) >> 16, (p & shot->green_mask) >> 8, p & shot->blue_mask);
-      }
-    XDestroyImage(shot);
-  }
-  XCloseDisplay(display);
+  Pump(100);
+  wxSize size = window->GetSize();
+  if (size.x <= 0 || size.y <= 0) return image;
+  void* surface = surfaceCreate(kFormatArgb32, size.x, size.y);
+  void* cr = create(surface);
+  draw(window->GetHandle(), cr);
+  destroy(cr);
+  flush(surface);
+  const unsigned char* pixels = data(surface);
+  const int step = stride(surface);
+  image.Create(size.x, size.y);
+  for (int y = 0; y < size.y; ++y)
+    for (int x = 0; x < size.x; ++x) {
+      // Premultiplied ARGB in native order; an uncovered pixel stays black.
+      uint32_t p = *reinterpret_cast<const uint32_t*>(pixels + y * step + x * 4);
+      image.SetRGB(x, y, (p >> 16) & 255, (p >> 8) & 255, p & 255);
+    }
+  surfaceDestroy(surface);
   return image;
 }
 

@@ -207,7 +207,7 @@ TEST_F(PieceTest, PictureOfAPanelWithTwoChildrenCutFromTheScreen) {
   frame_->Show();
   guitest::Pump(100);
 
-  wxImage shot = guitest::GrabWindow(panel);
+  wxImage shot = guitest::GrabWindow(frame_);
   ASSERT_TRUE(shot.IsOk());
   ASSERT_TRUE(shot.SaveFile(wxString::FromUTF8(guitest::PictureDir()) + "/piece_window.png", wxBITMAP_TYPE_PNG));
   EXPECT_TRUE(guitest::AssertMessages().empty());

@@ -70,15 +70,20 @@ class ScriptedDialogs : public wxModalDialogHook {
   int Enter(wxDialog* dialog) override {
     DialogRecord record;
     record.caption = Narrow(dialog->GetTitle());
+    record.kind = Narrow(dialog->GetClassInfo()->GetClassName());
     if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
       record.kind = "wxMessageDialog";
       record.text = Narrow(box->GetMessage());
       if (!box->GetExtendedMessage().empty()) record.text += "\n" + Narrow(box->GetExtendedMessage());
       record.style = box->GetMessageDialogStyle();
-    } else {
-      record.kind = Narrow(dialog->GetClassInfo()->GetClassName());
+      return Take(record).id;
     }
-    return Take(record).id;
+    // Native file and folder dialogs would block: they go through the seams.
+    if (dynamic_cast<wxFileDialogBase*>(dialog) || dynamic_cast<wxDirDialogBase*>(dialog)) return Take(record).id;
+    // Our own dialogs run for real unless the script answers them.
+    if (!Script().empty() && Script().front().kind == record.kind) return Take(record).id;
+    Records().push_back(record);
+    return wxID_NONE;
   }
   void Exit(wxDialog*) override {}
 };
@@ -116,6 +121,7 @@ const std::vector<DialogRecord>& Dialogs() { return Records(); }
 void AnswerMessageBox(int id) { Script().push_back({"wxMessageDialog", id, {}}); }
 void AnswerFileDialog(int id, const std::vector<wxString>& paths) { Script().push_back({"wxFileDialog", id, paths}); }
 void AnswerDirDialog(int id, const wxString& path) { Script().push_back({"wxDirDialog", id, {path}}); }
+void AnswerDialog(const std::string& className, int id) { Script().push_back({className, id, {}}); }
 const std::vector<std::string>& OpenedFolders() { return Folders(); }
 const std::vector<std::string>& OpenedUrls() { return Urls(); }
 

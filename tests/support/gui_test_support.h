@@ -27,8 +27,8 @@ void Pump(int ms = 50);
 
 // Every dialog shown, in order: message boxes (kind "wxMessageDialog"), file
 // dialogs ("wxFileDialog"), folder dialogs ("wxDirDialog") and any other
-// modal dialog (its class name). For file and folder dialogs the text is the
-// dialog's message.
+// modal dialog (its class name; such a dialog runs for real unless answered
+// by AnswerDialog). For file and folder dialogs the text is their message.
 struct DialogRecord {
   std::string kind;
   std::string caption;
@@ -37,12 +37,15 @@ struct DialogRecord {
 };
 const std::vector<DialogRecord>& Dialogs();
 
-// Scripted answers, taken in order by the dialogs as they come. A dialog
-// without an answer, or of another kind than scripted, fails the running
-// test and is answered wxID_CANCEL; answers left at the end of a test fail it.
+// Scripted answers, taken in order by the dialogs as they come. A message
+// box, file or folder dialog without an answer, or of another kind than
+// scripted, fails the running test and is answered wxID_CANCEL; answers left
+// at the end of a test fail it.
 void AnswerMessageBox(int id);  // wxID_OK, wxID_CANCEL, wxID_YES, wxID_NO
 void AnswerFileDialog(int id, const std::vector<wxString>& paths = {});
 void AnswerDirDialog(int id, const wxString& path = wxString());
+// Ends the next modal dialog of this class at once with id.
+void AnswerDialog(const std::string& className, int id);
 
 // What would have been opened by the folder opener and the browser.
 const std::vector<std::string>& OpenedFolders();

@@ -1,0 +1,96 @@
+#include "jobs/add_files.h"
+
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+#include "core/dialog_seam.h"
+#include "core/domain_product.h"
+#include "core/file_util.h"
+#include "core/product_identity.h"
+#include "core/window_ids.h"
+#include "jobs/app_events.h"
+#include "jobs/run_on_gui_thread.h"
+
+namespace {
+
+// Shown on the GUI thread, also when asked from a scan's worker.
+void ShowNotice(const wxString& text) {
+  RunOnGuiThread([&text] { wxMessageBox(text, GetMessageCaption(), wxOK | wxICON_INFORMATION, nullptr); });
+}
+
+void RefuseFile(const wxString& path) { ShowNotice(" Fail to open file  \n " + path); }
+
+// "\" is a separator only where the platform says so; on Linux it is a
+// legal character of a name.
+wxString ListForm(const wxString& path) {
+  wxString form = path;
+  if (wxFileName::GetPathSeparator() == '\\') form.Replace("\\", "/");
+  return form;
+}
+
+// Appends one path; false (and the notice) when "|" would split it.
+bool AppendPath(const wxString& path, wxString& out) {
+  if (path.Contains("|")) {
+    RefuseFile(path);
+    return false;
+  }
+  out += ListForm(path) + "|";
+  return true;
+}
+
+}  // namespace
+
+int JoinPaths(const wxArrayString& paths, wxString& out) {
+  int count = 0;
+  for (const wxString& path : paths)
+    if (AppendPath(path, out)) ++count;
+  return count;
+}
+
+int CollectFolderFiles(const wxArrayString& wildcards, const wxString& folder, wxString& out) {
+  int total = 0;
+  for (const wxString& wildcard : wildcards) {
+    wxArrayString found;
+    FileUtil::FindFiles(folder, found, wildcard);
+    total += JoinPaths(found, out);
+  }
+  return total;
+}
+
+wxString ChooseInputFiles(const wxString& defaultFolder) {
+  wxFileDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Select One or More Files", defaultFolder,
+                      wxEmptyString, MakeDialogWildcard(DomainProduct::GetFilter()),
+                      wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE, wxDefaultPosition, wxDefaultSize,
+                      "filedlg");
+  wxArrayString chosen;
+  if (ShowFileDialog(dialog, &chosen) != wxID_OK || chosen.empty()) return wxString();
+  wxString list;
+  for (const wxString& path : chosen) {
+    wxString ext = path.AfterLast('.').Lower();
+    if (DomainProduct::IsSupported(ext))
+      AppendPath(path, list);
+    else
+      RefuseFile(path);
+  }
+  return list;
+}
+
+int AddFolderTask(void* userData) {
+  wxString* heapFolder = static_cast<wxString*>(userData);
+  wxString folder = *heapFolder;
+  delete heapFolder;
+  // The kind current when the scan starts decides what it finds.
+  wxArrayString wildcards = DomainProduct::GetWildcards();
+  wxString typeName = GetFileTypeName();
+  wxString list;
+  if (CollectFolderFiles(wildcards, folder, list) > 0) {
+    auto* event = new wxCommandEvent(EVT_ADD_FILES, ID_FILE_LIST);
+    event->SetString(list);
+    QueueToWindow(ID_FILE_LIST, event);
+  } else {
+    ShowNotice("No " + typeName + " Added !");
+  }
+  return 0;
+}

@@ -1,0 +1,27 @@
+// Input files reach the file list from the file dialog and from folder scans
+// as one path list: every path followed by "|".
+#ifndef JOBS_ADD_FILES_H
+#define JOBS_ADD_FILES_H
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+// The multiple-selection file dialog filtered by the current kind: the chosen
+// files the kind accepts; "" when cancelled or nothing was chosen. A refused
+// file gets its own " Fail to open file " notice. GUI thread.
+wxString ChooseInputFiles(const wxString& defaultFolder);
+
+// Entry of a folder-scan TaskThread; userData is a heap wxString with the
+// folder, deleted here. Queues EVT_ADD_FILES to the file list, or shows the
+// nothing-added notice.
+int AddFolderTask(void* userData);
+
+// Appends the matching plain files of folder, wildcard by wildcard, to out;
+// returns how many were appended.
+int CollectFolderFiles(const wxArrayString& wildcards, const wxString& folder, wxString& out);
+
+// Appends each path followed by "|" to out; returns how many. A path that
+// holds "|" itself cannot be listed and is refused with the notice.
+int JoinPaths(const wxArrayString& paths, wxString& out);
+
+#endif

@@ -25,14 +25,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The folder part of a path; "" when it has none.
-std::string FolderOf(const char* path) {
-  char* folder = MVGetRunDirectory(path);
-  std::string text = folder ? folder : "";
-  std::free(folder);
-  return text;
-}
-
 bool IsFolder(const char* path) {
   struct stat st;
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
@@ -341,6 +333,11 @@ char* EpubBuilder::AddHtmlFile(const char* htmlPath) {
     std::remove(pagePath.c_str());
     return nullptr;
   }
+  if (char* real = realpath(htmlPath, nullptr)) {
+    importedPages_[real] = pageName + ".html";
+    std::free(real);
+  }
+  xml.pageNames = &importedPages_;
   char* imageFolder = xml.ImportHtml(pagePath.c_str(), folder.c_str(), (tempDir + "/OEBPS/").c_str(), pageName.c_str());
   // The stylesheets and images the import copied belong in the manifest too.
   if (xml.Save(pagePath.c_str()) != 0 || AddLinkedFiles(xml) != 0 || AddPageEntries(n) != 0) {
@@ -446,6 +443,13 @@ int EpubBuilder::IsNewParagraph(const char* line, std::string& text) {
     }
   }
   return result;
+}
+
+std::string FolderOf(const char* path) {
+  char* folder = MVGetRunDirectory(path);
+  std::string text = folder ? folder : "";
+  std::free(folder);
+  return text;
 }
 
 int CopyFileInto(const char* source, const char* destination) {

@@ -69,9 +69,12 @@ class EpubBuilder {
   std::set<std::string> imageNames_;                 // lower-cased names in OEBPS/images
   std::set<std::string> manifestHrefs_;
   int resourceCount_ = 0;
+  std::map<std::string, std::string> importedPages_; // real path of an imported HTML file -> page file
 };
 
 // File helpers of the library.
+// The folder part of a path; "" when it has none.
+std::string FolderOf(const char* path);
 int CopyFileInto(const char* source, const char* destination);
 void SplitPath(const char* path, std::string& name, std::string& folder);
 int IsUtf8(const char* bytes, int n);

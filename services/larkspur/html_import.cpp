@@ -1,13 +1,522 @@
-// First form of the HTML import: the page gets its head and the body of the
-// parsed file. The clean-up steps (forms, scripts, comments, tables, linked
-// stylesheets and images) replace this file with the full import.
+// The HTML import: the page gets its head and the body of the parsed file,
+// loses forms, scripts and comments, flattens layout tables, takes copies of
+// the stylesheets and images it links to (only from the source file's own
+// folder tree, under generated names), and is cleaned into valid XHTML 1.1.
 #include "xml_base.h"
 
 #include <libxml/HTMLparser.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "epub_builder.h"
+#include "epub_service.h"
+#include "nettle.h"
+#include "platform.h"
+
+namespace {
+
+const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+bool Is(xmlNodePtr node, const char* name) {
+  return node && node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, X(name)) == 0;
+}
+
+std::string Prop(xmlNodePtr node, const char* name) {
+  xmlChar* value = xmlGetProp(node, X(name));
+  std::string text = value ? reinterpret_cast<const char*>(value) : "";
+  xmlFree(value);
+  return text;
+}
+
+void Elements(xmlNodePtr node, const char* name, std::vector<xmlNodePtr>* found) {
+  for (; node; node = node->next) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    if (!name || Is(node, name)) found->push_back(node);
+    Elements(node->children, name, found);
+  }
+}
+
+std::vector<xmlNodePtr> Find(xmlNodePtr root, const char* name) {
+  std::vector<xmlNodePtr> found;
+  if (root) Elements(root->children, name, &found);
+  return found;
+}
+
+void RemoveAttributes(xmlNodePtr node) {
+  while (node->properties) xmlRemoveProp(node->properties);
+}
+
+void Free(xmlNodePtr node) {
+  xmlUnlinkNode(node);
+  xmlFreeNode(node);
+}
+
+// Puts a node's children in its place and frees it; returns the first child moved (or the next node).
+xmlNodePtr Unwrap(xmlNodePtr node) {
+  xmlNodePtr first = node->children ? node->children : node->next;
+  while (xmlNodePtr child = node->children) {
+    xmlUnlinkNode(child);
+    xmlAddPrevSibling(node, child);
+  }
+  Free(node);
+  return first;
+}
+
+std::string PercentDecode(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && isxdigit((unsigned char)text[i + 1]) && isxdigit((unsigned char)text[i + 2])) {
+      out += static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool HasScheme(const std::string& ref) {
+  size_t colon = ref.find(':');
+  return colon != std::string::npos && ref.find_first_of("/?#") > colon;
+}
+
+// The real path of a reference when it names a file inside the source folder's
+// tree (anywhere, when not `confined`), else "".
+std::string ContainedFile(const std::string& sourceDir, const std::string& ref, bool confined = true) {
+  if (ref.empty() || ref[0] == '/' || ref[0] == '\\' || HasScheme(ref)) return "";
+  char* base = realpath(sourceDir.empty() ? "." : sourceDir.c_str(), nullptr);
+  if (!base) return "";
+  std::string root = base;
+  std::free(base);
+  char* real = realpath((root + "/" + ref).c_str(), nullptr);
+  if (!real) return "";
+  std::string path = real;
+  std::free(real);
+  if (confined && root != "/" && path.compare(0, root.size() + 1, root + "/") != 0) return "";
+  return MVIsFileExists(path.c_str()) ? path : "";
+}
+
+// The part of a reference before its query or fragment.
+std::string FilePart(const std::string& ref) { return ref.substr(0, ref.find_first_of("?#")); }
+
+const char* ImageExtension(const std::string& path) {
+  unsigned char head[8] = {};
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return nullptr;
+  size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  if (n >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return "jpg";
+  if (n >= 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) return "png";
+  if (n >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) return "gif";
+  return nullptr;  // other formats have no place in an EPUB 2 book
+}
+
+// A stylesheet copy without the references it makes (their files are not in the book).
+bool CopyStylesheet(const std::string& source, const std::string& destination) {
+  FILE* in = std::fopen(source.c_str(), "rb");
+  if (!in) return false;
+  std::string css;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) css.append(buffer, n);
+  std::fclose(in);
+  if (!os::IsValidUtf8(css)) css = os::Windows1252ToUtf8(css);
+  std::string out;
+  for (size_t i = 0; i < css.size();) {
+    if (strncasecmp(css.c_str() + i, "url(", 4) == 0) {
+      size_t close = css.find(')', i);
+      if (close == std::string::npos) break;
+      out += "none";
+      i = close + 1;
+    } else if (strncasecmp(css.c_str() + i, "@import", 7) == 0) {
+      size_t end = css.find(';', i);
+      if (end == std::string::npos) break;
+      i = end + 1;
+    } else {
+      out += css[i++];
+    }
+  }
+  FILE* f = std::fopen(destination.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// ---- XHTML 1.1 clean-up --------------------------------------------------
+
+enum Model { kBlockOnly, kInlineOnly, kFlow, kList, kDefList, kTable, kRow, kEmpty };
+
+struct Kind {
+  bool block;
+  Model model;
+};
+
+const std::map<std::string, Kind>& Kinds() {
+  static const std::map<std::string, Kind> kinds = {
+      {"body", {true, kBlockOnly}},      {"blockquote", {true, kBlockOnly}},
+      {"div", {true, kFlow}},            {"li", {false, kFlow}},
+      {"dd", {false, kFlow}},            {"td", {false, kFlow}},
+      {"th", {false, kFlow}},            {"p", {true, kInlineOnly}},
+      {"h1", {true, kInlineOnly}},       {"h2", {true, kInlineOnly}},
+      {"h3", {true, kInlineOnly}},       {"h4", {true, kInlineOnly}},
+      {"h5", {true, kInlineOnly}},       {"h6", {true, kInlineOnly}},
+      {"pre", {true, kInlineOnly}},      {"address", {true, kInlineOnly}},
+      {"dt", {false, kInlineOnly}},      {"caption", {false, kInlineOnly}},
+      {"ul", {true, kList}},             {"ol", {true, kList}},
+      {"dl", {true, kDefList}},          {"table", {true, kTable}},
+      {"tr", {false, kRow}},             {"hr", {true, kEmpty}},
+      {"br", {false, kEmpty}},           {"img", {false, kEmpty}},
+      {"a", {false, kInlineOnly}},       {"abbr", {false, kInlineOnly}},
+      {"acronym", {false, kInlineOnly}}, {"b", {false, kInlineOnly}},
+      {"bdo", {false, kInlineOnly}},     {"big", {false, kInlineOnly}},
+      {"cite", {false, kInlineOnly}},    {"code", {false, kInlineOnly}},
+      {"dfn", {false, kInlineOnly}},     {"em", {false, kInlineOnly}},
+      {"i", {false, kInlineOnly}},       {"kbd", {false, kInlineOnly}},
+      {"q", {false, kInlineOnly}},       {"samp", {false, kInlineOnly}},
+      {"small", {false, kInlineOnly}},   {"span", {false, kInlineOnly}},
+      {"strong", {false, kInlineOnly}},  {"sub", {false, kInlineOnly}},
+      {"sup", {false, kInlineOnly}},     {"tt", {false, kInlineOnly}},
+      {"var", {false, kInlineOnly}},
+  };
+  return kinds;
+}
+
+// HTML 5 and legacy containers that become a div.
+const std::set<std::string> kToDiv = {"center", "section", "article", "nav", "header", "footer", "aside",
+                                      "main", "figure", "figcaption", "hgroup", "details", "summary",
+                                      "dir", "menu", "listing", "xmp", "plaintext", "noframes"};
+// Elements that leave with everything in them.
+const std::set<std::string> kDrop = {"script", "style", "noscript", "form", "input", "button", "select",
+                                     "textarea", "option", "iframe", "frame", "frameset", "object",
+                                     "embed", "applet", "param", "video", "audio", "canvas", "svg",
+                                     "math", "head", "title", "meta", "link", "base", "xml", "map",
+                                     "area", "image", "colgroup", "col", "html"};
+
+const std::set<std::string> kCommonAttributes = {"id", "class", "title", "style", "dir"};
+
+bool IsNcName(const std::string& id) {
+  if (id.empty()) return false;
+  unsigned char c = id[0];
+  if (!(isalpha(c) || c == '_' || c >= 0x80)) return false;
+  for (unsigned char d : id)
+    if (!(isalnum(d) || d == '_' || d == '-' || d == '.' || d >= 0x80)) return false;
+  return true;
+}
+
+bool IsLength(const std::string& v) {
+  if (v.empty()) return false;
+  size_t i = 0;
+  while (i < v.size() && isdigit((unsigned char)v[i])) ++i;
+  return i > 0 && (i == v.size() || (i + 1 == v.size() && v[i] == '%'));
+}
+
+bool IsWhitespace(xmlNodePtr node) {
+  if (node->type != XML_TEXT_NODE) return false;
+  for (const xmlChar* p = node->content; p && *p; ++p)
+    if (!isspace(*p)) return false;
+  return true;
+}
+
+bool IsBlock(xmlNodePtr node) {
+  if (node->type != XML_ELEMENT_NODE) return false;
+  auto k = Kinds().find(reinterpret_cast<const char*>(node->name));
+  return k != Kinds().end() && k->second.block;
+}
+
+Model ModelOf(xmlNodePtr node) {
+  auto k = Kinds().find(reinterpret_cast<const char*>(node->name));
+  return k == Kinds().end() ? kFlow : k->second.model;
+}
+
+void Rename(xmlNodePtr node, const char* name) {
+  xmlNodeSetName(node, X(name));
+  node->ns = nullptr;
+}
+
+// Wraps each run of children that `fits` rejects into a new element `wrapper`.
+template <typename Fits>
+void WrapRuns(xmlNodePtr parent, const char* wrapper, Fits fits) {
+  xmlNodePtr run = nullptr;
+  for (xmlNodePtr child = parent->children; child;) {
+    xmlNodePtr next = child->next;
+    if (fits(child) || (IsWhitespace(child) && !run)) {
+      run = nullptr;
+    } else {
+      if (!run) {
+        run = xmlNewDocNode(parent->doc, nullptr, X(wrapper), nullptr);
+        xmlAddPrevSibling(child, run);
+      }
+      xmlUnlinkNode(child);
+      xmlAddChild(run, child);
+    }
+    child = next;
+  }
+}
+
+struct Cleaner {
+  std::set<std::string> ids;
+  std::vector<xmlNodePtr> fragmentLinks;
+  const std::map<std::string, std::string>* pages = nullptr;
+  std::string sourceDir;
+
+  void Attributes(xmlNodePtr node) {
+    std::string name = reinterpret_cast<const char*>(node->name);
+    if (name == "a" && !xmlHasProp(node, X("id"))) {
+      std::string anchor = Prop(node, "name");
+      if (IsNcName(anchor)) xmlNewProp(node, X("id"), X(anchor.c_str()));
+    }
+    for (xmlAttrPtr a = node->properties; a;) {
+      xmlAttrPtr next = a->next;
+      std::string key = reinterpret_cast<const char*>(a->name);
+      std::string value = Prop(node, key.c_str());
+      bool keep = a->ns == nullptr && kCommonAttributes.count(key);
+      if (key == "lang" && a->ns && a->ns->prefix && xmlStrEqual(a->ns->prefix, X("xml"))) keep = true;
+      if (name == "a" && key == "href") keep = true;
+      if (name == "img" && (key == "src" || key == "alt")) keep = true;
+      if (name == "img" && (key == "width" || key == "height")) keep = IsLength(value);
+      if ((name == "td" || name == "th") && (key == "rowspan" || key == "colspan"))
+        keep = IsLength(value) && value.back() != '%';
+      if ((name == "blockquote" || name == "q") && key == "cite") keep = !value.empty() && value.find(' ') == std::string::npos;
+      if (key == "id") keep = IsNcName(value) && ids.insert(value).second;
+      if (!keep) xmlRemoveProp(a);
+      a = next;
+    }
+    if (name == "img" && !xmlHasProp(node, X("alt"))) xmlNewProp(node, X("alt"), X(""));
+  }
+
+  // Local links go to the new page names; others that cannot be followed lose their href.
+  void Link(xmlNodePtr a) {
+    if (!xmlHasProp(a, X("href"))) return;
+    std::string href = Prop(a, "href");
+    if (href.compare(0, 7, "http://") == 0 || href.compare(0, 8, "https://") == 0 || href.compare(0, 7, "mailto:") == 0) {
+      if (href.find_first_of(" \"<>\\^`{|}") != std::string::npos) xmlUnsetProp(a, X("href"));
+      return;
+    }
+    if (!href.empty() && href[0] == '#') {
+      fragmentLinks.push_back(a);
+      return;
+    }
+    // A link copies nothing, so it may point at any page of the book.
+    std::string file = ContainedFile(sourceDir, PercentDecode(FilePart(href)), false);
+    if (pages && !file.empty()) {
+      auto page = pages->find(file);
+      if (page != pages->end()) {
+        xmlSetProp(a, X("href"), X(page->second.c_str()));  // ids of another page may have changed
+        return;
+      }
+    }
+    xmlUnsetProp(a, X("href"));
+  }
+
+  // Makes `node`'s subtree fit XHTML 1.1: unknown elements go or are unwrapped,
+  // attributes are whitelisted, and every element holds what its model allows.
+  void Clean(xmlNodePtr node, bool inLink, bool inPre) {
+    for (xmlNodePtr child = node->children; child;) {
+      if (child->type == XML_TEXT_NODE) {
+        child = child->next;
+        continue;
+      }
+      if (child->type != XML_ELEMENT_NODE) {
+        xmlNodePtr next = child->next;
+        Free(child);
+        child = next;
+        continue;
+      }
+      std::string name = reinterpret_cast<const char*>(child->name);
+      for (char& c : name) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+      if (child->ns || name.find(':') != std::string::npos) {
+        // Word's and Kindle's own elements (o:p, st1:place, mbp:pagebreak): their text stays.
+        child = Unwrap(child);
+        continue;
+      }
+      if (kDrop.count(name) || (name == "img" && (inPre || !xmlHasProp(child, X("src"))))) {
+        xmlNodePtr next = child->next;
+        Free(child);
+        child = next;
+        continue;
+      }
+      if (kToDiv.count(name)) name = "div";
+      // Parts of lists and tables found outside them.
+      bool inList = Is(node, "ul") || Is(node, "ol");
+      bool inDefList = Is(node, "dl");
+      bool inTable = Is(node, "table") || Is(node, "thead") || Is(node, "tbody") || Is(node, "tfoot");
+      if ((name == "li" && !inList) || ((name == "dd" || name == "dt") && !inDefList) ||
+          ((name == "td" || name == "th") && !inTable && !Is(node, "tr")) || (name == "tr" && !inTable) ||
+          (name == "caption" && !Is(node, "table")))
+        name = "div";
+      if (name == "thead" || name == "tbody" || name == "tfoot") {
+        child = Unwrap(child);
+        continue;
+      }
+      if (!Kinds().count(name) || (name == "a" && inLink) ||
+          (inPre && (name == "big" || name == "small" || name == "sub" || name == "sup"))) {
+        child = Unwrap(child);  // font, u, s, strike, blink and any unknown element
+        continue;
+      }
+      Rename(child, name.c_str());
+      Attributes(child);
+      if (name == "a") Link(child);
+      Clean(child, inLink || name == "a", inPre || name == "pre");
+      child = Fit(child);
+    }
+  }
+
+  // Enforces the content model of one cleaned element; returns the node to go on with.
+  xmlNodePtr Fit(xmlNodePtr node) {
+    xmlNodePtr next = node->next;
+    switch (ModelOf(node)) {
+      case kBlockOnly:
+        WrapRuns(node, "p", [](xmlNodePtr c) { return IsBlock(c); });
+        break;
+      case kInlineOnly: {
+        bool hasBlock = false;
+        for (xmlNodePtr c = node->children; c; c = c->next) hasBlock = hasBlock || IsBlock(c);
+        if (!hasBlock) break;
+        // A block inside: a block element becomes a div, an inline one gives way.
+        if (IsBlock(node) || Is(node, "dt") || Is(node, "caption")) {
+          Rename(node, Is(node, "dt") || Is(node, "caption") ? "span" : "div");
+          if (Is(node, "span")) return Unwrap(node);
+        } else {
+          return Unwrap(node);
+        }
+        break;
+      }
+      case kList:
+        WrapRuns(node, "li", [](xmlNodePtr c) { return Is(c, "li"); });
+        if (!node->children || !Find(node, "li").size()) {
+          Free(node);
+          return next;
+        }
+        break;
+      case kDefList:
+        WrapRuns(node, "dd", [](xmlNodePtr c) { return Is(c, "dt") || Is(c, "dd"); });
+        if (!node->children) {
+          Free(node);
+          return next;
+        }
+        break;
+      case kRow:
+        WrapRuns(node, "td", [](xmlNodePtr c) { return Is(c, "td") || Is(c, "th"); });
+        if (!node->children) xmlAddChild(node, xmlNewDocNode(node->doc, nullptr, X("td"), nullptr));
+        break;
+      case kTable: {
+        // caption?, tr+: cells straight in the table get a row; anything else leaves the table.
+        WrapRuns(node, "tr", [](xmlNodePtr c) { return !(Is(c, "td") || Is(c, "th")); });
+        xmlNodePtr caption = nullptr;
+        bool hasRow = false;
+        for (xmlNodePtr c = node->children; c;) {
+          xmlNodePtr following = c->next;
+          if (Is(c, "tr")) {
+            if (!c->children) xmlAddChild(c, xmlNewDocNode(node->doc, nullptr, X("td"), nullptr));
+            hasRow = true;
+          } else if (Is(c, "caption") && !caption) {
+            caption = c;
+          } else if (!IsWhitespace(c)) {
+            xmlUnlinkNode(c);
+            xmlAddPrevSibling(node, c);
+          }
+          c = following;
+        }
+        if (caption && caption != node->children) {
+          xmlUnlinkNode(caption);
+          if (node->children) xmlAddPrevSibling(node->children, caption);
+          else xmlAddChild(node, caption);
+        }
+        if (!hasRow) {
+          if (caption) Rename(caption, "p");
+          Rename(node, "div");
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    return next;
+  }
+};
+
+// Text must be XML characters; a page parsed as HTML may hold control bytes.
+void CleanTexts(xmlNodePtr node) {
+  for (; node; node = node->next) {
+    if (node->type == XML_TEXT_NODE && node->content) {
+      std::string text = CleanXmlText(reinterpret_cast<const char*>(node->content));
+      if (text != reinterpret_cast<const char*>(node->content)) xmlNodeSetContent(node, X(text.c_str()));
+    }
+    CleanTexts(node->children);
+  }
+}
+
+}  // namespace
+
+int XMLBase::RemoveComments(xmlNodePtr node) {
+  if (!node) return EPUB_ERR_NO_ELEMENT;
+  for (xmlNodePtr n = node; n;) {
+    xmlNodePtr next = n->next;
+    if (n->type == XML_CDATA_SECTION_NODE || (n->type == XML_COMMENT_NODE && xmlStrEqual(n->name, X("comment")))) {
+      Free(n);
+    } else if (!xmlStrEqual(n->name, X("comment")) && n->children) {
+      RemoveComments(n->children);
+    }
+    n = next;
+  }
+  return 0;
+}
+
+void XMLBase::CleanXhtml(const char* sourceDir) {
+  lastFound = nullptr;
+  // One body in the page, after the head.
+  xmlNodePtr body = nullptr;
+  for (xmlNodePtr n = root->children; n;) {
+    xmlNodePtr next = n->next;
+    if (Is(n, "head")) {
+      // keep
+    } else if (Is(n, "body") && !body) {
+      body = n;
+    } else if (body || n->type == XML_ELEMENT_NODE || n->type == XML_TEXT_NODE) {
+      if (!body) {
+        body = xmlNewDocNode(doc, nullptr, X("body"), nullptr);
+        xmlAddNextSibling(n, body);
+        next = body->next;
+      }
+      xmlUnlinkNode(n);
+      if (Is(n, "body")) {
+        xmlNodePtr moved = n->children;
+        while (moved) {
+          xmlNodePtr after = moved->next;
+          xmlUnlinkNode(moved);
+          xmlAddChild(body, moved);
+          moved = after;
+        }
+        xmlFreeNode(n);
+      } else {
+        xmlAddChild(body, n);
+      }
+    } else {
+      Free(n);
+    }
+    n = next;
+  }
+  if (!body) body = xmlNewChild(root, nullptr, X("body"), nullptr);
+  RemoveAttributes(body);
+  Cleaner cleaner;
+  cleaner.pages = pageNames;
+  cleaner.sourceDir = sourceDir ? sourceDir : "";
+  cleaner.Clean(body, false, false);
+  cleaner.Fit(body);
+  for (xmlNodePtr a : cleaner.fragmentLinks) {
+    std::string href = Prop(a, "href");
+    if (!cleaner.ids.count(href.substr(1))) xmlUnsetProp(a, X("href"));
+  }
+  CleanTexts(body);
+}
+
 char* XMLBase::ImportHtml(const char* pagePath, const char* sourceDir, const char* destDir, const char* title) {
-  (void)sourceDir;
-  (void)destDir;
   if (!doc) return nullptr;
   imagePath.clear();
   XmlAttributeList attributes;
@@ -15,7 +524,15 @@ char* XMLBase::ImportHtml(const char* pagePath, const char* sourceDir, const cha
   if (AddElement(nullptr, "html", attributes.head()) != 0) return nullptr;
   htmlDocPtr html = htmlReadFile(pagePath, "UTF-8", HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
   if (!html) return nullptr;
-  if (xmlNodePtr head = BuildHead(title)) xmlAddChild(root, head);
+  xmlNodePtr head = BuildHead(title);
+  if (head) xmlAddChild(root, head);
+  // The stylesheets that the source head links to come along with the body.
+  std::vector<xmlNodePtr> links;
+  if (xmlXPathObjectPtr heads = XPathFind(html, "//head/link")) {
+    for (int i = 0; i < heads->nodesetval->nodeNr; ++i)
+      if (xmlNodePtr copy = xmlDocCopyNode(heads->nodesetval->nodeTab[i], doc, 1)) links.push_back(copy);
+    xmlXPathFreeObject(heads);
+  }
   if (xmlXPathObjectPtr bodies = XPathFind(html, "//body")) {
     for (xmlNodePtr node = bodies->nodesetval->nodeTab[0]; node; node = node->next) {
       if (xmlNodePtr copy = xmlDocCopyNode(node, doc, 1)) xmlAddChild(root, copy);
@@ -23,6 +540,103 @@ char* XMLBase::ImportHtml(const char* pagePath, const char* sourceDir, const cha
     xmlXPathFreeObject(bodies);
   }
   xmlFreeDoc(html);
+  lastFound = nullptr;
+
+  // Inner ones first: a nested element goes before the one that holds it.
+  for (const char* name : {"form", "input", "script"}) {
+    std::vector<xmlNodePtr> found = Find(root, name);
+    for (auto it = found.rbegin(); it != found.rend(); ++it) Free(*it);
+  }
+  RemoveComments(root);
+  for (xmlNodePtr div : Find(root, "div")) RemoveAttributes(div);
+  for (xmlNodePtr node : Find(root, "city")) {
+    RemoveAttributes(node);
+    xmlNodeSetName(node, X("p"));
+  }
+  for (xmlNodePtr node : Find(root, "place")) {
+    RemoveAttributes(node);
+    xmlNodeSetName(node, X("div"));
+  }
+  for (xmlNodePtr table : Find(root, "table")) {
+    if (!xmlHasProp(table, X("border")) || Prop(table, "border") != "0") continue;
+    RemoveAttributes(table);
+    xmlNodeSetName(table, X("div"));
+    for (const char* cell : {"td", "tr"}) {
+      for (xmlNodePtr node : Find(table, cell)) {
+        RemoveAttributes(node);
+        xmlNodeSetName(node, X("div"));
+      }
+    }
+  }
+  for (xmlNodePtr td : Find(root, "td")) {
+    xmlUnsetProp(td, X("style"));
+    xmlUnsetProp(td, X("width"));
+  }
+
+  std::string source = sourceDir ? sourceDir : "";
+  std::string dest = destDir ? destDir : "";
+  if (!dest.empty() && dest.back() != '/') dest += '/';
+  std::string prefix = title && *title ? title : "page";
+  int copies = 0;
+  auto newName = [&](const char* extension) { return prefix + "_" + std::to_string(++copies) + "." + extension; };
+
+  // Stylesheets: copied from inside the source tree, linked from the head.
+  for (xmlNodePtr part = root->children; part; part = part->next) {
+    if (part == head) continue;  // the page's own main.css link stays
+    std::vector<xmlNodePtr> found;
+    if (Is(part, "link")) found.push_back(part);
+    Elements(part->children, "link", &found);
+    for (xmlNodePtr link : found) links.push_back(link);
+  }
+  for (xmlNodePtr link : links) xmlUnlinkNode(link);
+  for (xmlNodePtr link : links) {
+    std::string rel = Prop(link, "rel");
+    for (char& c : rel) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    std::string file = ContainedFile(source, PercentDecode(FilePart(Prop(link, "href"))));
+    std::string name = newName("css");
+    if (head && rel.find("stylesheet") != std::string::npos && rel.find("alternate") == std::string::npos &&
+        file.size() > 4 && strcasecmp(file.c_str() + file.size() - 4, ".css") == 0 &&
+        CopyStylesheet(file, dest + name)) {
+      xmlNodePtr kept = xmlNewChild(head, nullptr, X("link"), nullptr);
+      xmlNewProp(kept, X("rel"), X("stylesheet"));
+      xmlNewProp(kept, X("type"), X("text/css"));
+      xmlNewProp(kept, X("href"), X(name.c_str()));
+    }
+    xmlFreeNode(link);
+  }
+
+  std::map<std::string, std::string> copied;  // real source path -> name of its copy
+  for (xmlNodePtr img : Find(root, "img")) {
+    xmlUnsetProp(img, X("v:shapes"));
+    if (xmlAttrPtr shapes = xmlHasProp(img, X("shapes"))) xmlRemoveProp(shapes);
+    if (!xmlHasProp(img, X("src"))) continue;
+    std::string src = PercentDecode(FilePart(Prop(img, "src")));
+    std::string file = ContainedFile(source, src);
+    if (file.empty()) {
+      // The older form of the reference: apostrophes stood for spaces.
+      std::string spaced = src;
+      for (char& c : spaced)
+        if (c == '\'') c = ' ';
+      file = ContainedFile(source, spaced);
+    }
+    auto known = copied.find(file);
+    if (!file.empty() && known != copied.end()) {
+      xmlSetProp(img, X("src"), X(known->second.c_str()));  // one copy for every use
+      continue;
+    }
+    const char* extension = file.empty() ? nullptr : ImageExtension(file);
+    std::string name = extension ? newName(extension) : "";
+    if (!extension || CopyFileInto(file.c_str(), (dest + name).c_str()) != 0) {
+      Free(img);  // a picture that is not in the book cannot be shown
+      continue;
+    }
+    xmlSetProp(img, X("src"), X(name.c_str()));
+    copied[file] = name;
+    imagePath = file;
+  }
+
   NormalizeTree(root);
-  return nullptr;
+  CleanXhtml(sourceDir);
+  if (imagePath.empty()) return nullptr;
+  return strdup(imagePath.substr(0, imagePath.rfind('/')).c_str());
 }

@@ -2,6 +2,7 @@
 // exception leaves a slot: an allocation that fails is a code.
 #include "epub_builder.h"
 #include "epub_service.h"
+#include "convert_job.h"
 #include "nettle.h"
 
 #include <cstdlib>
@@ -79,13 +80,22 @@ char* AddHtmlFileSlot(EpubBuilder** handle, const char* htmlPath) {
   }
 }
 
-// The whole-file jobs fill these two.
-int ConvertTxtToEpubSlot(const char*, const char*, const char*, int, int, int, EpubProgressCallback) {
-  return EPUB_ERR_CREATE;
+int ConvertTxtToEpubSlot(const char* txtPath, const char* outputEpub, const char* workDir, int reserved1,
+                         int reserved2, int user, EpubProgressCallback progress) {
+  try {
+    return ConvertTxtToEpub(txtPath, outputEpub, workDir, reserved1, reserved2, user, progress);
+  } catch (...) {
+    return EPUB_ERR_CREATE;
+  }
 }
 
-int ConvertMobiToEpubSlot(const char*, const char*, const char*, int, EpubProgressCallback) {
-  return EPUB_ERR_CREATE;
+int ConvertMobiToEpubSlot(const char* mobiPath, const char* outputEpub, const char* workDir, int user,
+                          EpubProgressCallback progress) {
+  try {
+    return ConvertMobiToEpub(mobiPath, outputEpub, workDir, user, progress);
+  } catch (...) {
+    return EPUB_ERR_CREATE;
+  }
 }
 
 }  // namespace

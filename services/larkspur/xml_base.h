@@ -7,7 +7,9 @@
 #include <libxml/xpath.h>
 
 #include <deque>
+#include <map>
 #include <string>
+#include <vector>
 
 // One attribute of a singly linked list; a null list means no attributes.
 struct XmlAttributeNode {
@@ -55,6 +57,10 @@ class XMLBase {
   // Rebuilds an HTML file as a clean XHTML page in this (empty) document;
   // returns the malloc'ed folder of the last image it copied, or null.
   char* ImportHtml(const char* pagePath, const char* sourceDir, const char* destDir, const char* title);
+  // Frees the CDATA sections and comments of a node and its following siblings; 415 for null.
+  int RemoveComments(xmlNodePtr node);
+  // Makes the imported page valid XHTML 1.1 (elements, attributes, content models, links).
+  void CleanXhtml(const char* sourceDir);
 
   xmlDocPtr doc;
   xmlNodePtr root;
@@ -62,6 +68,8 @@ class XMLBase {
   // Cache of the backward search. Code that frees nodes of the document
   // clears it.
   xmlNodePtr lastFound;
+  // Real source paths of the book's imported pages and their page file names, for local links.
+  const std::map<std::string, std::string>* pageNames = nullptr;
 
  private:
   xmlNodePtr SearchForward(xmlNodePtr node, const char* path, char separator);

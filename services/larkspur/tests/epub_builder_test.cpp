@@ -335,7 +335,7 @@ TEST_F(EpubBuilderTest, HtmlFileKeepsUtf8AcrossBlocksAndDecodesLegacyFiles) {
 }
 
 TEST_F(EpubBuilderTest, FilesAnImportedPageUsesJoinTheManifestOnce) {
-  WriteFile(Oebps("pic.png"), "\x89PNG\r\n\x1a\n");
+  WriteFile(folder_ / "pic.png", "\x89PNG\r\n\x1a\n");
   WriteFile(folder_ / "escape.png", "\x89PNG\r\n\x1a\n");
   WriteFile(folder_ / "page.html",
             "<html><body><p><img src=\"pic.png\"/><img src=\"pic.png#x\"/><img src=\"http://example.org/a.png\"/>"
@@ -344,8 +344,10 @@ TEST_F(EpubBuilderTest, FilesAnImportedPageUsesJoinTheManifestOnce) {
   std::free(builder_.AddHtmlFile((folder_ / "page.html").c_str()));
   ASSERT_EQ(builder_.Finish((folder_ / "book.epub").c_str()), 0);
   std::string opf = ReadFile(Oebps("content.opf"));
-  EXPECT_NE(opf.find("<item id=\"res_1\" href=\"pic.png\" media-type=\"image/png\"/>"), std::string::npos) << opf;
-  EXPECT_EQ(opf.find("res_2"), std::string::npos) << opf;
+  // Each import copies the picture once, under a name of its page.
+  EXPECT_NE(opf.find("<item id=\"res_1\" href=\"page-1_1.png\" media-type=\"image/png\"/>"), std::string::npos) << opf;
+  EXPECT_NE(opf.find("<item id=\"res_2\" href=\"page-2_1.png\" media-type=\"image/png\"/>"), std::string::npos) << opf;
+  EXPECT_EQ(opf.find("res_3"), std::string::npos) << opf;
   EXPECT_EQ(opf.find("escape"), std::string::npos);
 }
 

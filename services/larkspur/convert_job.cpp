@@ -1,0 +1,223 @@
+#include "convert_job.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "epub_builder.h"
+#include "epub_service.h"
+#include "mobi/mobi_reader.h"
+#include "nettle.h"
+#include "platform.h"
+
+namespace {
+
+const size_t kChunk = 254;  // one line read of the text job
+const int kLinesPerPage = 60;
+
+bool OutputFolderExists(const char* outputEpub) {
+  std::string folder = FolderOf(outputEpub);
+  return folder.empty() || MVIsFileOrDirExists(folder.c_str());
+}
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size());
+  auto unit = [&](size_t i) {
+    uint8_t a = uint8_t(bytes[i]), b = uint8_t(bytes[i + 1]);
+    return bigEndian ? uint32_t(a << 8 | b) : uint32_t(b << 8 | a);
+  };
+  for (size_t i = start; i + 1 < bytes.size(); i += 2) {
+    uint32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+// Calls `each` with every chunk of the text: a line with its line feed, cut
+// into pieces of at most 254 bytes at character boundaries. A carriage return
+// before the line end is not part of the line.
+template <typename Each>
+bool ForEachChunk(const std::string& text, Each each) {
+  size_t at = 0;
+  std::string line;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    bool feed = end != std::string::npos;
+    if (!feed) end = text.size();
+    size_t stop = end;
+    if (stop > at && text[stop - 1] == '\r') --stop;
+    line.assign(text, at, stop - at);
+    if (feed) line += '\n';
+    at = feed ? end + 1 : end;
+    size_t from = 0;
+    while (from < line.size()) {
+      size_t n = os::Utf8SafeCut(line.data() + from, line.size() - from, kChunk);
+      if (n == 0) n = std::min(kChunk, line.size() - from);
+      if (!each(line.substr(from, n))) return false;
+      from += n;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadTextFileUtf8(const char* path, std::string* text) {
+  FILE* in = std::fopen(path, "rb");
+  if (!in) return false;
+  std::string bytes;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
+  bool ok = !std::ferror(in);
+  std::fclose(in);
+  if (!ok) return false;
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    *text = bytes.substr(3);
+  } else if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
+    *text = Utf16ToUtf8(bytes, 2, false);
+  } else if (bytes.compare(0, 2, "\xFE\xFF") == 0) {
+    *text = Utf16ToUtf8(bytes, 2, true);
+  } else if (os::IsValidUtf8(bytes)) {
+    *text = std::move(bytes);
+  } else {
+    *text = os::Windows1252ToUtf8(bytes);
+  }
+  return true;
+}
+
+ConvertJob::~ConvertJob() { delete builder; }
+
+int ConvertJob::InitJob(const char* dir) {
+  builder = new (std::nothrow) EpubBuilder;
+  if (!builder) return EPUB_ERR_CREATE;
+  workDir = dir ? dir : "";
+  processDir = workDir + "/process_tmp";
+  MVDeleteDir(processDir.c_str());
+  return 0;
+}
+
+void ConvertJob::CleanUp() {
+  if (builder) builder->DeleteTempDir();
+  if (!processDir.empty()) MVDeleteDir(processDir.c_str());
+}
+
+int ConvertJob::RunTxtJob(const char* txtPath, const char* outputEpub, int user, EpubProgressCallback progress) {
+  if (MVIsStrNullOrEmpty(outputEpub) || MVIsStrNullOrEmpty(txtPath)) return EPUB_ERR_ARGUMENT;
+  if (!OutputFolderExists(outputEpub)) return EPUB_ERR_OUTPUT_DIR;
+  int result = builder->Begin(workDir.c_str(), title.c_str(), author.c_str());
+  if (result != 0) return result;
+  std::string text;
+  if (!ReadTextFileUtf8(txtPath, &text)) return EPUB_ERR_OPEN;
+  long chunks = 0;
+  ForEachChunk(text, [&](const std::string&) { return ++chunks, true; });
+  const int pages = static_cast<int>((chunks + kLinesPerPage - 1) / kLinesPerPage);
+  const int total = pages + 1;
+  if ((result = builder->NewPage()) != 0) return result;
+  int step = 0;
+  if (pages > 0) {
+    step = 1;
+    if (progress && progress(user, step, total) == PROGRESS_CANCEL) return 0;
+  }
+  int onPage = 0;
+  bool cancelled = false;
+  ForEachChunk(text, [&](const std::string& chunk) {
+    if (onPage == kLinesPerPage) {
+      if ((result = builder->EndPage()) != 0 || (result = builder->NewPage()) != 0) return false;
+      onPage = 0;
+      ++step;
+      if (progress && progress(user, step, total) == PROGRESS_CANCEL) return !(cancelled = true);
+    }
+    ++onPage;
+    result = builder->AddTextLine(chunk.c_str());
+    return result == 0;
+  });
+  if (cancelled) return 0;
+  if (result != 0) return result;
+  if ((result = builder->EndPage()) != 0 || (result = builder->Finish(outputEpub)) != 0) return result;
+  if (progress) progress(user, step + 1, total);
+  return 0;
+}
+
+int ConvertJob::RunMobiJob(const char* mobiPath, const char* outputEpub, int user, EpubProgressCallback progress) {
+  if (!MVIsFileExists(mobiPath) || MVIsStrNullOrEmpty(outputEpub)) return EPUB_ERR_ARGUMENT;
+  if (!OutputFolderExists(outputEpub)) return EPUB_ERR_OUTPUT_DIR;
+  if (!MVIsFileOrDirExists(workDir.c_str())) return EPUB_ERR_NOT_FOUND;
+  auto cancelled = [&](int step) { return progress && progress(user, step, 10) == PROGRESS_CANCEL; };
+  std::unique_ptr<MobiReader> reader(new (std::nothrow) MobiReader);
+  if (!reader) return EPUB_ERR_CREATE;
+  int result = reader->Open(mobiPath);
+  if (result != 0) return result;
+  if (cancelled(1)) return 0;
+  MVMkdir(processDir.c_str());
+  std::string html = processDir + "/tmp.html";
+  if (reader->ConvertToHtml(html.c_str()) != 0) return -1;
+  if (cancelled(6)) return 0;
+  if ((result = builder->Begin(workDir.c_str(), reader->GetTitle(), reader->GetAuthor())) != 0) return result;
+  if (cancelled(7)) return 0;
+  std::string cover = processDir + "/" + reader->GetCover();
+  if (!reader->GetCover().empty() && MVIsFileExists(cover.c_str()) &&
+      (result = builder->AddCover(cover.c_str())) != 0)
+    return result;
+  if (cancelled(8)) return 0;
+  // The page file exists only when the import succeeded.
+  std::string page = builder->TempDir() + "/OEBPS/page-" + std::to_string(builder->counter + 1) + ".html";
+  std::free(builder->AddHtmlFile(html.c_str()));
+  if (!MVIsFileExists(page.c_str())) return EPUB_ERR_OPEN;
+  if (cancelled(9)) return 0;
+  builder->AppendCss(
+      "p { display: block; \n margin-bottom: 0; \nmargin-left: 0; \nmargin-right: 0; \nmargin-top: 0; \n"
+      "text-indent: 1em }");
+  if ((result = builder->Finish(outputEpub)) != 0) return result;
+  if (progress) progress(user, 10, 10);
+  return 0;
+}
+
+int ConvertTxtToEpub(const char* txtPath, const char* outputEpub, const char* workDir, int, int, int user,
+                     EpubProgressCallback progress) {
+  if (MVIsStrNullOrEmpty(txtPath) || MVIsStrNullOrEmpty(outputEpub) || !MVIsFileOrDirExists(workDir))
+    return EPUB_ERR_ARGUMENT;
+  std::unique_ptr<ConvertJob> job(new (std::nothrow) ConvertJob);
+  if (!job) return EPUB_ERR_CREATE;
+  int result = job->InitJob(workDir);
+  if (result == 0) result = job->RunTxtJob(txtPath, outputEpub, user, progress);
+  job->CleanUp();
+  return result;
+}
+
+int ConvertMobiToEpub(const char* mobiPath, const char* outputEpub, const char* workDir, int user,
+                      EpubProgressCallback progress) {
+  std::unique_ptr<ConvertJob> job(new (std::nothrow) ConvertJob);
+  if (!job) return EPUB_ERR_CREATE;
+  int result = job->InitJob(workDir);
+  if (result == 0) result = job->RunMobiJob(mobiPath, outputEpub, user, progress);
+  job->CleanUp();
+  return result;
+}

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "convert_job.h"
+#include "epub_service.h"
+#include "epubcheck.h"
+#include "mobi/tests/mobi_writer.h"
+#include "nettle.h"
+#include "temp_folder.h"
+
+namespace {
+
+const std::string kCorpus = CONVERTER_CORPUS_DIR;
+
+std::vector<std::pair<int, int>> reports;
+int cancelAt = 0;  // answer PROGRESS_CANCEL to this report (1-based), 0 never
+
+int Record(int user, int step, int total) {
+  EXPECT_EQ(user, 7);
+  reports.emplace_back(step, total);
+  return static_cast<int>(reports.size()) == cancelAt ? PROGRESS_CANCEL : 0;
+}
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string Unzip(const std::string& epub, const std::string& member) {
+  os::ProcessOptions options;
+  TempFolder out;
+  options.outputFile = out / "member";
+  os::RunProcess({"unzip", "-p", epub, member}, options);
+  std::ifstream in(out / "member", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct JobRun {
+  int result;
+  std::vector<std::pair<int, int>> reports;
+};
+
+JobRun Txt(const std::string& txt, const TempFolder& work, const std::string& epub, int cancel = 0) {
+  reports.clear();
+  cancelAt = cancel;
+  int r = ConvertTxtToEpub(txt.c_str(), epub.c_str(), work.path().c_str(), 0, 0, 7, Record);
+  return {r, reports};
+}
+
+JobRun Mobi(const std::string& mobi, const TempFolder& work, const std::string& epub, int cancel = 0) {
+  reports.clear();
+  cancelAt = cancel;
+  int r = ConvertMobiToEpub(mobi.c_str(), epub.c_str(), work.path().c_str(), 7, Record);
+  return {r, reports};
+}
+
+void ExpectClean(const TempFolder& work) {
+  EXPECT_FALSE(MVIsFileOrDirExists((work / "epub_temp").c_str()));
+  EXPECT_FALSE(MVIsFileOrDirExists((work / "process_tmp").c_str()));
+}
+
+void ExpectValid(const std::string& epub) {
+  EpubcheckResult check = RunEpubcheck(epub);
+  EXPECT_TRUE(check.ran) << check.output;
+  EXPECT_EQ(check.errors, 0) << check.output;
+}
+
+using Reports = std::vector<std::pair<int, int>>;
+
+}  // namespace
+
+TEST(TxtJob, ProgressAndPages) {
+  TempFolder work;
+  Write(work / "empty.txt", "");
+  std::string lines;
+  for (int i = 0; i < 120; ++i) lines += "line " + std::to_string(i) + "\n";
+  Write(work / "120.txt", lines);
+  JobRun empty = Txt(work / "empty.txt", work, work / "empty.epub");
+  EXPECT_EQ(empty.result, 0);
+  EXPECT_EQ(empty.reports, (Reports{{1, 1}}));
+  JobRun two = Txt(work / "120.txt", work, work / "120.epub");
+  EXPECT_EQ(two.result, 0);
+  EXPECT_EQ(two.reports, (Reports{{1, 3}, {2, 3}, {3, 3}}));
+  EXPECT_NE(Unzip(work / "120.epub", "OEBPS/page-2.html").find("line 119"), std::string::npos);
+  ExpectClean(work);
+  ExpectValid(work / "empty.epub");
+  ExpectValid(work / "120.epub");
+}
+
+TEST(TxtJob, LinesAndEncodings) {
+  TempFolder work;
+  struct Case {
+    std::string bytes, expect, absent;
+  } cases[] = {
+      {std::string(600, 'x') + "\n", std::string(600, 'x'), "<p class=\"text\">x"},  // three chunks, one paragraph
+      {"\xEF\xBB\xBF" "Caf\xC3\xA9 au lait\r\n", "Caf\xC3\xA9 au lait", "\xEF\xBB\xBF"},
+      {"Caf\xE9 cr\xE8me\r\n", "Caf\xC3\xA9 cr\xC3\xA8me", "\r"},
+      {std::string("\xFF\xFE" "C\0a\0f\0\xE9\0\r\0\n\0", 14), "Caf\xC3\xA9", "\r"},
+      {std::string(253, 'a') + "\xC3\xA9" + "b\n", std::string(253, 'a') + "\xC3\xA9" "b", "\xEF\xBF\xBD"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string txt = work / ("case" + std::to_string(++n) + ".txt"), epub = work / ("case" + std::to_string(n) + ".epub");
+    Write(txt, c.bytes);
+    ASSERT_EQ(Txt(txt, work, epub).result, 0) << n;
+    std::string page = Unzip(epub, "OEBPS/page-1.html");
+    EXPECT_NE(page.find(c.expect), std::string::npos) << n << page;
+    if (n != 1) {
+      EXPECT_EQ(page.find(c.absent), std::string::npos) << n << page;
+    }
+  }
+  ExpectValid(work / "case4.epub");
+}
+
+TEST(TxtJob, ErrorCodes) {
+  TempFolder work;
+  Write(work / "zero.txt", std::string("ok\n\0bad\n", 8));
+  EXPECT_EQ(Txt(work / "zero.txt", work, work / "z.epub").result, EPUB_ERR_EMPTY_LINE);
+  EXPECT_EQ(Txt(work / "missing.txt", work, work / "m.epub").result, EPUB_ERR_OPEN);
+  EXPECT_EQ(Txt(work / "zero.txt", work, work / "no/such/dir/x.epub").result, EPUB_ERR_OUTPUT_DIR);
+  EXPECT_EQ(ConvertTxtToEpub((work / "zero.txt").c_str(), (work / "x.epub").c_str(), (work / "nowhere").c_str(), 0, 0, 0, nullptr),
+            EPUB_ERR_ARGUMENT);
+  EXPECT_EQ(ConvertTxtToEpub("", (work / "x.epub").c_str(), work.path().c_str(), 0, 0, 0, nullptr), EPUB_ERR_ARGUMENT);
+  ExpectClean(work);
+}
+
+TEST(MobiJob, ProgressOfBooksWithAndWithoutCover) {
+  for (const char* file : {"book-nocover-mobi6.mobi", "book-mobi6-palmdoc.mobi"}) {
+    TempFolder work;
+    JobRun run = Mobi(kCorpus + "/mobi/" + file, work, work / "book.epub");
+    EXPECT_EQ(run.result, 0) << file;
+    EXPECT_EQ(run.reports, (Reports{{1, 10}, {6, 10}, {7, 10}, {8, 10}, {9, 10}, {10, 10}})) << file;
+    ExpectClean(work);
+    std::string opf = Unzip(work / "book.epub", "OEBPS/content.opf");
+    EXPECT_NE(opf.find("A Gardener\xE2\x80\x99s Notebook"), std::string::npos) << opf;
+    EXPECT_NE(opf.find("Tobias Fenwick"), std::string::npos);
+    ExpectValid(work / "book.epub");
+  }
+}
+
+TEST(MobiJob, SyntheticBooksOfEveryCompression) {
+  for (uint16_t compression : {1, 2, 17480}) {
+    TempFolder work;
+    mobitest::Book b;
+    b.compression = compression;
+    b.encoding = 1252;
+    b.title = "Jard\xEDn & Rose";
+    b.author = "Fenwick, Tobias";
+    b.coverOffset = 0;
+    b.images = {mobitest::ReadFile(kCorpus + "/html/pandoc-standalone/images/fig-2.jpg"),
+                mobitest::ReadFile(kCorpus + "/html/pandoc-standalone/images/fig-1.png")};
+    b.text = "<html><head><guide><reference type=\"toc\" filepos=0000000180 /></guide></head><body>"
+             "<p>Caf\xE9 <a filepos=0000000180 >next</a></p><mbp:pagebreak/><p><img recindex=\"00002\"/></p>";
+    b.text.resize(180, ' ');
+    b.text += "<h2>Next</h2><p align=\"center\"><font size=\"+1\">" + std::string(9000, 'z') + "</font></p></body></html>";
+    mobitest::WriteFile(work / "book.mobi", mobitest::BuildBook(b));
+    JobRun run = Mobi(work / "book.mobi", work, work / "book.epub");
+    ASSERT_EQ(run.result, 0) << compression;
+    std::string opf = Unzip(work / "book.epub", "OEBPS/content.opf");
+    EXPECT_NE(opf.find("Jard\xC3\xADn &amp; Rose"), std::string::npos) << opf;
+    EXPECT_NE(opf.find(" Tobias Fenwick"), std::string::npos);
+    std::string page = Unzip(work / "book.epub", "OEBPS/page-1.html");
+    EXPECT_NE(page.find(std::string(9000, 'z')), std::string::npos) << compression;
+    EXPECT_NE(page.find("href=\"#filepos180\""), std::string::npos) << page;
+    ExpectValid(work / "book.epub");
+  }
+}
+
+TEST(MobiJob, CancelAndErrorCodes) {
+  TempFolder work;
+  std::string book = kCorpus + "/mobi/book-mobi6-palmdoc.mobi";
+  for (int cancel : {1, 2, 3, 4, 5}) {
+    JobRun run = Mobi(book, work, work / "c.epub", cancel);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(static_cast<int>(run.reports.size()), cancel);
+    ExpectClean(work);
+    EXPECT_FALSE(MVIsFileExists((work / "c.epub").c_str()));
+  }
+  Write(work / "t.txt", std::string(100, 'x') + "\n");
+  EXPECT_EQ(Txt(work / "t.txt", work, work / "t.epub", 1).result, 0);
+  ExpectClean(work);
+  struct Case {
+    std::string mobi, epub;
+    int result;
+  } cases[] = {
+      {work / "missing.mobi", work / "x.epub", EPUB_ERR_ARGUMENT},
+      {book, "", EPUB_ERR_ARGUMENT},
+      {book, work / "no/dir/x.epub", EPUB_ERR_OUTPUT_DIR},
+      {kCorpus + "/mobi/palmdoc-textread.prc", work / "x.epub", EPUB_ERR_NOT_MOBI},
+      {kCorpus + "/mobi/bad-header-type-creator.mobi", work / "x.epub", EPUB_ERR_NOT_MOBI},
+      {kCorpus + "/mobi/encryption-field-set.mobi", work / "x.epub", -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Mobi(c.mobi, work, c.epub).result, c.result) << c.mobi;
+    ExpectClean(work);
+  }
+}

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "epub_builder.h"
+#include "epubcheck.h"
+#include "mobi/fix_mobi_html.h"
+#include "nettle.h"
+#include "temp_folder.h"
+#include "xml_base.h"
+
+namespace {
+
+const std::string kCorpus = CONVERTER_CORPUS_DIR;
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void CopyCorpus(const std::string& from, const std::string& to) {
+  ASSERT_EQ(CopyFileInto((kCorpus + "/" + from).c_str(), to.c_str()), 0) << from;
+}
+
+// One book of imported files, finished and checked.
+struct Book {
+  TempFolder work;
+  EpubBuilder builder;
+  std::vector<std::string> results;
+  Book() { EXPECT_EQ(builder.Begin(work.path().c_str(), "Imported", "Someone"), 0); }
+  std::string Add(const std::string& html) {
+    char* folder = builder.AddHtmlFile(html.c_str());
+    std::string text = folder ? folder : "";
+    std::free(folder);
+    return text;
+  }
+  std::string Page(int n) { return Read(builder.TempDir() + "/OEBPS/page-" + std::to_string(n) + ".html"); }
+  void Check() {
+    std::string epub = work / "book.epub";
+    ASSERT_EQ(builder.Finish(epub.c_str()), 0);
+    EpubcheckResult check = RunEpubcheck(epub);
+    EXPECT_TRUE(check.ran) << check.output;
+    EXPECT_EQ(check.errors, 0) << check.output;
+  }
+};
+
+}  // namespace
+
+TEST(HtmlImport, EdgeCasesOfTheCleanUp) {
+  TempFolder src;
+  CopyCorpus("html/pandoc-standalone/images/fig-1.png", src / "my picture.png");
+  CopyCorpus("html/pandoc-standalone/images/fig-3.gif", src / "hat s.gif");
+  Write(src / "page.html",
+        "<html><head><!-- note --><script>x()</script></head><body>"
+        "<script>alert(1)</script><form><input name=q></form>"
+        "<p>One <img src=\"my%20picture.png\" v:shapes=\"_x\"> two <img src=\"hat's.gif\"></p>"
+        "<table border=\"0\"><tr><td style=\"x\">cell</td></tr></table>"
+        "<table border=\"1\"><tr><td style=\"color:red\" width=\"20\">kept</td></tr></table>"
+        "stray text<font color=red>red</font><center>mid</center><a name=\"here\">anchor</a>"
+        "<o:p>word</o:p><mbp:pagebreak/><p align=\"center\">aligned</p><a href=\"#here\">back</a>"
+        "<a href=\"#nowhere\">lost</a></body></html>");
+  Book book;
+  EXPECT_EQ(book.Add(src / "page.html"), src.path());
+  std::string page = book.Page(1);
+  for (const char* gone : {"script", "alert", "<form", "<input", "note", "v:shapes", "<font", "<center",
+                           "<a name", "o:p", "mbp:", "align=", "style=\"x\"", "width=", "#nowhere"})
+    EXPECT_EQ(page.find(gone), std::string::npos) << gone << "\n" << page;
+  for (const char* kept : {"<p>stray text", "red", "mid", "id=\"here\"", "href=\"#here\"", "word", "kept",
+                           "<div>cell</div>", "<td>kept</td>", "alt=\"\"", "href=\"main.css\"", "<title>page-1</title>"})
+    EXPECT_NE(page.find(kept), std::string::npos) << kept << "\n" << page;
+  // Copies under generated names, entered in the manifest.
+  EXPECT_NE(page.find("src=\"page-1_1.png\""), std::string::npos) << page;
+  EXPECT_NE(page.find("src=\"page-1_2.gif\""), std::string::npos) << page;
+  book.Check();
+}
+
+TEST(HtmlImport, PageWithoutImagesGivesNull) {
+  TempFolder src;
+  Write(src / "plain.html", "<html><body><p>Just text &amp; more</p></body></html>");
+  Book book;
+  EXPECT_EQ(book.Add(src / "plain.html"), "");
+  std::string page = book.Page(1);
+  EXPECT_NE(page.find("<title>page-1</title>"), std::string::npos);
+  EXPECT_NE(page.find("main.css"), std::string::npos);
+  book.Check();
+}
+
+TEST(HtmlImport, CopiesOnlyFilesInsideTheSourceTree) {
+  TempFolder top;
+  MVMkdir((top / "book").c_str());
+  MVMkdir((top / "book/sub").c_str());
+  CopyCorpus("html/pandoc-standalone/images/fig-1.png", top / "secret.png");
+  CopyCorpus("html/pandoc-standalone/images/fig-1.png", top / "book/sub/inside.png");
+  Write(top / "secret.css", "body { color: red }");
+  Write(top / "book/toc.ncx", "not a book file");
+  Write(top / "book/page.html",
+        "<html><head><link rel=stylesheet href=\"../secret.css\"></head><body>"
+        "<p><img src=\"../secret.png\"><img src=\"" + top.path() + "/secret.png\"><img src=\"file://" + top.path() +
+            "/secret.png\"><img src=\"sub/../../secret.png\"><img src=\"http://127.0.0.1/x.png\">"
+            "<img src=\"sub/inside.png\"><img src=\"toc.ncx\"></p></body></html>");
+  Book book;
+  book.Add(top / "book/page.html");
+  std::string page = book.Page(1);
+  EXPECT_EQ(page.find("secret"), std::string::npos) << page;
+  EXPECT_EQ(page.find("127.0.0.1"), std::string::npos) << page;
+  EXPECT_NE(page.find("src=\"page-1_"), std::string::npos) << page;
+  EXPECT_EQ(Read(book.builder.TempDir() + "/OEBPS/toc.ncx"), "");  // written only by Finish
+  book.Check();
+  EXPECT_NE(Read(book.builder.TempDir() + "/OEBPS/toc.ncx").find("navMap"), std::string::npos);
+}
+
+TEST(HtmlImport, SameNamedImagesOfTwoFilesStayApartAndLocalLinksFollowThePages) {
+  TempFolder src;
+  MVMkdir((src / "a").c_str());
+  MVMkdir((src / "b").c_str());
+  CopyCorpus("html/pandoc-standalone/images/fig-1.png", src / "a/image001.png");
+  CopyCorpus("html/pandoc-standalone/images/fig-4.png", src / "b/image001.png");
+  Write(src / "a/one.html", "<html><body><p id=\"start\"><img src=\"image001.png\"></p></body></html>");
+  Write(src / "b/two.html",
+        "<html><body><p><img src=\"image001.png\"><a href=\"../a/one.html#start\">one</a>"
+        "<a href=\"missing.html\">none</a></p></body></html>");
+  Book book;
+  book.Add(src / "a/one.html");
+  book.Add(src / "b/two.html");
+  std::string one = book.Page(1), two = book.Page(2);
+  EXPECT_NE(one.find("src=\"page-1_1.png\""), std::string::npos) << one;
+  EXPECT_NE(two.find("src=\"page-2_1.png\""), std::string::npos) << two;
+  EXPECT_EQ(Read(book.builder.TempDir() + "/OEBPS/page-1_1.png"), Read(src / "a/image001.png"));
+  EXPECT_EQ(Read(book.builder.TempDir() + "/OEBPS/page-2_1.png"), Read(src / "b/image001.png"));
+  EXPECT_NE(two.find("href=\"page-1.html\""), std::string::npos) << two;
+  EXPECT_EQ(two.find("missing.html"), std::string::npos) << two;
+  book.Check();
+}
+
+TEST(HtmlImport, RealPagesMakeValidBooks) {
+  TempFolder src;
+  std::string cjk = "<html><head><meta charset=\"utf-8\"><title>\xE4\xB8\xAD\xE6\x96\x87</title></head><body>";
+  while (cjk.size() < 9 * 1024) cjk += "<p>\xE8\x8A\xB1\xE5\x9B\xAD\xE9\x87\x8C\xE7\x9A\x84\xE7\x8E\xAB\xE7\x91\xB0\xE3\x80\x82</p>\n";
+  cjk += "</body></html>";
+  Write(src / "cjk.html", cjk);
+  struct Case {
+    std::string path;
+    const char* expect;
+    const char* absent;
+  } cases[] = {
+      {kCorpus + "/html/site/office-style-smart-tags.html", "", "o:p"},
+      {kCorpus + "/html/windows-1252-meta-charset.html", "\xC3", "\xEF\xBF\xBD"},
+      {src / "cjk.html", "\xE8\x8A\xB1\xE5\x9B\xAD", "\xEF\xBF\xBD"},
+      {kCorpus + "/html/broken-markup.html", "", "foo:bar"},
+  };
+  for (const auto& c : cases) {
+    Book book;
+    book.Add(c.path);
+    std::string page = book.Page(1);
+    EXPECT_NE(page.find(c.expect), std::string::npos) << c.path;
+    EXPECT_EQ(page.find(c.absent), std::string::npos) << c.path << page;
+    book.Check();
+  }
+}
+
+TEST(HtmlImport, RemoveCommentsNeedsANode) {
+  XMLBase xml;
+  EXPECT_EQ(xml.RemoveComments(nullptr), 415);
+}
+
+TEST(FixMobiHtml, CoverTakesThePlaceOfTheImageElement) {
+  TempFolder dir;
+  Write(dir / "tmp.html", "<html><body><image/><p><img recindex=\"00002\"/><img recindex=\"-1\"/></p></body></html><html></html>");
+  std::vector<std::string> images{"image_1.jpg", "image_1.jpg", "image_2.gif"};
+  ASSERT_EQ(FixMobiHtml((dir / "tmp.html").c_str(), "utf-8", images), 0);
+  std::string html = Read(dir / "tmp.html");
+  EXPECT_NE(html.find("<img src=\"image_1.jpg\">"), std::string::npos) << html;
+  EXPECT_NE(html.find("<img src=\"image_2.gif\">"), std::string::npos) << html;
+  EXPECT_EQ(html.find("recindex"), std::string::npos);
+  EXPECT_EQ(images[0], "");
+  EXPECT_EQ(FixMobiHtml((dir / "none.html").c_str(), "utf-8", images), 402);
+}

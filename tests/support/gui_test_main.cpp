@@ -16,6 +16,7 @@
 
 #include "gui_test_support.h"
 #include "platform.h"
+#include "jobs/task_thread.h"
 #include "window/base/compact_style.h"
 
 namespace guitest {
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
     result = RUN_ALL_TESTS();
   }
   if (theAnswersLeft) result = 1;
+  // Worker threads that have ended may still be leaving the toolkit.
+  WaitForEndingTaskThreads();
   wxTheApp->OnExit();
   wxEntryCleanup();
   return result;

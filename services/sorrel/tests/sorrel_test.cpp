@@ -1,0 +1,276 @@
+// Word files into one book: real DOCX (corpus and fixtures) through the DOCX
+// reader, DOC and DOCX through LibreOffice's export, with every book checked
+// by epubcheck.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "clover.h"
+#include "epubcheck.h"
+#include "nettle.h"
+#include "platform.h"
+#include "sorrel_service.h"
+#include "temp_folder.h"
+#include "word_file_list.h"
+
+namespace {
+
+const std::string kDocx = CONVERTER_CORPUS_DIR "/docx/";
+const std::string kDoc = CONVERTER_CORPUS_DIR "/doc/";
+const std::string kFixtures = HEATHER_FIXTURE_DIR "/";
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A member of a book, through unzip.
+std::string BookMember(const std::string& epub, const std::string& member, const std::string& scratch) {
+  os::ProcessOptions options;
+  options.outputFile = scratch + "/member.txt";
+  os::RunProcess({"unzip", "-p", epub, member}, options);
+  std::string text = ReadFile(options.outputFile);
+  std::remove(options.outputFile.c_str());
+  return text;
+}
+
+std::vector<std::string> BookImages(const std::string& epub, const std::string& scratch) {
+  os::ProcessOptions options;
+  options.outputFile = scratch + "/list.txt";
+  os::RunProcess({"unzip", "-Z1", epub}, options);
+  std::vector<std::string> images;
+  std::istringstream lines(ReadFile(options.outputFile));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("OEBPS/images/", 0) == 0 && line.size() > 13) images.push_back(line);
+  std::remove(options.outputFile.c_str());
+  return images;
+}
+
+struct Report {
+  int current, total, index;
+};
+
+struct Recorder {
+  std::vector<Report> reports;
+  // Answers PROGRESS_CANCEL at this report (current, index), when set.
+  int cancelCurrent = 0, cancelIndex = 0;
+  static int Callback(void* user, int current, int total, int index) {
+    Recorder* self = static_cast<Recorder*>(user);
+    self->reports.push_back({current, total, index});
+    return current == self->cancelCurrent && index == self->cancelIndex ? PROGRESS_CANCEL : 0;
+  }
+};
+
+class Sorrel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    service = CreateSorrelService();
+    ASSERT_NE(nullptr, service);
+    context = service->context;
+    work = dir / "work";
+    MVMkdir(work.c_str());
+    book = dir / "book.epub";
+  }
+  void TearDown() override { FreeSorrelService(service); }
+
+  void ExpectValidBook() {
+    ASSERT_TRUE(MVIsFileExists(book.c_str()));
+    EpubcheckResult check = RunEpubcheck(book);
+    EXPECT_TRUE(check.ran) << check.output;
+    EXPECT_EQ(0, check.errors) << check.output;
+  }
+
+  TempFolder dir;
+  SorrelService* service = nullptr;
+  SorrelContext* context = nullptr;
+  std::string work, book;
+};
+
+TEST_F(Sorrel, EveryCorpusDocumentMakesAValidBook) {
+  const struct {
+    const char* file;
+    size_t images;
+    const char* text;
+  } cases[] = {
+      {"pandoc-book-images-footnotes.docx", 3, "Garden"},
+      {"libreoffice-book-from-odt.docx", 3, "When the leaf is neat"},
+      {"libreoffice-report-headings.docx", 0, "<p"},
+      {"libreoffice-multilingual.docx", 0, "\xCE"},
+      {"pandoc-multilingual.docx", 0, "\xCE"},
+      {"libreoffice-tables-merged-cells.docx", 0, "Header spanning three columns"},
+      {"libreoffice-empty-document.docx", 0, "<body"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
+    ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + c.file).c_str()));
+    ASSERT_EQ(0, service->Convert(context, book.c_str(), nullptr, nullptr));
+    ExpectValidBook();
+    EXPECT_EQ(c.images, BookImages(book, dir.path()).size());
+    EXPECT_NE(std::string::npos, BookMember(book, "OEBPS/page-*.html", dir.path()).find(c.text));
+    service->Reset(context);
+    EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
+    std::remove(book.c_str());
+  }
+}
+
+TEST_F(Sorrel, MergedDocxFilesWithTheSameMediaName) {
+  ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
+  std::vector<std::string> files = {kDocx + "merge-part-1.docx", kDocx + "merge-part-2.docx",
+                                    kFixtures + "features.docx"};
+  if (MVIsFileExists((kFixtures + "lo-image-twice.docx").c_str())) {
+    files.push_back(kFixtures + "lo-image-twice.docx");
+    files.push_back(kFixtures + "lo-same-media.docx");
+  }
+  for (const std::string& f : files) ASSERT_EQ(0, service->AddDocxFile(context, f.c_str()));
+  Recorder progress;
+  ASSERT_EQ(0, service->Convert(context, book.c_str(), &progress, Recorder::Callback));
+  ExpectValidBook();
+  // Each file is one page, in order; the two media parts named rId21.png both arrive.
+  std::string opf = BookMember(book, "OEBPS/content.opf", dir.path());
+  std::string spine = opf.substr(opf.find("<spine"));
+  EXPECT_EQ(files.size(), static_cast<size_t>(std::count(spine.begin(), spine.end(), '<')) - 2);
+  std::string pages = BookMember(book, "OEBPS/page-*.html", dir.path());
+  EXPECT_LT(pages.find("Merge part 1"), pages.find("Merge part 2"));
+  EXPECT_LE(6u, BookImages(book, dir.path()).size());
+  // Progress: five steps for each file, with the file's number.
+  for (int index = 1; index <= static_cast<int>(files.size()); ++index) {
+    std::vector<int> steps;
+    for (const Report& r : progress.reports)
+      if (r.index == index && (steps.empty() || steps.back() != r.current)) steps.push_back(r.current);
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), steps) << "file " << index;
+  }
+  for (const Report& r : progress.reports) EXPECT_EQ(5, r.total);
+}
+
+TEST_F(Sorrel, DocxAndWordRoutesInOneBook) {
+  if (!word_to_html_available()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: Word route not tested";
+  ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
+  ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + "merge-part-1.docx").c_str()));
+  ASSERT_EQ(0, service->AddWordFile(context, (kDoc + "libreoffice-word97-book.doc").c_str()));
+  Recorder progress;
+  ASSERT_EQ(0, service->Convert(context, book.c_str(), &progress, Recorder::Callback));
+  ExpectValidBook();
+  std::string opf = BookMember(book, "OEBPS/content.opf", dir.path());
+  std::string spine = opf.substr(opf.find("<spine"));
+  ASSERT_EQ(2, std::count(spine.begin(), spine.end(), '<') - 2);
+  size_t first = spine.find("idref=\"") + 7;
+  size_t second = spine.find("idref=\"", first) + 7;
+  std::string page1 = spine.substr(first, spine.find('"', first) - first);
+  std::string page2 = spine.substr(second, spine.find('"', second) - second);
+  EXPECT_NE(std::string::npos, BookMember(book, "OEBPS/" + page1 + ".html", dir.path()).find("Merge part 1"));
+  std::string imported = BookMember(book, "OEBPS/" + page2 + ".html", dir.path());
+  EXPECT_NE(std::string::npos, imported.find("Gardener")) << imported.substr(0, 2000);
+  for (const Report& r : progress.reports) {
+    EXPECT_TRUE((r.index == 1 && r.total == 5) || (r.index == 2 && r.total == 3)) << r.index << " " << r.total;
+  }
+  EXPECT_EQ(3, progress.reports.back().current);
+  EXPECT_EQ(2, progress.reports.back().index);
+}
+
+TEST_F(Sorrel, ArgumentsAndBrokenFilesGiveClearCodes) {
+  EXPECT_EQ(SORREL_ERR_ARGUMENT, service->AddDocxFile(context, (kDocx + "merge-part-1.docx").c_str()));
+  EXPECT_EQ(SORREL_ERR_ARGUMENT, service->AddWordFile(context, (kDocx + "merge-part-1.docx").c_str()));
+  EXPECT_EQ(SORREL_ERR_ARGUMENT, service->Convert(context, book.c_str(), nullptr, nullptr));
+  EXPECT_EQ(SORREL_ERR_WORK_DIR, service->SetWorkDir(context, (work + "/missing").c_str()));
+  EXPECT_EQ(SORREL_ERR_WORK_DIR, service->SetWorkDir(nullptr, work.c_str()));
+  EXPECT_EQ(SORREL_ERR_ARGUMENT, service->AddDocxFile(nullptr, (kDocx + "merge-part-1.docx").c_str()));
+  ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
+  EXPECT_EQ(SORREL_ERR_ARGUMENT, service->AddDocxFile(context, (kDocx + "missing.docx").c_str()));
+  EXPECT_EQ(SORREL_ERR_ARGUMENT, service->AddDocxFile(context, kDocx.c_str()));
+  EXPECT_EQ(SORREL_ERR_ARGUMENT, service->AddDocxFile(context, nullptr));
+  // An empty list is no book.
+  EXPECT_EQ(SORREL_ERR_NO_FILES, service->Convert(context, book.c_str(), nullptr, nullptr));
+  EXPECT_FALSE(MVIsFileExists(book.c_str()));
+
+  const struct {
+    std::string file;
+    int code;
+  } broken[] = {
+      {kDocx + "not-a-zip.docx", 802},
+      {kDocx + "corrupt-no-document-xml.docx", 803},
+      {kFixtures + "truncated-part.docx", 804},
+      {kFixtures + "dtd-entity.docx", 804},
+  };
+  for (const auto& c : broken) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
+    ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + "merge-part-1.docx").c_str()));
+    ASSERT_EQ(0, service->AddDocxFile(context, c.file.c_str()));
+    EXPECT_EQ(c.code, service->Convert(context, book.c_str(), nullptr, nullptr));
+    EXPECT_FALSE(MVIsFileExists(book.c_str()));
+    service->Reset(context);
+    EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
+  }
+  service->Reset(nullptr);
+}
+
+TEST_F(Sorrel, CancelWritesNoBookAndLeavesNothing) {
+  for (int step : {1, 2, 3, 4}) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
+    ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + "merge-part-1.docx").c_str()));
+    ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + "pandoc-book-images-footnotes.docx").c_str()));
+    Recorder progress;
+    progress.cancelCurrent = step;
+    progress.cancelIndex = 2;
+    EXPECT_EQ(0, service->Convert(context, book.c_str(), &progress, Recorder::Callback));
+    EXPECT_FALSE(MVIsFileExists(book.c_str()));
+    EXPECT_EQ(step, progress.reports.back().current);
+    EXPECT_EQ(2, progress.reports.back().index);
+    service->Reset(context);
+    EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
+  }
+}
+
+TEST_F(Sorrel, SecondConvertWithoutResetFollowsTheCursor) {
+  ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
+  ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + "merge-part-1.docx").c_str()));
+  ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + "merge-part-2.docx").c_str()));
+  ASSERT_EQ(0, service->Convert(context, book.c_str(), nullptr, nullptr));
+  Recorder progress;
+  ASSERT_EQ(0, service->Convert(context, book.c_str(), &progress, Recorder::Callback));
+  // The first slot meets the end of the list; the second starts over with the first file.
+  ASSERT_FALSE(progress.reports.empty());
+  for (const Report& r : progress.reports) EXPECT_EQ(2, r.index);
+  ExpectValidBook();
+}
+
+TEST(WordFileList, CursorStartsAtTheEndAndStartsOverAfterNull) {
+  WordFileList* list = sorrel::CreateWordFileList();
+  EXPECT_EQ(nullptr, sorrel::NextWordFileItem(list));
+  sorrel::AddWordFileItem(list, WORD_ITEM_DOCX, "a.docx");
+  sorrel::AddWordFileItem(list, WORD_ITEM_WORD, "b.doc");
+  sorrel::AddWordFileItem(list, 7, "ignored");
+  sorrel::AddWordFileItem(list, WORD_ITEM_DOCX, nullptr);
+  EXPECT_EQ(2, sorrel::WordFileListSize(list));
+  EXPECT_EQ(1, list->docxCount);
+  EXPECT_EQ(1, list->wordCount);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 6; ++i) {
+    WordFileItem* item = sorrel::NextWordFileItem(list);
+    seen.push_back(item ? item->path : "null");
+  }
+  EXPECT_EQ((std::vector<std::string>{"a.docx", "b.doc", "null", "a.docx", "b.doc", "null"}), seen);
+  sorrel::DestroyWordFileList(list);
+}
+
+TEST(SorrelExports, CopyrightAndNullFree) {
+  char* notice = GetSorrelCopyright();
+  ASSERT_NE(nullptr, notice);
+  EXPECT_NE(std::string::npos, std::string(notice).find("Copyright"));
+  free(notice);
+  FreeSorrelService(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "word_to_epub.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "clover.h"
+#include "docx_service.h"
+#include "nettle.h"
+#include "word_file_list.h"
+
+namespace sorrel {
+namespace {
+
+bool Cancelled(void* user, ServiceProgressCallback progress, int current, int total, int i) {
+  return progress && progress(user, current, total, i) == PROGRESS_CANCEL;
+}
+
+int AddFile(SorrelContext* context, const char* path, int type) {
+  if (!context || !context->files || !MVIsFileExists(path)) return SORREL_ERR_ARGUMENT;
+  return AddWordFileItem(context->files, type, path) ? 0 : SORREL_ERR_ARGUMENT;
+}
+
+void FreeElement(DocxElement* element) {
+  std::free(element->text);
+  std::free(element->image);
+  std::free(element);
+}
+
+// The elements of an open document into the open page; 0, a failure or SORREL_CANCELLED.
+int AddElements(EpubService* epub, DocxService* docx, int i, void* user, ServiceProgressCallback progress) {
+  while (DocxElement* element = docx->NextElement(docx->handle)) {
+    int result = 0;
+    switch (element->kind) {
+      case DOCX_ELEMENT_TEXT:
+        result = epub->AddTextLine(epub->handle, element->text);
+        break;
+      case DOCX_ELEMENT_IMAGE:
+        result = epub->AddInlineImage(epub->handle, element->image);
+        break;
+      case DOCX_ELEMENT_SKIP:
+        break;
+      default:
+        result = SORREL_ERR_DOCX_ELEMENT;
+    }
+    FreeElement(element);
+    if (result) return result;
+    if (Cancelled(user, progress, 3, 5, i)) return SORREL_CANCELLED;
+  }
+  // A document that breaks off part-way is a failure, not a shorter book.
+  return docx->GetError(docx->handle);
+}
+
+}  // namespace
+
+int SetWorkDir(SorrelContext* context, const char* dir) {
+  if (!context || !MVIsFileOrDirExists(dir)) return SORREL_ERR_WORK_DIR;
+  char* copy = strdup(dir);
+  WordFileList* files = CreateWordFileList();
+  if (!copy || !files) {
+    std::free(copy);
+    DestroyWordFileList(files);
+    return SORREL_ERR_WORK_DIR;
+  }
+  std::free(context->workDir);
+  DestroyWordFileList(context->files);
+  context->workDir = copy;
+  context->files = files;
+  return context->epub->BeginEpub(context->epub->handle, dir, "", "");
+}
+
+int AddDocxFile(SorrelContext* context, const char* path) { return AddFile(context, path, WORD_ITEM_DOCX); }
+
+int AddWordFile(SorrelContext* context, const char* path) { return AddFile(context, path, WORD_ITEM_WORD); }
+
+int Convert(SorrelContext* context, const char* outputEpub, void* user, ServiceProgressCallback progress) {
+  if (!context || !context->files) return SORREL_ERR_ARGUMENT;
+  int size = WordFileListSize(context->files);
+  if (size == 0) return SORREL_ERR_NO_FILES;
+  for (int i = 1; i <= size; ++i) {
+    WordFileItem* item = NextWordFileItem(context->files);
+    if (!item) continue;
+    int result;
+    if (item->type == WORD_ITEM_DOCX)
+      result = ConvertDocx(context, item->path, i, user, progress);
+    else if (item->type == WORD_ITEM_WORD)
+      result = ConvertWord(context, item->path, i, user, progress);
+    else
+      result = SORREL_ERR_WORK_DIR;
+    if (result == SORREL_CANCELLED) return 0;
+    if (result) return result;
+  }
+  return context->epub->FinishEpub(context->epub->handle, outputEpub);
+}
+
+void Reset(SorrelContext* context) {
+  if (!context) return;
+  context->epub->ReleaseEpub(context->epub->handle);
+  std::free(context->workDir);
+  context->workDir = nullptr;
+  DestroyWordFileList(context->files);
+  context->files = nullptr;
+}
+
+int ConvertDocx(SorrelContext* context, const char* path, int i, void* user, ServiceProgressCallback progress) {
+  if (!context || !MVIsFileExists(path)) return SORREL_ERR_ARGUMENT;
+  DocxService* docx = CreateDocxService();
+  if (!docx) return SORREL_ERR_DOCX_SERVICE;
+  EpubService* epub = context->epub;
+  int result = Cancelled(user, progress, 1, 5, i) ? SORREL_CANCELLED : 0;
+  if (result == 0) result = docx->Open(docx->handle, path, context->workDir);
+  if (result) {
+    FreeDocxService(docx);
+    return result;
+  }
+  if (Cancelled(user, progress, 2, 5, i)) {
+    result = SORREL_CANCELLED;
+  } else {
+    epub->NewPage(epub->handle);
+    result = AddElements(epub, docx, i, user, progress);
+    if (result) {
+      epub->EndPage(epub->handle);
+    } else {
+      epub->EndPage(epub->handle);
+      if (Cancelled(user, progress, 4, 5, i)) result = SORREL_CANCELLED;
+    }
+  }
+  // Closing removes the images the reader wrote; the book holds its own copies.
+  docx->Close(docx->handle);
+  // The last report's answer does not matter: the file is done.
+  if (result == 0 && progress) progress(user, 5, 5, i);
+  FreeDocxService(docx);
+  return result;
+}
+
+int ConvertWord(SorrelContext* context, const char* path, int i, void* user, ServiceProgressCallback progress) {
+  if (!context || !MVIsFileExists(path)) return SORREL_ERR_ARGUMENT;
+  std::string workDir = context->workDir ? context->workDir : "";
+  std::string tempDir = workDir + "/word_temp";
+  MVDeleteDir(tempDir.c_str());
+  MVMkdir(tempDir.c_str());
+  if (Cancelled(user, progress, 1, 3, i)) return SORREL_CANCELLED;
+  std::string html = tempDir + "/word.html";
+  // The converter's profile is kept beside word_temp, so later exports start faster.
+  int result = word_to_html_with(path, html.c_str(), nullptr, 0, (workDir + "/word_profile").c_str());
+  if (result) return result;
+  if (Cancelled(user, progress, 2, 3, i)) return SORREL_CANCELLED;
+  std::free(context->epub->AddHtmlFile(context->epub->handle, html.c_str()));
+  return Cancelled(user, progress, 3, 3, i) ? SORREL_CANCELLED : 0;
+}
+
+}  // namespace sorrel

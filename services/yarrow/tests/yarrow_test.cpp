@@ -1,0 +1,320 @@
+// PDF to EPUB by text and by images: corpus PDFs and a PDF written here whose
+// pages carry markers, through the real engine and builder; every book is
+// checked by epubcheck.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "epubcheck.h"
+#include "nettle.h"
+#include "page_range.h"
+#include "platform.h"
+#include "temp_folder.h"
+#include "yarrow_service.h"
+
+namespace {
+
+const std::string kPdf = CONVERTER_CORPUS_DIR "/pdf/";
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Run(const std::vector<std::string>& argv, const std::string& scratch) {
+  os::ProcessOptions options;
+  options.outputFile = scratch + "/run.txt";
+  os::RunProcess(argv, options);
+  std::string text = ReadFile(options.outputFile);
+  std::remove(options.outputFile.c_str());
+  return text;
+}
+
+// The book's pages in spine order.
+std::vector<std::string> BookPages(const std::string& epub, const std::string& scratch) {
+  std::string opf = Run({"unzip", "-p", epub, "OEBPS/content.opf"}, scratch);
+  std::vector<std::string> pages;
+  for (size_t at = opf.find("<itemref"); at != std::string::npos; at = opf.find("<itemref", at + 1)) {
+    size_t start = opf.find("idref=\"", at) + 7;
+    pages.push_back(Run({"unzip", "-p", epub, "OEBPS/" + opf.substr(start, opf.find('"', start) - start) + ".html"},
+                        scratch));
+  }
+  return pages;
+}
+
+std::vector<std::string> BookImages(const std::string& epub, const std::string& scratch) {
+  std::vector<std::string> images;
+  std::istringstream lines(Run({"unzip", "-Z1", epub}, scratch));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("OEBPS/images/", 0) == 0 && line.size() > 13) images.push_back(line);
+  return images;
+}
+
+// A PDF of `pages` pages; page N shows "Marker N" on its first line and two more lines.
+std::string WriteMarkerPdf(const std::string& path, int pages) {
+  std::vector<std::string> objects;
+  std::string kids;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  for (int i = 1; i <= pages; ++i) {
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+                      "/Contents " + std::to_string(5 + 2 * (i - 1)) + " 0 R >>");
+    std::string n = std::to_string(i);
+    std::string stream = "BT /F1 14 Tf 72 700 Td (Marker " + n + " of the test document) Tj 0 -24 Td "
+                         "(The second line of page " + n + " holds a few more words.) Tj 0 -24 Td "
+                         "(Third line, page " + n + ".) Tj ET";
+    objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
+  }
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  WriteFile(path, pdf);
+  return path;
+}
+
+struct Report {
+  int current, total, index;
+};
+
+struct Recorder {
+  std::vector<Report> reports;
+  int cancelAt = 0;  // answers PROGRESS_CANCEL at the first report of the book's half above this
+  static int Callback(void* user, int current, int total, int index) {
+    Recorder* self = static_cast<Recorder*>(user);
+    self->reports.push_back({current, total, index});
+    return self->cancelAt && current > total && current >= self->cancelAt ? PROGRESS_CANCEL : 0;
+  }
+};
+
+using Route = YarrowConvert YarrowService::*;
+const Route kRoutes[] = {&YarrowService::ConvertText, &YarrowService::ConvertImages};
+
+class Yarrow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    service = CreateYarrowService();
+    ASSERT_NE(nullptr, service);
+    work = dir / "work";
+    MVMkdir(work.c_str());
+    ASSERT_EQ(0, service->SetWorkDir(service, work.c_str()));
+    book = dir / "book.epub";
+    markers = WriteMarkerPdf(dir / "markers.pdf", 6);
+  }
+  void TearDown() override { FreeYarrowService(service); }
+
+  int Convert(Route route, const std::string& range, const std::string& pdf, Recorder* progress = nullptr) {
+    return (service->*route)(service, range.c_str(), book.c_str(), pdf.c_str(), progress,
+                             progress ? Recorder::Callback : nullptr);
+  }
+
+  void ExpectValidBook() {
+    ASSERT_TRUE(MVIsFileExists(book.c_str()));
+    EpubcheckResult check = RunEpubcheck(book);
+    EXPECT_TRUE(check.ran) << check.output;
+    EXPECT_EQ(0, check.errors) << check.output;
+  }
+
+  TempFolder dir;
+  YarrowService* service = nullptr;
+  std::string work, book, markers;
+};
+
+TEST_F(Yarrow, TextRoutePutsEachPagesLinesIntoItsPage) {
+  const struct {
+    const char* range;
+    std::vector<int> pages;
+  } cases[] = {
+      {"-1", {1, 2, 3, 4, 5, 6}},
+      {"2-3,5", {2, 3, 5}},
+      {"4,4,3-4", {4, 3}},  // a page asked for twice comes once
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    Recorder progress;
+    ASSERT_EQ(0, Convert(&YarrowService::ConvertText, c.range, markers, &progress));
+    ExpectValidBook();
+    std::vector<std::string> pages = BookPages(book, dir.path());
+    ASSERT_EQ(c.pages.size(), pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+      for (int other = 1; other <= 6; ++other) {
+        bool own = other == c.pages[i];
+        EXPECT_EQ(own, pages[i].find("Marker " + std::to_string(other) + " of") != std::string::npos)
+            << "book page " << i + 1 << ", marker " << other;
+      }
+      // Lines join with a space.
+      EXPECT_NE(std::string::npos, pages[i].find("test document The second line")) << pages[i];
+    }
+    const int n = static_cast<int>(c.pages.size());
+    ASSERT_FALSE(progress.reports.empty());
+    for (const Report& r : progress.reports) {
+      EXPECT_EQ(0, r.index);
+      EXPECT_LE(r.current, 2 * n + 1);
+    }
+    EXPECT_EQ(2 * n + 1, progress.reports.back().current);
+    EXPECT_EQ(n, progress.reports.back().total);
+    EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
+    std::remove(book.c_str());
+  }
+}
+
+TEST_F(Yarrow, ImageRouteHoldsOneJpegPerSelectedPage) {
+  const struct {
+    std::string pdf;
+    const char* range;
+    size_t images;
+  } cases[] = {
+      {kPdf + "report-libreoffice.pdf", "1-3,5", 4},
+      {kPdf + "scanned-img2pdf.pdf", "-1", 3},
+      {markers, "6,1,1", 2},
+      {markers, "5-3,2", 1},  // a span backwards selects nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pdf + " " + c.range);
+    Recorder progress;
+    ASSERT_EQ(0, Convert(&YarrowService::ConvertImages, c.range, c.pdf, &progress));
+    ExpectValidBook();
+    std::vector<std::string> images = BookImages(book, dir.path());
+    EXPECT_EQ(c.images, images.size());
+    for (const std::string& image : images) {
+      EXPECT_EQ(".jpg", image.substr(image.size() - 4));
+      EXPECT_EQ(0, Run({"unzip", "-p", book, image}, dir.path()).compare(0, 3, "\xFF\xD8\xFF"));
+    }
+    EXPECT_EQ(c.images, BookPages(book, dir.path()).size());
+    const int n = static_cast<int>(c.images);
+    for (const Report& r : progress.reports) EXPECT_LE(r.current, 2 * n + 1);
+    EXPECT_EQ(2 * n + 1, progress.reports.back().current);
+    EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
+    std::remove(book.c_str());
+  }
+}
+
+TEST_F(Yarrow, CorpusTextPdfsMakeValidBooks) {
+  for (const char* name : {"report-libreoffice.pdf", "nonascii-multilingual-libreoffice.pdf",
+                           "report-groff-ghostscript.pdf", "blank-single-page-libreoffice.pdf"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(0, Convert(&YarrowService::ConvertText, "-1", kPdf + name));
+    ExpectValidBook();
+    std::remove(book.c_str());
+  }
+  // The text of page 2 of the report is in the book's page 2.
+  ASSERT_EQ(0, Convert(&YarrowService::ConvertText, "-1", kPdf + "report-libreoffice.pdf"));
+  std::vector<std::string> pages = BookPages(book, dir.path());
+  ASSERT_EQ(8u, pages.size());
+  std::string text = Run({"pdftotext", "-f", "2", "-l", "2", kPdf + "report-libreoffice.pdf", "-"}, dir.path());
+  std::istringstream words(text);
+  int found = 0, total = 0;
+  for (std::string word; words >> word;) {
+    if (word.size() < 6 || word.find_first_of("&<>") != std::string::npos) continue;
+    ++total;
+    found += pages[1].find(word) != std::string::npos;
+  }
+  ASSERT_GT(total, 20);
+  EXPECT_GT(found * 10, total * 9) << found << " of " << total;
+}
+
+TEST_F(Yarrow, BadRangesAndInputsGiveClearCodes) {
+  for (Route route : kRoutes) {
+    bool text = route == &YarrowService::ConvertText;
+    SCOPED_TRACE(text ? "text" : "images");
+    for (const char* range : {"0", "7", "6-7", "5-3", "abc", "-3-2", ","}) {
+      SCOPED_TRACE(range);
+      EXPECT_EQ(YARROW_ERR_RANGE, Convert(route, range, markers));
+      EXPECT_FALSE(MVIsFileExists(book.c_str()));
+    }
+    EXPECT_EQ(YARROW_ERR_SOURCE, Convert(route, "-1", dir / "missing.pdf"));
+    EXPECT_NE(0, Convert(route, "-1", kPdf + "not-a-pdf.pdf"));
+    EXPECT_NE(0, Convert(route, "-1", kPdf + "encrypted-user-password-aes128.pdf"));
+    int argument = text ? YARROW_ERR_TEXT_ARGUMENT : YARROW_ERR_ARGUMENT;
+    EXPECT_EQ(argument, Convert(route, "", markers));
+    EXPECT_EQ(argument, (service->*route)(service, "-1", "", markers.c_str(), nullptr, nullptr));
+    EXPECT_EQ(argument, (service->*route)(service, "-1", book.c_str(), nullptr, nullptr, nullptr));
+    EXPECT_EQ(argument, (service->*route)(nullptr, "-1", book.c_str(), markers.c_str(), nullptr, nullptr));
+    EXPECT_FALSE(MVIsFileExists(book.c_str()));
+    EXPECT_TRUE(Names(work).empty());
+  }
+}
+
+TEST_F(Yarrow, WorkFolderIsCheckedAndNeverCut) {
+  EXPECT_EQ(YARROW_ERR_WORK_DIR, service->SetWorkDir(service, (work + "/missing").c_str()));
+  EXPECT_EQ(YARROW_ERR_ARGUMENT, service->SetWorkDir(service, ""));
+  EXPECT_EQ(YARROW_ERR_ARGUMENT, service->SetWorkDir(nullptr, work.c_str()));
+  // A folder whose path is longer than the service holds is refused, not shortened.
+  std::string deep = work;
+  while (deep.size() <= YARROW_WORK_DIR_MAX) {
+    deep += "/abcdefghijklmnopqrstuvwxyz";
+    MVMkdir(deep.c_str());
+  }
+  ASSERT_TRUE(MVIsFileOrDirExists(deep.c_str()));
+  EXPECT_EQ(YARROW_ERR_ARGUMENT, service->SetWorkDir(service, deep.c_str()));
+  EXPECT_EQ(work, service->workDir);
+  std::string exact = deep.substr(0, deep.rfind('/'));
+  ASSERT_EQ(0, service->SetWorkDir(service, exact.c_str()));
+  EXPECT_EQ(exact, service->workDir);
+  // A work folder removed after SetWorkDir.
+  ASSERT_EQ(0, service->SetWorkDir(service, work.c_str()));
+  MVDeleteDir(work.c_str());
+  for (Route route : kRoutes) EXPECT_EQ(YARROW_ERR_WORK_DIR, Convert(route, "-1", markers));
+}
+
+TEST_F(Yarrow, CancelGivesZeroAndNoBook) {
+  for (Route route : kRoutes) {
+    for (int at : {1, 8, 12}) {
+      SCOPED_TRACE(at);
+      Recorder progress;
+      progress.cancelAt = at;
+      EXPECT_EQ(0, Convert(route, "-1", markers, &progress));
+      EXPECT_FALSE(MVIsFileExists(book.c_str()));
+      EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
+    }
+  }
+}
+
+TEST(YarrowRange, ItemsAndPages) {
+  std::string range = "1-3,-1,5,-3-2,x";
+  int first = 0, last = 0;
+  std::vector<std::pair<int, int>> items;
+  while (yarrow::ParseRangeItem(range, &first, &last)) items.push_back({first, last});
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 3}, {-1, -1}, {5, 5}, {-3, 2}, {0, 0}}), items);
+  std::vector<int> pages;
+  EXPECT_TRUE(yarrow::SelectPages("1-3,5", 10, &pages));
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 5}), pages);
+  EXPECT_TRUE(yarrow::SelectPages("-1", 4, &pages));
+  EXPECT_EQ(4u, pages.size());
+  EXPECT_FALSE(yarrow::SelectPages("-1", 0, &pages));
+  EXPECT_FALSE(yarrow::SelectPages("3,11", 10, &pages));
+  EXPECT_EQ("1-3,5,7-8,2", yarrow::FormatRange({1, 2, 3, 5, 7, 8, 2}));
+}
+
+TEST(YarrowExports, CopyrightAndNullFree) {
+  char* notice = GetYarrowCopyright();
+  ASSERT_NE(nullptr, notice);
+  EXPECT_NE(std::string::npos, std::string(notice).find("Copyright"));
+  free(notice);
+  FreeYarrowService(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "yarrow_convert.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "nettle.h"
+#include "page_range.h"
+
+namespace yarrow {
+namespace {
+
+bool Empty(const char* text) { return MVIsStrNullOrEmpty(text) != 0; }
+
+bool Report(void* user, ServiceProgressCallback progress, int current, int total) {
+  return progress && progress(user, current, total, 0) == PROGRESS_CANCEL;
+}
+
+// ReadLine answering "no line" without ever reaching the end would loop for ever.
+constexpr int kMaxEmptyReads = 1024;
+
+// Checks shared by both routes up to the pages: the work folder, the PDF, the
+// engine's verdict and the range against the document's pages.
+int Prepare(YarrowService* service, const char* range, const char* pdfPath, std::vector<int>* pages) {
+  if (!MVIsFileOrDirExists(service->workDir)) return YARROW_ERR_WORK_DIR;
+  if (!MVIsFileExists(pdfPath)) return YARROW_ERR_SOURCE;
+  char reason[201] = {0};
+  int result = service->pdf->CheckDocument(pdfPath, reason);
+  if (result) return result;
+  PdfInfo info = {0, 0, 0, 0};
+  service->pdf->GetInfo(pdfPath, &info);
+  return SelectPages(range, info.pageCount, pages) ? 0 : YARROW_ERR_RANGE;
+}
+
+// The text of every page of the range into pages of the book.
+int ExtractText(YarrowService* service, const std::string& range, const char* pdfPath, int n, void* user,
+                ServiceProgressCallback progress) {
+  if (!service->pdf || Empty(pdfPath)) return YARROW_ERR_SOURCE;
+  EpubService* epub = service->epub;
+  PdfTextReader* reader = service->reader;
+  void* cell = service->readerCell;
+  int result = service->pdf->OpenTextReader(pdfPath, range.c_str(), cell, reader, service->workDir, user, progress);
+  if (result == PDF_CANCELLED) return YARROW_CANCELLED;
+  if (result) return result;
+
+  result = epub->NewPage(epub->handle);
+  int page = reader->GetPage(cell);
+  int done = 1;  // pages of the range begun, so progress never passes the total
+  if (result == 0 && Report(user, progress, n + done, n)) result = YARROW_CANCELLED;
+  int emptyReads = 0;
+  while (result == 0) {
+    if (reader->IsEnd(cell)) {
+      result = epub->EndPage(epub->handle);
+      break;
+    }
+    // One byte more than a line takes, for the line end the engine leaves off.
+    char line[257] = {0};
+    if (reader->ReadLine(line, 255, cell) != 0) {
+      if (++emptyReads < kMaxEmptyReads) continue;
+      result = epub->EndPage(epub->handle);
+      break;
+    }
+    emptyReads = 0;
+    int next = reader->GetPage(cell);
+    if (next != page) {
+      result = epub->EndPage(epub->handle);
+      if (result) break;
+      if (done < n) ++done;
+      if (Report(user, progress, n + done, n)) {
+        result = YARROW_CANCELLED;
+        break;
+      }
+      result = epub->NewPage(epub->handle);
+      if (result) break;
+    }
+    // Lines join with a space, as the line end becomes one.
+    size_t length = std::strlen(line);
+    if (length > 0 && line[length - 1] != '\n') line[length] = '\n';
+    result = epub->AddTextLine(epub->handle, line);
+    page = next;
+  }
+  service->pdf->CloseTextReader(cell);
+  return result;
+}
+
+}  // namespace
+
+int SetWorkDir(YarrowService* service, const char* dir) {
+  if (!service || Empty(dir)) return YARROW_ERR_ARGUMENT;
+  // A longer path would be cut to another folder.
+  if (std::strlen(dir) > YARROW_WORK_DIR_MAX) return YARROW_ERR_ARGUMENT;
+  if (!MVIsFileOrDirExists(dir)) return YARROW_ERR_WORK_DIR;
+  std::memset(service->workDir, 0, sizeof service->workDir);
+  std::memcpy(service->workDir, dir, std::strlen(dir));
+  return 0;
+}
+
+int ConvertText(YarrowService* service, const char* range, const char* outputEpub, const char* pdfPath,
+                void* user, ServiceProgressCallback progress) {
+  if (!service || !service->epub || !service->pdf || Empty(range) || Empty(outputEpub) || Empty(pdfPath))
+    return YARROW_ERR_TEXT_ARGUMENT;
+  std::vector<int> pages;
+  int result = Prepare(service, range, pdfPath, &pages);
+  if (result) return result;
+  EpubService* epub = service->epub;
+  result = epub->BeginEpub(epub->handle, service->workDir, nullptr, nullptr);
+  const int n = static_cast<int>(pages.size());
+  if (result == 0) result = ExtractText(service, FormatRange(pages), pdfPath, n, user, progress);
+  if (result == 0) {
+    result = epub->FinishEpub(epub->handle, outputEpub);
+    if (result == 0) Report(user, progress, 2 * n + 1, n);
+  }
+  epub->ReleaseEpub(epub->handle);
+  return result == YARROW_CANCELLED ? 0 : result;
+}
+
+int ConvertImages(YarrowService* service, const char* range, const char* outputEpub, const char* pdfPath,
+                  void* user, ServiceProgressCallback progress) {
+  if (!service || !service->epub || !service->pdf || Empty(range) || Empty(outputEpub) || Empty(pdfPath))
+    return YARROW_ERR_ARGUMENT;
+  std::vector<int> pages;
+  int result = Prepare(service, range, pdfPath, &pages);
+  if (result) return result;
+  EpubService* epub = service->epub;
+  result = epub->BeginEpub(epub->handle, service->workDir, nullptr, nullptr);
+  const int n = static_cast<int>(pages.size());
+  std::string imageDir = std::string(service->workDir) + "/img";
+  if (result == 0) {
+    MVDeleteDir(imageDir.c_str());
+    MVMkdir(imageDir.c_str());
+    if (!MVIsFileOrDirExists(imageDir.c_str())) result = YARROW_ERR_WORK_DIR;
+  }
+  if (result == 0) {
+    result = service->pdf->RenderPages(pdfPath, FormatRange(pages).c_str(), PDF_IMAGE_JPG, imageDir.c_str(), user,
+                                       progress);
+    if (result == PDF_CANCELLED || result == YARROW_CANCELLED) result = YARROW_CANCELLED;
+  }
+  if (result == 0) {
+    int added = 0;
+    for (int page : pages) {
+      std::string image = imageDir + "/" + std::to_string(page) + ".jpg";
+      result = epub->AddImagePage(epub->handle, image.c_str());
+      if (result) break;
+      if (Report(user, progress, n + ++added, n)) {
+        result = YARROW_CANCELLED;
+        break;
+      }
+    }
+  }
+  if (result == 0) {
+    result = epub->FinishEpub(epub->handle, outputEpub);
+    if (result == 0) Report(user, progress, 2 * n + 1, n);
+  }
+  MVDeleteDir(imageDir.c_str());
+  epub->ReleaseEpub(epub->handle);
+  return result == YARROW_CANCELLED ? 0 : result;
+}
+
+}  // namespace yarrow

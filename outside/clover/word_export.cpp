@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -130,6 +131,67 @@ xmlNode* NextInOrder(xmlNode* node, bool enter) {
   return nullptr;
 }
 
+bool IsName(const char* name, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (xmlStrcasecmp(BAD_CAST name, BAD_CAST n) == 0) return true;
+  return false;
+}
+
+bool IsNcName(const std::string& name) {
+  if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+  for (unsigned char c : name)
+    if (!std::isalnum(c) && c != '_' && c != '-' && c != '.') return false;
+  return true;
+}
+
+// Presentational markup of the converter that a book page (XHTML 1.1) has no
+// place for: attributes go, font-like elements give way to their content,
+// anchors' names become ids, nested lists get their list item.
+void CleanForBook(xmlDoc* doc) {
+  std::set<std::string> ids;
+  std::vector<xmlNode*> unwrap, wrapInItem;
+  for (xmlNode* node = xmlDocGetRootElement(doc); node; node = NextInOrder(node, true)) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    const char* name = reinterpret_cast<const char*>(node->name);
+    if (IsName(name, {"font", "center", "sdfield", "u", "s", "strike", "basefont"})) unwrap.push_back(node);
+    if (IsName(name, {"blockquote"})) xmlNodeSetName(node, BAD_CAST "div");
+    if (IsName(name, {"ul", "ol"}) && node->parent && node->parent->type == XML_ELEMENT_NODE &&
+        IsName(reinterpret_cast<const char*>(node->parent->name), {"ul", "ol"}))
+      wrapInItem.push_back(node);
+    bool image = IsName(name, {"img"}), table = IsName(name, {"table"}), anchor = IsName(name, {"a"});
+    std::string anchorName;
+    for (xmlAttr* attr = node->properties; attr;) {
+      xmlAttr* next = attr->next;
+      const char* a = reinterpret_cast<const char*>(attr->name);
+      bool drop = IsName(a, {"align", "valign", "hspace", "vspace", "bgcolor", "link", "vlink", "alink", "text",
+                             "background", "clear", "nowrap", "face", "size", "color"}) ||
+                  (IsName(a, {"width", "height"}) && !image && !table) || (IsName(a, {"border"}) && !table) ||
+                  (IsName(a, {"name"}) && (anchor || image));
+      if (IsName(a, {"name"}) && anchor) anchorName = Attribute(node, "name");
+      if (IsName(a, {"id"})) ids.insert(Attribute(node, "id"));
+      if (drop) xmlRemoveProp(attr);
+      attr = next;
+    }
+    if (anchor && IsNcName(anchorName) && !xmlHasProp(node, BAD_CAST "id") && ids.insert(anchorName).second)
+      xmlSetProp(node, BAD_CAST "id", BAD_CAST anchorName.c_str());
+    if (image && !xmlHasProp(node, BAD_CAST "alt")) xmlSetProp(node, BAD_CAST "alt", BAD_CAST "");
+  }
+  for (xmlNode* list : wrapInItem) {
+    xmlNode* item = xmlNewDocNode(doc, nullptr, BAD_CAST "li", nullptr);
+    xmlReplaceNode(list, item);
+    xmlAddChild(item, list);
+  }
+  for (auto it = unwrap.rbegin(); it != unwrap.rend(); ++it) {
+    xmlNode* node = *it;
+    while (xmlNode* child = node->children) {
+      xmlUnlinkNode(child);
+      xmlAddPrevSibling(node, child);
+    }
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
+  }
+}
+
 }  // namespace
 
 int PlaceHtml(const std::string& writtenHtml, const std::string& outDir, const std::string& htmlFile) {
@@ -164,6 +226,7 @@ int PlaceHtml(const std::string& writtenHtml, const std::string& outDir, const s
     xmlUnlinkNode(node);
     xmlFreeNode(node);
   }
+  CleanForBook(doc);
   int saved = htmlSaveFileEnc(htmlFile.c_str(), doc, "UTF-8");
   xmlFreeDoc(doc);
   if (saved < 0) return CLOVER_ERR_WRITE;

@@ -12,7 +12,8 @@ int ExportToHtml(const std::string& wordFile, const std::string& htmlFile, std::
 
 // Rewrites the HTML that the converter wrote in outDir as htmlFile: every image
 // that is a file of outDir moves beside htmlFile under a plain name made from
-// prefix; every other image and every stylesheet link is dropped.
+// prefix; every other image and every stylesheet link is dropped. Markup that
+// a book page cannot hold (presentational attributes and elements) goes too.
 int PlaceHtml(const std::string& writtenHtml, const std::string& outDir, const std::string& htmlFile);
 
 }  // namespace clover

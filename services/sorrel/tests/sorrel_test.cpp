@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "clover.h"
+#include "book_files.h"
 #include "epubcheck.h"
 #include "nettle.h"
 #include "platform.h"
@@ -22,39 +23,6 @@ namespace {
 const std::string kDocx = CONVERTER_CORPUS_DIR "/docx/";
 const std::string kDoc = CONVERTER_CORPUS_DIR "/doc/";
 const std::string kFixtures = HEATHER_FIXTURE_DIR "/";
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// A member of a book, through unzip.
-std::string BookMember(const std::string& epub, const std::string& member, const std::string& scratch) {
-  os::ProcessOptions options;
-  options.outputFile = scratch + "/member.txt";
-  os::RunProcess({"unzip", "-p", epub, member}, options);
-  std::string text = ReadFile(options.outputFile);
-  std::remove(options.outputFile.c_str());
-  return text;
-}
-
-std::vector<std::string> BookImages(const std::string& epub, const std::string& scratch) {
-  os::ProcessOptions options;
-  options.outputFile = scratch + "/list.txt";
-  os::RunProcess({"unzip", "-Z1", epub}, options);
-  std::vector<std::string> images;
-  std::istringstream lines(ReadFile(options.outputFile));
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("OEBPS/images/", 0) == 0 && line.size() > 13) images.push_back(line);
-  std::remove(options.outputFile.c_str());
-  return images;
-}
 
 struct Report {
   int current, total, index;
@@ -96,33 +64,37 @@ class Sorrel : public ::testing::Test {
   std::string work, book;
 };
 
-TEST_F(Sorrel, EveryCorpusDocumentMakesAValidBook) {
-  const struct {
-    const char* file;
-    size_t images;
-    const char* text;
-  } cases[] = {
-      {"pandoc-book-images-footnotes.docx", 3, "Garden"},
-      {"libreoffice-book-from-odt.docx", 3, "When the leaf is neat"},
-      {"libreoffice-report-headings.docx", 0, "<p"},
-      {"libreoffice-multilingual.docx", 0, "\xCE"},
-      {"pandoc-multilingual.docx", 0, "\xCE"},
-      {"libreoffice-tables-merged-cells.docx", 0, "Header spanning three columns"},
-      {"libreoffice-empty-document.docx", 0, "<body"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
-    ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + c.file).c_str()));
-    ASSERT_EQ(0, service->Convert(context, book.c_str(), nullptr, nullptr));
-    ExpectValidBook();
-    EXPECT_EQ(c.images, BookImages(book, dir.path()).size());
-    EXPECT_NE(std::string::npos, BookMember(book, "OEBPS/page-*.html", dir.path()).find(c.text));
-    service->Reset(context);
-    EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
-    std::remove(book.c_str());
-  }
+struct CorpusCase {
+  const char* file;
+  size_t images;
+  const char* text;
+};
+
+void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.file; }
+
+class SorrelCorpus : public Sorrel, public ::testing::WithParamInterface<CorpusCase> {};
+
+TEST_P(SorrelCorpus, DocumentMakesAValidBook) {
+  const CorpusCase& c = GetParam();
+  ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
+  ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + c.file).c_str()));
+  ASSERT_EQ(0, service->Convert(context, book.c_str(), nullptr, nullptr));
+  ExpectValidBook();
+  EXPECT_EQ(c.images, BookImages(book, dir.path()).size());
+  EXPECT_NE(std::string::npos, BookMember(book, "OEBPS/page-*.html", dir.path()).find(c.text));
+  service->Reset(context);
+  EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Docx, SorrelCorpus,
+    ::testing::Values(CorpusCase{"pandoc-book-images-footnotes.docx", 3, "Garden"},
+                      CorpusCase{"libreoffice-book-from-odt.docx", 3, "When the leaf is neat"},
+                      CorpusCase{"libreoffice-report-headings.docx", 0, "<p"},
+                      CorpusCase{"libreoffice-multilingual.docx", 0, "\xD0\xA7\xD1\x83\xD1\x94\xD1\x88"},
+                      CorpusCase{"pandoc-multilingual.docx", 0, "\xD0\xA7\xD1\x83\xD1\x94\xD1\x88"},
+                      CorpusCase{"libreoffice-tables-merged-cells.docx", 0, "Header spanning three columns"},
+                      CorpusCase{"libreoffice-empty-document.docx", 0, "<body"}));
 
 TEST_F(Sorrel, MergedDocxFilesWithTheSameMediaName) {
   ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
@@ -137,9 +109,7 @@ TEST_F(Sorrel, MergedDocxFilesWithTheSameMediaName) {
   ASSERT_EQ(0, service->Convert(context, book.c_str(), &progress, Recorder::Callback));
   ExpectValidBook();
   // Each file is one page, in order; the two media parts named rId21.png both arrive.
-  std::string opf = BookMember(book, "OEBPS/content.opf", dir.path());
-  std::string spine = opf.substr(opf.find("<spine"));
-  EXPECT_EQ(files.size(), static_cast<size_t>(std::count(spine.begin(), spine.end(), '<')) - 2);
+  EXPECT_EQ(files.size(), BookPages(book, dir.path()).size());
   std::string pages = BookMember(book, "OEBPS/page-*.html", dir.path());
   EXPECT_LT(pages.find("Merge part 1"), pages.find("Merge part 2"));
   EXPECT_LE(6u, BookImages(book, dir.path()).size());
@@ -161,15 +131,10 @@ TEST_F(Sorrel, DocxAndWordRoutesInOneBook) {
   Recorder progress;
   ASSERT_EQ(0, service->Convert(context, book.c_str(), &progress, Recorder::Callback));
   ExpectValidBook();
-  std::string opf = BookMember(book, "OEBPS/content.opf", dir.path());
-  std::string spine = opf.substr(opf.find("<spine"));
-  ASSERT_EQ(2, std::count(spine.begin(), spine.end(), '<') - 2);
-  size_t first = spine.find("idref=\"") + 7;
-  size_t second = spine.find("idref=\"", first) + 7;
-  std::string page1 = spine.substr(first, spine.find('"', first) - first);
-  std::string page2 = spine.substr(second, spine.find('"', second) - second);
-  EXPECT_NE(std::string::npos, BookMember(book, "OEBPS/" + page1 + ".html", dir.path()).find("Merge part 1"));
-  std::string imported = BookMember(book, "OEBPS/" + page2 + ".html", dir.path());
+  std::vector<std::string> pages = BookPages(book, dir.path());
+  ASSERT_EQ(2u, pages.size());
+  EXPECT_NE(std::string::npos, pages[0].find("Merge part 1"));
+  const std::string& imported = pages[1];
   EXPECT_NE(std::string::npos, imported.find("Gardener")) << imported.substr(0, 2000);
   for (const Report& r : progress.reports) {
     EXPECT_TRUE((r.index == 1 && r.total == 5) || (r.index == 2 && r.total == 3)) << r.index << " " << r.total;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "book_files.h"
 #include "epubcheck.h"
 #include "nettle.h"
 #include "page_range.h"
@@ -19,46 +20,6 @@
 namespace {
 
 const std::string kPdf = CONVERTER_CORPUS_DIR "/pdf/";
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string Run(const std::vector<std::string>& argv, const std::string& scratch) {
-  os::ProcessOptions options;
-  options.outputFile = scratch + "/run.txt";
-  os::RunProcess(argv, options);
-  std::string text = ReadFile(options.outputFile);
-  std::remove(options.outputFile.c_str());
-  return text;
-}
-
-// The book's pages in spine order.
-std::vector<std::string> BookPages(const std::string& epub, const std::string& scratch) {
-  std::string opf = Run({"unzip", "-p", epub, "OEBPS/content.opf"}, scratch);
-  std::vector<std::string> pages;
-  for (size_t at = opf.find("<itemref"); at != std::string::npos; at = opf.find("<itemref", at + 1)) {
-    size_t start = opf.find("idref=\"", at) + 7;
-    pages.push_back(Run({"unzip", "-p", epub, "OEBPS/" + opf.substr(start, opf.find('"', start) - start) + ".html"},
-                        scratch));
-  }
-  return pages;
-}
-
-std::vector<std::string> BookImages(const std::string& epub, const std::string& scratch) {
-  std::vector<std::string> images;
-  std::istringstream lines(Run({"unzip", "-Z1", epub}, scratch));
-  for (std::string line; std::getline(lines, line);)
-    if (line.rfind("OEBPS/images/", 0) == 0 && line.size() > 13) images.push_back(line);
-  return images;
-}
 
 // A PDF of `pages` pages; page N shows "Marker N" on its first line and two more lines.
 std::string WriteMarkerPdf(const std::string& path, int pages) {
@@ -143,88 +104,100 @@ class Yarrow : public ::testing::Test {
   std::string work, book, markers;
 };
 
-TEST_F(Yarrow, TextRoutePutsEachPagesLinesIntoItsPage) {
-  const struct {
-    const char* range;
-    std::vector<int> pages;
-  } cases[] = {
-      {"-1", {1, 2, 3, 4, 5, 6}},
-      {"2-3,5", {2, 3, 5}},
-      {"4,4,3-4", {4, 3}},  // a page asked for twice comes once
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.range);
-    Recorder progress;
-    ASSERT_EQ(0, Convert(&YarrowService::ConvertText, c.range, markers, &progress));
-    ExpectValidBook();
-    std::vector<std::string> pages = BookPages(book, dir.path());
-    ASSERT_EQ(c.pages.size(), pages.size());
-    for (size_t i = 0; i < pages.size(); ++i) {
-      for (int other = 1; other <= 6; ++other) {
-        bool own = other == c.pages[i];
-        EXPECT_EQ(own, pages[i].find("Marker " + std::to_string(other) + " of") != std::string::npos)
-            << "book page " << i + 1 << ", marker " << other;
-      }
-      // Lines join with a space.
-      EXPECT_NE(std::string::npos, pages[i].find("test document The second line")) << pages[i];
+struct TextCase {
+  const char* range;
+  std::vector<int> pages;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.range; }
+
+class YarrowText : public Yarrow, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(YarrowText, PutsEachPagesLinesIntoItsPage) {
+  const TextCase& c = GetParam();
+  Recorder progress;
+  ASSERT_EQ(0, Convert(&YarrowService::ConvertText, c.range, markers, &progress));
+  ExpectValidBook();
+  std::vector<std::string> pages = BookPages(book, dir.path());
+  ASSERT_EQ(c.pages.size(), pages.size());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    for (int other = 1; other <= 6; ++other) {
+      bool own = other == c.pages[i];
+      EXPECT_EQ(own, pages[i].find("Marker " + std::to_string(other) + " of") != std::string::npos)
+          << "book page " << i + 1 << ", marker " << other;
     }
-    const int n = static_cast<int>(c.pages.size());
-    ASSERT_FALSE(progress.reports.empty());
-    for (const Report& r : progress.reports) {
-      EXPECT_EQ(0, r.index);
-      EXPECT_LE(r.current, 2 * n + 1);
-    }
-    EXPECT_EQ(2 * n + 1, progress.reports.back().current);
-    EXPECT_EQ(n, progress.reports.back().total);
-    EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
-    std::remove(book.c_str());
+    // Lines join with a space.
+    EXPECT_NE(std::string::npos, pages[i].find("test document The second line")) << pages[i];
   }
+  const int n = static_cast<int>(c.pages.size());
+  ASSERT_FALSE(progress.reports.empty());
+  for (const Report& r : progress.reports) {
+    EXPECT_EQ(0, r.index);
+    EXPECT_LE(r.current, 2 * n + 1);
+  }
+  EXPECT_EQ(2 * n + 1, progress.reports.back().current);
+  EXPECT_EQ(n, progress.reports.back().total);
+  EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
 }
 
-TEST_F(Yarrow, ImageRouteHoldsOneJpegPerSelectedPage) {
-  const struct {
-    std::string pdf;
-    const char* range;
-    size_t images;
-  } cases[] = {
-      {kPdf + "report-libreoffice.pdf", "1-3,5", 4},
-      {kPdf + "scanned-img2pdf.pdf", "-1", 3},
-      {markers, "6,1,1", 2},
-      {markers, "5-3,2", 1},  // a span backwards selects nothing
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.pdf + " " + c.range);
-    Recorder progress;
-    ASSERT_EQ(0, Convert(&YarrowService::ConvertImages, c.range, c.pdf, &progress));
-    ExpectValidBook();
-    std::vector<std::string> images = BookImages(book, dir.path());
-    EXPECT_EQ(c.images, images.size());
-    for (const std::string& image : images) {
-      EXPECT_EQ(".jpg", image.substr(image.size() - 4));
-      EXPECT_EQ(0, Run({"unzip", "-p", book, image}, dir.path()).compare(0, 3, "\xFF\xD8\xFF"));
-    }
-    EXPECT_EQ(c.images, BookPages(book, dir.path()).size());
-    const int n = static_cast<int>(c.images);
-    for (const Report& r : progress.reports) EXPECT_LE(r.current, 2 * n + 1);
-    EXPECT_EQ(2 * n + 1, progress.reports.back().current);
-    EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
-    std::remove(book.c_str());
-  }
+// A page asked for twice comes once.
+INSTANTIATE_TEST_SUITE_P(Ranges, YarrowText,
+                         ::testing::Values(TextCase{"-1", {1, 2, 3, 4, 5, 6}}, TextCase{"2-3,5", {2, 3, 5}},
+                                           TextCase{"4,4,3-4", {4, 3}}));
+
+struct ImageCase {
+  std::string pdf;  // "" for the marker PDF
+  const char* range;
+  size_t images;
+};
+
+void PrintTo(const ImageCase& c, std::ostream* os) {
+  *os << (c.pdf.empty() ? "markers.pdf" : c.pdf.substr(c.pdf.rfind('/') + 1)) << " " << c.range;
 }
 
-TEST_F(Yarrow, CorpusTextPdfsMakeValidBooks) {
-  for (const char* name : {"report-libreoffice.pdf", "nonascii-multilingual-libreoffice.pdf",
-                           "report-groff-ghostscript.pdf", "blank-single-page-libreoffice.pdf"}) {
-    SCOPED_TRACE(name);
-    ASSERT_EQ(0, Convert(&YarrowService::ConvertText, "-1", kPdf + name));
-    ExpectValidBook();
-    std::remove(book.c_str());
+class YarrowImages : public Yarrow, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(YarrowImages, HoldOneJpegPerSelectedPage) {
+  const ImageCase& c = GetParam();
+  Recorder progress;
+  ASSERT_EQ(0, Convert(&YarrowService::ConvertImages, c.range, c.pdf.empty() ? markers : c.pdf, &progress));
+  ExpectValidBook();
+  std::vector<std::string> images = BookImages(book, dir.path());
+  EXPECT_EQ(c.images, images.size());
+  for (const std::string& image : images) {
+    EXPECT_EQ(".jpg", image.substr(image.size() - 4));
+    EXPECT_EQ(0, RunTool({"unzip", "-p", book, image}, dir.path()).compare(0, 3, "\xFF\xD8\xFF"));
   }
-  // The text of page 2 of the report is in the book's page 2.
+  EXPECT_EQ(c.images, BookPages(book, dir.path()).size());
+  const int n = static_cast<int>(c.images);
+  for (const Report& r : progress.reports) EXPECT_LE(r.current, 2 * n + 1);
+  EXPECT_EQ(2 * n + 1, progress.reports.back().current);
+  EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
+}
+
+// A span backwards selects nothing; a page twice comes once.
+INSTANTIATE_TEST_SUITE_P(Pdfs, YarrowImages,
+                         ::testing::Values(ImageCase{kPdf + "report-libreoffice.pdf", "1-3,5", 4},
+                                           ImageCase{kPdf + "scanned-img2pdf.pdf", "-1", 3},
+                                           ImageCase{"", "6,1,1", 2}, ImageCase{"", "5-3,2", 1}));
+
+class YarrowCorpus : public Yarrow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(YarrowCorpus, TextPdfMakesAValidBook) {
+  ASSERT_EQ(0, Convert(&YarrowService::ConvertText, "-1", kPdf + GetParam()));
+  ExpectValidBook();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pdfs, YarrowCorpus,
+                         ::testing::Values("report-libreoffice.pdf", "nonascii-multilingual-libreoffice.pdf",
+                                           "report-groff-ghostscript.pdf", "blank-single-page-libreoffice.pdf"));
+
+TEST_F(Yarrow, ReportPageTextLandsOnItsBookPage) {
+  // The words of page 2 of the report, as poppler reads them, are in the book's page 2.
   ASSERT_EQ(0, Convert(&YarrowService::ConvertText, "-1", kPdf + "report-libreoffice.pdf"));
   std::vector<std::string> pages = BookPages(book, dir.path());
   ASSERT_EQ(8u, pages.size());
-  std::string text = Run({"pdftotext", "-f", "2", "-l", "2", kPdf + "report-libreoffice.pdf", "-"}, dir.path());
+  std::string text = RunTool({"pdftotext", "-f", "2", "-l", "2", kPdf + "report-libreoffice.pdf", "-"}, dir.path());
   std::istringstream words(text);
   int found = 0, total = 0;
   for (std::string word; words >> word;) {

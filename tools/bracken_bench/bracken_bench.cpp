@@ -5,9 +5,7 @@
 // skipped.
 //   bracken_bench [file.pdf] [runs]   (default: the corpus PDF with most pages)
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,20 +19,13 @@
 #include <vector>
 
 #include "bracken.h"
+#include "child_sample.h"
 #include "page_job.h"
 #include "platform.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Sample {
-  bool ok = false;
-  double wall = 0;  // seconds
-  double cpu = 0;   // user + system seconds
-  long peakKb = 0;
-  uintmax_t bytes = 0;  // of the output
-};
 
 uintmax_t OutputBytes(const std::string& path) {
   std::error_code ec;
@@ -48,19 +39,10 @@ uintmax_t OutputBytes(const std::string& path) {
 
 // Runs job in a child process; the child's exit status is job's result.
 Sample Measure(const std::function<int()>& job, const std::string& output) {
-  Sample s;
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid == 0) _exit(job() == 0 ? 0 : 1);
-  if (pid < 0) return s;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return s;
-  s.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  s.cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  s.peakKb = usage.ru_maxrss;
-  s.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  Sample s = ReapChild(pid, start);
   s.bytes = OutputBytes(output);
   return s;
 }

@@ -90,15 +90,8 @@ bool ForEachChunk(const std::string& text, Each each) {
 }  // namespace
 
 bool ReadTextFileUtf8(const char* path, std::string* text) {
-  FILE* in = std::fopen(path, "rb");
-  if (!in) return false;
   std::string bytes;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
-  bool ok = !std::ferror(in);
-  std::fclose(in);
-  if (!ok) return false;
+  if (!ReadWholeFile(path, &bytes)) return false;
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     *text = bytes.substr(3);
   } else if (bytes.compare(0, 2, "\xFF\xFE") == 0) {

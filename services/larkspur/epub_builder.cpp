@@ -338,13 +338,20 @@ char* EpubBuilder::AddHtmlFile(const char* htmlPath) {
     std::free(real);
   }
   xml.pageNames = &importedPages_;
+  // A marker no page text can hold, so settling later links never touches text.
+  if (laterLinkPrefix_.empty()) laterLinkPrefix_ = "later-" + NewBookIdentifier().substr(9) + "-";
+  xml.laterTargets = &laterTargets_;
+  xml.laterLinkPrefix = laterLinkPrefix_;
+  size_t laterBefore = laterTargets_.size();
   char* imageFolder = xml.ImportHtml(pagePath.c_str(), folder.c_str(), (tempDir + "/OEBPS/").c_str(), pageName.c_str());
   // The stylesheets and images the import copied belong in the manifest too.
   if (xml.Save(pagePath.c_str()) != 0 || AddLinkedFiles(xml) != 0 || AddPageEntries(n) != 0) {
     std::remove(pagePath.c_str());
     std::free(imageFolder);
+    laterTargets_.resize(laterBefore);
     return nullptr;
   }
+  if (laterTargets_.size() > laterBefore) laterPages_.push_back(pagePath);
   return imageFolder;
 }
 
@@ -364,10 +371,43 @@ int EpubBuilder::Finish(const char* outputEpub) {
     int result = SetBookTitle(opf, ncx, title_.c_str());
     if (result != 0) return result;
   }
-  int result = SaveOpf(opf, (tempDir + "/OEBPS/content.opf").c_str());
+  int result = SettleLaterLinks();
+  if (result == 0) result = SaveOpf(opf, (tempDir + "/OEBPS/content.opf").c_str());
   if (result == 0) result = SaveNcx(ncx, (tempDir + "/OEBPS/toc.ncx").c_str());
   if (result != 0) return result;
   return MV_CreateEpubFromDir(tempDir.c_str(), outputEpub);
+}
+
+int EpubBuilder::SettleLaterLinks() {
+  const std::string marker = " href=\"" + laterLinkPrefix_;
+  for (const std::string& path : laterPages_) {
+    std::string text;
+    if (!ReadWholeFile(path.c_str(), &text)) return EPUB_ERR_OPEN;
+
+    std::string settled;
+    settled.reserve(text.size());
+    size_t pos = 0;
+    for (size_t hit; (hit = text.find(marker, pos)) != std::string::npos;) {
+      size_t number = hit + marker.size();
+      size_t end = text.find('"', number);
+      if (end == std::string::npos) break;
+      settled.append(text, pos, hit - pos);
+      size_t index = std::strtoul(text.substr(number, end - number).c_str(), nullptr, 10);
+      if (index < laterTargets_.size()) {
+        auto page = importedPages_.find(laterTargets_[index]);
+        if (page != importedPages_.end()) settled += " href=\"" + page->second + "\"";
+      }
+      pos = end + 1;
+    }
+    settled.append(text, pos, std::string::npos);
+
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return EPUB_ERR_SAVE;
+    bool ok = std::fwrite(settled.data(), 1, settled.size(), file) == settled.size();
+    if (std::fclose(file) != 0 || !ok) return EPUB_ERR_SAVE;
+  }
+  laterPages_.clear();
+  return 0;
 }
 
 int EpubBuilder::DeleteTempDir() {
@@ -564,6 +604,18 @@ bool IsUtf8File(const char* path) {
   valid = valid && !std::ferror(file) && os::IsValidUtf8(data.data(), carry);
   std::fclose(file);
   return valid;
+}
+
+bool ReadWholeFile(const char* path, std::string* bytes) {
+  FILE* in = std::fopen(path, "rb");
+  if (!in) return false;
+  bytes->clear();
+  char block[65536];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, in)) > 0) bytes->append(block, got);
+  bool ok = !std::ferror(in);
+  std::fclose(in);
+  return ok;
 }
 
 std::string NewBookIdentifier() {

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 class EpubBuilder {
  public:
@@ -60,6 +61,9 @@ class EpubBuilder {
   // Manifest items for the files of OEBPS that an imported page refers to.
   int AddLinkedFiles(XMLBase& page);
   int AddPageEntries(int n);
+  // Points the links to pages imported after the page that holds them at
+  // their page files; links to files never imported lose their href.
+  int SettleLaterLinks();
 
   std::string title_;
   int navCount_ = 0;
@@ -70,6 +74,9 @@ class EpubBuilder {
   std::set<std::string> manifestHrefs_;
   int resourceCount_ = 0;
   std::map<std::string, std::string> importedPages_; // real path of an imported HTML file -> page file
+  std::vector<std::string> laterTargets_;             // real paths that imported pages link to ahead
+  std::vector<std::string> laterPages_;               // page files holding such links
+  std::string laterLinkPrefix_;
 };
 
 // File helpers of the library.
@@ -82,6 +89,8 @@ int IsUtf8(const char* bytes, int n);
 std::string AnsiToUtf8(const char* bytes, int n);
 // Whether a whole file is UTF-8: a byte-order mark, or every byte valid UTF-8.
 bool IsUtf8File(const char* path);
+// The whole file into `bytes`; false when it cannot be opened or read.
+bool ReadWholeFile(const char* path, std::string* bytes);
 // A random RFC 4122 version 4 UUID as "urn:uuid:...".
 std::string NewBookIdentifier();
 

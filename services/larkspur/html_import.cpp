@@ -263,6 +263,8 @@ struct Cleaner {
   std::set<std::string> ids;
   std::vector<xmlNodePtr> fragmentLinks;
   const std::map<std::string, std::string>* pages = nullptr;
+  std::vector<std::string>* laterTargets = nullptr;
+  std::string laterLinkPrefix;
   std::string sourceDir;
 
   void Attributes(xmlNodePtr node) {
@@ -310,6 +312,12 @@ struct Cleaner {
         xmlSetProp(a, X("href"), X(page->second.c_str()));  // ids of another page may have changed
         return;
       }
+    }
+    if (laterTargets && !file.empty()) {  // the file may be imported after this page
+      std::string marker = laterLinkPrefix + std::to_string(laterTargets->size());
+      laterTargets->push_back(file);
+      xmlSetProp(a, X("href"), X(marker.c_str()));
+      return;
     }
     xmlUnsetProp(a, X("href"));
   }
@@ -506,6 +514,8 @@ void XMLBase::CleanXhtml(const char* sourceDir) {
   RemoveAttributes(body);
   Cleaner cleaner;
   cleaner.pages = pageNames;
+  if (!laterLinkPrefix.empty()) cleaner.laterTargets = laterTargets;
+  cleaner.laterLinkPrefix = laterLinkPrefix;
   cleaner.sourceDir = sourceDir ? sourceDir : "";
   cleaner.Clean(body, false, false);
   cleaner.Fit(body);

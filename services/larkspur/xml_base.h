@@ -70,6 +70,11 @@ class XMLBase {
   xmlNodePtr lastFound;
   // Real source paths of the book's imported pages and their page file names, for local links.
   const std::map<std::string, std::string>* pageNames = nullptr;
+  // Links to book files not imported yet: the target's real path is appended
+  // here and the href becomes laterLinkPrefix + its index, for the builder to
+  // settle when the book is finished.
+  std::vector<std::string>* laterTargets = nullptr;
+  std::string laterLinkPrefix;
 
  private:
   xmlNodePtr SearchForward(xmlNodePtr node, const char* path, char separator);

@@ -139,6 +139,29 @@ TEST(HtmlImport, SameNamedImagesOfTwoFilesStayApartAndLocalLinksFollowThePages) 
   book.Check();
 }
 
+TEST(HtmlImport, LinksAheadFollowThePagesImportedLater) {
+  TempFolder src;
+  Write(src / "one.html",
+        "<html><body><p><a href=\"two.html#end\">ahead</a> <a href=\"three.html\">never imported</a>"
+        " <a href=\"two.html\">again</a></p><p>later-text href=\"later-0\"</p></body></html>");
+  Write(src / "two.html", "<html><body><p id=\"end\"><a href=\"one.html\">back</a></p></body></html>");
+  Write(src / "three.html", "<html><body><p>not in the book</p></body></html>");
+  Book book;
+  book.Add(src / "one.html");
+  book.Add(src / "two.html");
+  book.Check();
+  std::string one = book.Page(1), two = book.Page(2);
+  size_t first = one.find("href=\"page-2.html\"");
+  ASSERT_NE(first, std::string::npos) << one;
+  EXPECT_NE(one.find("href=\"page-2.html\"", first + 1), std::string::npos) << one;
+  EXPECT_EQ(one.find("three.html"), std::string::npos) << one;
+  size_t links = 0;
+  for (size_t at = one.find("<a href="); at != std::string::npos; at = one.find("<a href=", at + 1)) ++links;
+  EXPECT_EQ(links, 2u) << one;  // the link to three.html has none
+  EXPECT_NE(one.find("later-text href=\"later-0\""), std::string::npos) << one;  // text stays as written
+  EXPECT_NE(two.find("href=\"page-1.html\""), std::string::npos) << two;
+}
+
 TEST(HtmlImport, RealPagesMakeValidBooks) {
   TempFolder src;
   std::string cjk = "<html><head><meta charset=\"utf-8\"><title>\xE4\xB8\xAD\xE6\x96\x87</title></head><body>";

@@ -70,6 +70,67 @@ TEST_F(EpubServiceTest, BeginNeedsAWorkFolder) {
   EXPECT_NE(*service_->handle, nullptr);  // a failed slot leaves the builder for ReleaseEpub
 }
 
+// The whole-file slots, called as the program calls them: through the table,
+// with UTF-8 paths and a progress callback that carries the caller's value.
+struct WholeFileCase {
+  const char* input;  // corpus file, or a name that does not exist
+  bool mobi;
+  int expected;
+};
+
+int slotReports = 0;
+int slotCancelAt = 0;
+int SlotProgress(int user, int step, int total) {
+  EXPECT_EQ(user, 42);
+  EXPECT_LE(step, total);
+  return ++slotReports == slotCancelAt ? PROGRESS_CANCEL : 0;
+}
+
+class WholeFileSlotTest : public EpubServiceTest, public ::testing::WithParamInterface<WholeFileCase> {
+ protected:
+  int Run(const WholeFileCase& c, const std::string& work, const std::string& epub) {
+    slotReports = 0;
+    std::string input = std::string(CONVERTER_CORPUS_DIR) + "/" + c.input;
+    return c.mobi ? service_->ConvertMobiToEpub(input.c_str(), epub.c_str(), work.c_str(), 42, SlotProgress)
+                  : service_->ConvertTxtToEpub(input.c_str(), epub.c_str(), work.c_str(), 0, 0, 42, SlotProgress);
+  }
+};
+
+TEST_P(WholeFileSlotTest, ConvertsOrGivesItsCode) {
+  const WholeFileCase& c = GetParam();
+  std::string work = folder_ / "Arbeit \xC3\xBC";
+  MVMkdir(work.c_str());
+  ASSERT_TRUE(MVIsFileOrDirExists(work.c_str()));
+  std::string epub = folder_ / "B\xC3\xBCcher & more.epub";
+  slotCancelAt = 0;
+  EXPECT_EQ(Run(c, work, epub), c.expected);
+  EXPECT_FALSE(MVIsFileOrDirExists((work + "/epub_temp").c_str()));
+  EXPECT_FALSE(MVIsFileOrDirExists((work + "/process_tmp").c_str()));
+  if (c.expected != 0) return;
+  EXPECT_GT(slotReports, 0);
+  EpubcheckResult check = RunEpubcheck(epub);
+  EXPECT_TRUE(check.ran) << check.output;
+  EXPECT_EQ(check.errors, 0) << check.output;
+
+  // Cancelled at its first report: 0, and the job leaves nothing behind.
+  std::string cancelled = folder_ / "cancelled.epub";
+  slotCancelAt = 1;
+  EXPECT_EQ(Run(c, work, cancelled), 0);
+  EXPECT_EQ(slotReports, 1);
+  EXPECT_FALSE(MVIsFileOrDirExists((work + "/epub_temp").c_str()));
+  EXPECT_FALSE(MVIsFileOrDirExists((work + "/process_tmp").c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, WholeFileSlotTest,
+                         ::testing::Values(WholeFileCase{"txt/windows-1252.txt", false, 0},
+                                           WholeFileCase{"txt/utf16le-bom.txt", false, 0},
+                                           WholeFileCase{"txt/missing.txt", false, EPUB_ERR_OPEN},
+                                           WholeFileCase{"mobi/book-mobi6-palmdoc.mobi", true, 0},
+                                           WholeFileCase{"mobi/book-joint-mobi6-kf8.mobi", true, 0},
+                                           WholeFileCase{"mobi/bad-header-type-creator.mobi", true, EPUB_ERR_NOT_MOBI},
+                                           WholeFileCase{"mobi/encryption-field-set.mobi", true, -1},
+                                           WholeFileCase{"mobi/missing.mobi", true, EPUB_ERR_ARGUMENT}));
+
 TEST(EpubCopyrightTest, NoticeIsMalloced) {
   char* notice = GetEpubCopyright();
   ASSERT_NE(notice, nullptr);

@@ -18,3 +18,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 ctest --test-dir build-asan -j "$jobs" -L unit --output-on-failure --no-tests=error
+
+# A short fuzzing run over the hostile-input paths (its own clang build).
+bash scripts/fuzz.sh

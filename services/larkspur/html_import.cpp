@@ -6,6 +6,7 @@
 
 #include <libxml/HTMLparser.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -375,6 +376,15 @@ struct Cleaner {
     }
   }
 
+  // Unwraps a cleaned element. Its children are clean already, so the caller
+  // goes on after them (a second visit would drop their ids as duplicates), and
+  // a link that goes is no longer one to check.
+  xmlNodePtr GiveWay(xmlNodePtr node, xmlNodePtr next) {
+    fragmentLinks.erase(std::remove(fragmentLinks.begin(), fragmentLinks.end(), node), fragmentLinks.end());
+    Unwrap(node);
+    return next;
+  }
+
   // Enforces the content model of one cleaned element; returns the node to go on with.
   xmlNodePtr Fit(xmlNodePtr node) {
     xmlNodePtr next = node->next;
@@ -389,9 +399,9 @@ struct Cleaner {
         // A block inside: a block element becomes a div, an inline one gives way.
         if (IsBlock(node) || Is(node, "dt") || Is(node, "caption")) {
           Rename(node, Is(node, "dt") || Is(node, "caption") ? "span" : "div");
-          if (Is(node, "span")) return Unwrap(node);
+          if (Is(node, "span")) return GiveWay(node, next);
         } else {
-          return Unwrap(node);
+          return GiveWay(node, next);
         }
         break;
       }

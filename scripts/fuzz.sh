@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Builds larkspur's libFuzzer targets with clang in build-fuzz and runs each over
+# its seeds, its regression fixtures and the corpus files of its type.
+#   scripts/fuzz.sh        a short run of a fixed number of inputs per target (CI)
+#   scripts/fuzz.sh 600    600 seconds per target, by hand
+# A crash, a time-out, a memory blow-up or a write outside the target's folders
+# fails the script; the input that did it is kept in build-fuzz/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-}
+corpus=${CONVERTER_CORPUS:-$(cd .. && pwd)/shared/corpus}
+fuzz=services/larkspur/fuzz
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCONVERTER_FUZZ=ON -DCONVERTER_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j "$(nproc)" --target larkspur_fuzz
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# The targets write a book per input: a memory-backed folder is much faster.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+mkdir -p build-fuzz/artifacts
+
+# target, inputs of the short run, largest input, corpus files of its type
+targets=(
+  "mobi_fuzz 3000 32768 mobi/*.mobi mobi/*.prc"
+  "html_import_fuzz 3000 32768 html/*.html html/*/*.html html/*/*.htm"
+  "txt_fuzz 4000 8192 txt/*.txt"
+)
+# A slow machine runs fewer inputs rather than holding CI up.
+cap=90
+pids=()
+for entry in "${targets[@]}"; do
+  read -r target runs maxlen patterns <<<"$entry"
+  # The corpus is read-only: its files are copied; new inputs go to a folder of the run.
+  mkdir -p "$scratch/$target/new" "$scratch/$target/corpus"
+  (cd "$corpus" 2>/dev/null && for f in $patterns; do
+     [ -f "$f" ] && cp "$f" "$scratch/$target/corpus/$(echo "$f" | tr / _)"
+   done) || true
+  limit=(-runs="$runs" -max_total_time="$cap")
+  [ -n "$seconds" ] && limit=(-max_total_time="$seconds")
+  dict=()
+  [ -f "$fuzz/$target.dict" ] && dict=(-dict="$fuzz/$target.dict")
+  inputs=("$scratch/$target/new" "$scratch/$target/corpus")
+  for dir in "$fuzz/seeds/$target" "$fuzz/regressions/$target"; do [ -d "$dir" ] && inputs+=("$dir"); done
+  build-fuzz/fuzz/"$target" "${limit[@]}" "${dict[@]}" -max_len="$maxlen" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="build-fuzz/artifacts/$target-" -print_final_stats=1 "${inputs[@]}" \
+    >"$scratch/$target.log" 2>&1 &
+  pids+=("$!:$target")
+done
+failed=0
+for entry in "${pids[@]}"; do
+  pid=${entry%%:*}
+  target=${entry#*:}
+  if wait "$pid"; then
+    echo "$target: $(grep -E '^Done [0-9]+ runs' "$scratch/$target.log" || true)"
+  else
+    failed=1
+    echo "$target FAILED:"
+    tail -n 60 "$scratch/$target.log"
+  fi
+done
+exit "$failed"

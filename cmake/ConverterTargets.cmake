@@ -53,6 +53,8 @@ function(converter_test)
     target_link_libraries(${A_NAME} PRIVATE GTest::gtest_main)
   endif()
   target_link_libraries(${A_NAME} PRIVATE GTest::gtest GTest::gmock)
+  # Helpers every test may use (test_folder.h).
+  target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_compile_definitions(${A_NAME} PRIVATE
     CONVERTER_CORPUS_DIR="${CONVERTER_CORPUS_DIR}"
     CONVERTER_STAGE_DIR="${CONVERTER_STAGE}"

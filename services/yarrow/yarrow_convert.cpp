@@ -95,17 +95,23 @@ int SetWorkDir(YarrowService* service, const char* dir) {
   return 0;
 }
 
-int ConvertText(YarrowService* service, const char* range, const char* outputEpub, const char* pdfPath,
-                void* user, ServiceProgressCallback progress) {
+namespace {
+
+// The frame both conversions share: checks, the page list, one book begun,
+// filled by `fill` (pages, count) and finished, the last report, and a
+// cancel answered as 0.
+template <typename Fill>
+int ConvertBook(YarrowService* service, const char* range, const char* outputEpub, const char* pdfPath,
+                void* user, ServiceProgressCallback progress, int argumentError, Fill fill) {
   if (!service || !service->epub || !service->pdf || Empty(range) || Empty(outputEpub) || Empty(pdfPath))
-    return YARROW_ERR_TEXT_ARGUMENT;
+    return argumentError;
   std::vector<int> pages;
   int result = Prepare(service, range, pdfPath, &pages);
   if (result) return result;
   EpubService* epub = service->epub;
   result = epub->BeginEpub(epub->handle, service->workDir, nullptr, nullptr);
   const int n = static_cast<int>(pages.size());
-  if (result == 0) result = ExtractText(service, FormatRange(pages), pdfPath, n, user, progress);
+  if (result == 0) result = fill(pages, n);
   if (result == 0) {
     result = epub->FinishEpub(epub->handle, outputEpub);
     if (result == 0) Report(user, progress, 2 * n + 1, n);
@@ -114,46 +120,37 @@ int ConvertText(YarrowService* service, const char* range, const char* outputEpu
   return result == YARROW_CANCELLED ? 0 : result;
 }
 
+}  // namespace
+
+int ConvertText(YarrowService* service, const char* range, const char* outputEpub, const char* pdfPath,
+                void* user, ServiceProgressCallback progress) {
+  return ConvertBook(service, range, outputEpub, pdfPath, user, progress, YARROW_ERR_TEXT_ARGUMENT,
+                     [&](const std::vector<int>& pages, int n) {
+                       return ExtractText(service, FormatRange(pages), pdfPath, n, user, progress);
+                     });
+}
+
 int ConvertImages(YarrowService* service, const char* range, const char* outputEpub, const char* pdfPath,
                   void* user, ServiceProgressCallback progress) {
-  if (!service || !service->epub || !service->pdf || Empty(range) || Empty(outputEpub) || Empty(pdfPath))
-    return YARROW_ERR_ARGUMENT;
-  std::vector<int> pages;
-  int result = Prepare(service, range, pdfPath, &pages);
-  if (result) return result;
-  EpubService* epub = service->epub;
-  result = epub->BeginEpub(epub->handle, service->workDir, nullptr, nullptr);
-  const int n = static_cast<int>(pages.size());
-  std::string imageDir = std::string(service->workDir) + "/img";
-  if (result == 0) {
+  return ConvertBook(service, range, outputEpub, pdfPath, user, progress, YARROW_ERR_ARGUMENT,
+                     [&](const std::vector<int>& pages, int n) {
+    EpubService* epub = service->epub;
+    std::string imageDir = std::string(service->workDir) + "/img";
     MVDeleteDir(imageDir.c_str());
     MVMkdir(imageDir.c_str());
-    if (!MVIsFileOrDirExists(imageDir.c_str())) result = YARROW_ERR_WORK_DIR;
-  }
-  if (result == 0) {
-    result = service->pdf->RenderPages(pdfPath, FormatRange(pages).c_str(), PDF_IMAGE_JPG, imageDir.c_str(), user,
-                                       progress);
+    if (!MVIsFileOrDirExists(imageDir.c_str())) return YARROW_ERR_WORK_DIR;
+    int result = service->pdf->RenderPages(pdfPath, FormatRange(pages).c_str(), PDF_IMAGE_JPG, imageDir.c_str(),
+                                           user, progress);
     if (result == PDF_CANCELLED || result == YARROW_CANCELLED) result = YARROW_CANCELLED;
-  }
-  if (result == 0) {
-    int added = 0;
-    for (int page : pages) {
-      std::string image = imageDir + "/" + std::to_string(page) + ".jpg";
+    // The book holds copies of the page images, so the folder goes once they are in.
+    for (size_t i = 0; result == 0 && i < pages.size(); ++i) {
+      std::string image = imageDir + "/" + std::to_string(pages[i]) + ".jpg";
       result = epub->AddImagePage(epub->handle, image.c_str());
-      if (result) break;
-      if (Report(user, progress, n + ++added, n)) {
-        result = YARROW_CANCELLED;
-        break;
-      }
+      if (result == 0 && Report(user, progress, n + static_cast<int>(i) + 1, n)) result = YARROW_CANCELLED;
     }
-  }
-  if (result == 0) {
-    result = epub->FinishEpub(epub->handle, outputEpub);
-    if (result == 0) Report(user, progress, 2 * n + 1, n);
-  }
-  MVDeleteDir(imageDir.c_str());
-  epub->ReleaseEpub(epub->handle);
-  return result == YARROW_CANCELLED ? 0 : result;
+    MVDeleteDir(imageDir.c_str());
+    return result;
+  });
 }
 
 }  // namespace yarrow

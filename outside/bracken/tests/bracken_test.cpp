@@ -19,6 +19,7 @@
 #include "page_range.h"
 #include "pdf_service.h"
 #include "platform.h"
+#include "test_folder.h"
 #include "text_reader.h"
 
 namespace fs = std::filesystem;
@@ -36,30 +37,6 @@ const std::string kRestricted = "restricted-owner-password-rc4-128-noprint-nocop
 const std::string kLarge = "large-groff.pdf";
 const std::string kBlank = "blank-single-page-libreoffice.pdf";
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/bracken_test_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made) path_ = made;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 class BrackenTest : public ::testing::Test {
  protected:
@@ -68,7 +45,7 @@ class BrackenTest : public ::testing::Test {
     ASSERT_EQ(CreatePdfService(&pdf), 0);
   }
   PdfService pdf{};
-  TempDir dir;
+  TempFolder dir;
 };
 
 // Progress reports of one job; cancels at the given report.
@@ -364,20 +341,20 @@ TEST(PageRange, ItemsSpansAndBadRanges) {
 
 // Every slot that takes a range, as one call.
 using RangeCall = std::function<int(PdfService&, const std::string& pdf, const char* range,
-                                    const TempDir& dir, Progress* progress)>;
+                                    const TempFolder& dir, Progress* progress)>;
 
 std::vector<std::pair<std::string, RangeCall>> RangeCalls() {
   return {
       {"RenderPages",
-       [](PdfService& s, const std::string& f, const char* r, const TempDir& d, Progress* p) {
+       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, Progress* p) {
          return s.RenderPages(f.c_str(), r, PDF_IMAGE_JPG, d.path().c_str(), p, Progress::Callback);
        }},
       {"ConvertToText",
-       [](PdfService& s, const std::string& f, const char* r, const TempDir& d, Progress* p) {
+       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, Progress* p) {
          return s.ConvertToText(f.c_str(), r, (d / "out.txt").c_str(), p, Progress::Callback);
        }},
       {"OpenTextReader",
-       [](PdfService& s, const std::string& f, const char* r, const TempDir& d, Progress* p) {
+       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, Progress* p) {
          void* cell = nullptr;
          PdfTextReader reader{};
          int rc = s.OpenTextReader(f.c_str(), r, &cell, &reader, d.path().c_str(), p,
@@ -386,11 +363,11 @@ std::vector<std::pair<std::string, RangeCall>> RangeCalls() {
          return rc;
        }},
       {"ConvertToHtml",
-       [](PdfService& s, const std::string& f, const char* r, const TempDir& d, Progress* p) {
+       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, Progress* p) {
          return s.ConvertToHtml(f.c_str(), r, d.path().c_str(), p, Progress::Callback);
        }},
       {"ConvertToWord",
-       [](PdfService& s, const std::string& f, const char* r, const TempDir& d, Progress* p) {
+       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, Progress* p) {
          return s.ConvertToWord(f.c_str(), r, (d / "out.docx").c_str(), d.path().c_str(), p,
                                 Progress::Callback);
        }},
@@ -400,7 +377,7 @@ std::vector<std::pair<std::string, RangeCall>> RangeCalls() {
 TEST_F(BrackenTest, CancelStopsEverySlotMidDocument) {
   for (auto& [name, call] : RangeCalls()) {
     SCOPED_TRACE(name);
-    TempDir out;
+    TempFolder out;
     Progress progress;
     progress.cancelAt = 3;
     EXPECT_EQ(call(pdf, Pdf(kLarge), "-1", out, &progress), PDF_CANCELLED);

@@ -15,39 +15,15 @@
 #include "clover.h"
 #include "nettle.h"
 #include "platform.h"
+#include "test_folder.h"
 
 namespace {
 
 const std::string kCorpus = CONVERTER_CORPUS_DIR;
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/clover-test-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { MVDeleteDir(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text, mode_t mode = 0644) {
-  std::ofstream(path, std::ios::binary) << text;
-  chmod(path.c_str(), mode);
-}
-
-bool IsFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+void WriteScript(const std::string& path, const std::string& text) {
+  WriteFile(path, text);
+  chmod(path.c_str(), 0755);
 }
 
 std::vector<std::string> Names(const std::string& dir) {
@@ -93,10 +69,10 @@ TEST(CloverLibreOffice, DocAndDocxBecomeHtmlWithImages) {
       {kCorpus + "/doc/libreoffice-word97-book.doc", "Garden"},
       {kCorpus + "/docx/pandoc-book-images-footnotes.docx", "Garden"},
   };
-  TempDir profile;
+  TempFolder profile;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    TempDir out;
+    TempFolder out;
     std::string html = out.path() + "/word.html";
     // The first export makes its own profile; the second keeps one in a folder of the caller's.
     ASSERT_EQ(0, &c == cases ? word_to_html(c.input.c_str(), html.c_str())
@@ -110,7 +86,7 @@ TEST(CloverLibreOffice, DocAndDocxBecomeHtmlWithImages) {
 
 TEST(CloverLibreOffice, UnusualFileNameReachesTheConverterWhole) {
   REQUIRE_CONVERTER();
-  TempDir dir;
+  TempFolder dir;
   std::string odd = dir.path() + "/-my $(touch pwned) 'quoted' \"x\" file.docx";
   WriteFile(odd, ReadFile(kCorpus + "/docx/merge-part-1.docx"));
   std::string html = dir.path() + "/out.html";
@@ -140,9 +116,9 @@ with open(os.path.join(out, "doc.html"), "w") as f:
 )";
 
 TEST(CloverFake, ArgumentsAndImagesAreConfined) {
-  TempDir dir;
+  TempFolder dir;
   std::string converter = dir.path() + "/fake-soffice";
-  WriteFile(converter, kFakeConverter, 0755);
+  WriteScript(converter, kFakeConverter);
   WriteFile(dir.path() + "/secret.png", "secret");
   std::string odd = dir.path() + "/-a b $(echo x) 'c' \"d\".docx";
   WriteFile(odd, "not really a document");
@@ -176,15 +152,15 @@ TEST(CloverFake, ArgumentsAndImagesAreConfined) {
 }
 
 TEST(CloverFake, FailuresGiveClearCodes) {
-  TempDir dir;
+  TempFolder dir;
   std::string input = dir.path() + "/in.docx";
   WriteFile(input, "x");
   std::string hang = dir.path() + "/hang";
-  WriteFile(hang, "#!/bin/sh\nsleep 60\n", 0755);
+  WriteScript(hang, "#!/bin/sh\nsleep 60\n");
   std::string fail = dir.path() + "/fail";
-  WriteFile(fail, "#!/bin/sh\nexit 3\n", 0755);
+  WriteScript(fail, "#!/bin/sh\nexit 3\n");
   std::string silent = dir.path() + "/silent";
-  WriteFile(silent, "#!/bin/sh\nexit 0\n", 0755);
+  WriteScript(silent, "#!/bin/sh\nexit 0\n");
   std::string html = dir.path() + "/out.html";
   const struct {
     std::string input;

@@ -14,6 +14,7 @@
 #include "docx_service.h"
 #include "nettle.h"
 #include "platform.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -25,30 +26,6 @@ struct Element {
   std::string value;
 };
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/heather-test-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { MVDeleteDir(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool IsFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // Every file below a folder, as paths.
 void ListFiles(const std::string& dir, std::vector<std::string>* out) {
@@ -140,7 +117,7 @@ TEST(HeatherCorpus, RealDocumentsGiveParagraphsAndImages) {
   };
   for (const CorpusCase& c : cases) {
     SCOPED_TRACE(c.file);
-    TempDir work;
+    TempFolder work;
     Docx docx;
     ASSERT_EQ(0, docx.Open(kCorpus + c.file, work.path()));
     std::vector<Element> elements = docx.ReadAll();
@@ -158,7 +135,7 @@ TEST(HeatherCorpus, RealDocumentsGiveParagraphsAndImages) {
 }
 
 TEST(HeatherCorpus, EmptyDocumentGivesNoElement) {
-  TempDir work;
+  TempFolder work;
   Docx docx;
   ASSERT_EQ(0, docx.Open(kCorpus + "libreoffice-empty-document.docx", work.path()));
   EXPECT_TRUE(docx.ReadAll().empty());
@@ -166,7 +143,7 @@ TEST(HeatherCorpus, EmptyDocumentGivesNoElement) {
 }
 
 TEST(HeatherErrors, BrokenInputGivesClearCodes) {
-  TempDir work;
+  TempFolder work;
   const struct {
     std::string path;
     std::string workDir;
@@ -199,7 +176,7 @@ TEST(HeatherErrors, BrokenInputGivesClearCodes) {
 TEST(HeatherErrors, BrokenMainPartEndsTheStreamWithAnError) {
   for (const char* name : {"truncated-part.docx", "dtd-entity.docx"}) {
     SCOPED_TRACE(name);
-    TempDir work;
+    TempFolder work;
     Docx docx;
     ASSERT_EQ(0, docx.Open(kFixtures + name, work.path()));
     std::vector<Element> elements = docx.ReadAll();
@@ -210,7 +187,7 @@ TEST(HeatherErrors, BrokenMainPartEndsTheStreamWithAnError) {
 }
 
 TEST(HeatherElements, EveryKindOfContent) {
-  TempDir work;
+  TempFolder work;
   Docx docx;
   ASSERT_EQ(0, docx.Open(kFixtures + "features.docx", work.path()));
   std::vector<Element> elements = docx.ReadAll();
@@ -260,7 +237,7 @@ TEST(HeatherElements, EveryKindOfContent) {
 
 TEST(HeatherElements, ImageShownTwiceByLibreOffice) {
   if (!IsFile(kFixtures + "lo-image-twice.docx")) GTEST_SKIP() << "LibreOffice is not installed";
-  TempDir work;
+  TempFolder work;
   Docx docx;
   ASSERT_EQ(0, docx.Open(kFixtures + "lo-image-twice.docx", work.path()));
   std::vector<Element> elements = docx.ReadAll();
@@ -283,7 +260,7 @@ TEST(HeatherElements, SameMediaNameInTwoDocumentsNeverCollides) {
   for (const auto& pair : pairs) {
     if (!IsFile(pair.second)) continue;
     SCOPED_TRACE(pair.first);
-    TempDir work;
+    TempFolder work;
     Docx first, second;
     ASSERT_EQ(0, first.Open(pair.first, work.path()));
     ASSERT_EQ(0, second.Open(pair.second, work.path()));
@@ -300,7 +277,7 @@ TEST(HeatherElements, SameMediaNameInTwoDocumentsNeverCollides) {
 }
 
 TEST(HeatherHostile, TargetsOutsideThePackageAreSkipped) {
-  TempDir root;
+  TempFolder root;
   std::string work = root.path() + "/work";
   MVMkdir(work.c_str());
   Docx docx;

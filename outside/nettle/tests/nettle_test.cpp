@@ -1,4 +1,5 @@
 #include "nettle.h"
+#include "test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,14 @@ namespace {
 
 class NettleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/nettle_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { MVDeleteDir(root_.c_str()); }
+  void SetUp() override { ASSERT_FALSE(root_.empty()); }
   std::string Write(const std::string& name, const std::string& bytes) {
     std::string path = root_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    WriteFile(path, bytes);
     return path;
   }
-  std::string root_;
+  TempFolder folder_;
+  std::string root_ = folder_.path();
 };
 
 std::string Take(char* text) {

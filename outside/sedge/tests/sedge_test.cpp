@@ -1,6 +1,7 @@
 #include "sedge.h"
 
 #include "nettle.h"
+#include "test_folder.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -18,16 +19,11 @@ namespace {
 class SedgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/sedge_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(root_.empty());
     book_ = root_ + "/book";
     MVMkdir(book_.c_str());
   }
-  void TearDown() override {
-    chmod((book_ + "/OEBPS/locked.txt").c_str(), 0644);
-    MVDeleteDir(root_.c_str());
-  }
+  void TearDown() override { chmod((book_ + "/OEBPS/locked.txt").c_str(), 0644); }
   void Write(const std::string& name, const std::string& bytes) {
     std::string path = book_ + "/" + name;
     for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
@@ -40,10 +36,6 @@ class SedgeTest : public ::testing::Test {
     Write("META-INF/container.xml", "<container/>");
     Write("OEBPS/content.opf", std::string(5000, 'x'));
     Write("OEBPS/images/a.png", "png bytes");
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   // Entry name -> compression method, in the container's order.
   std::vector<std::pair<std::string, int>> Entries(const std::string& epub) {
@@ -66,14 +58,16 @@ class SedgeTest : public ::testing::Test {
     closedir(dir);
     return count;
   }
-  std::string root_, book_;
+  TempFolder folder_;
+  std::string root_ = folder_.path();
+  std::string book_;
 };
 
 TEST_F(SedgeTest, MimetypeComesFirstStoredWithoutExtraField) {
   WriteBook();
   std::string epub = root_ + "/out.epub";
   ASSERT_EQ(MV_CreateEpubFromDir(book_.c_str(), epub.c_str()), 0);
-  std::string bytes = Read(epub);
+  std::string bytes = ReadFile(epub);
   ASSERT_GT(bytes.size(), 58u);
   EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
   auto u16 = [&](size_t at) { return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8; };
@@ -117,7 +111,7 @@ TEST_F(SedgeTest, DeflatedEntriesReadBackWhole) {
     while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(got));
     EXPECT_EQ(got, 0) << name;  // a CRC mismatch is a read error
     zip_fclose(file);
-    EXPECT_EQ(data, Read(book_ + "/" + name)) << name;
+    EXPECT_EQ(data, ReadFile(book_ + "/" + name)) << name;
   }
   zip_close(archive);
 }
@@ -151,7 +145,7 @@ TEST_F(SedgeTest, FailuresLeaveNoPartialBook) {
   chmod((book_ + "/OEBPS/locked.txt").c_str(), 0);
   if (geteuid() != 0) {
     EXPECT_NE(MV_CreateEpubFromDir(book_.c_str(), epub.c_str()), 0);
-    EXPECT_EQ(Read(epub), "old book");
+    EXPECT_EQ(ReadFile(epub), "old book");
     EXPECT_EQ(FilesIn(root_), 2u);  // book/ and out.epub, no temporary file
   }
 }

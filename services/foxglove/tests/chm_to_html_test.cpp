@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foxglove_service.h"
+#include "nettle.h"
 #include "test_folder.h"
 
 namespace {
@@ -38,7 +39,7 @@ class ChmToHtml : public ::testing::Test {
 
   FoxgloveService* service = nullptr;
   Reports reports;
-  TestFolder dir;
+  TempFolder dir;
 };
 
 // Every file below folder, as relative paths ("a/b.htm"), folders with a trailing "/".

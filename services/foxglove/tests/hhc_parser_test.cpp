@@ -4,6 +4,7 @@
 #include "foxglove_service.h"
 #include "hhc_parser.h"
 #include "list_file.h"
+#include "nettle.h"
 #include "test_folder.h"
 
 namespace {
@@ -38,7 +39,7 @@ void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what; }
 class HhcParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(HhcParse, ReadsTree) {
-  TestFolder dir;
+  TempFolder dir;
   WriteFile(dir / "toc.hhc", GetParam().hhc);
   HHCParser parser;
   ASSERT_EQ(0, parser.Init((dir / "toc.hhc").c_str()));
@@ -110,7 +111,7 @@ const std::string kPageHead =
 const std::string kPageEnd = "</ul></div></body></html>";
 
 std::string TreePage(const std::string& hhc) {
-  TestFolder dir;
+  TempFolder dir;
   WriteFile(dir / "toc.hhc", hhc);
   HHCParser parser;
   if (parser.Init((dir / "toc.hhc").c_str()) != 0) return "no toc";
@@ -166,7 +167,7 @@ TEST(ListFile, FailedWritesGive704) {
   notOpen.Init("/nonexistent/frame.html", " ");
   EXPECT_EQ(FOXGLOVE_ERR_LIST_PAGE, notOpen.AddRecord(nullptr));
 
-  TestFolder dir;
+  TempFolder dir;
   node leaf;
   std::string name = "A";
   leaf.name = &name[0];
@@ -188,7 +189,7 @@ void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.title; }
 class IndexPage : public ::testing::TestWithParam<IndexCase> {};
 
 TEST_P(IndexPage, IsExact) {
-  TestFolder dir;
+  TempFolder dir;
   GenIndexFile((dir / "index.html").c_str(), GetParam().title.c_str(),
                (GetParam().title + "/frame.html").c_str());
   EXPECT_EQ(GetParam().page, ReadFile(dir / "index.html"));
@@ -216,7 +217,7 @@ TEST(IndexPage, UnwritableIsQuiet) {
 }
 
 TEST(CopyFileOrDir, CopiesSubFoldersAndReportsFailures) {
-  TestFolder dir;
+  TempFolder dir;
   MVMkdir((dir / "from").c_str());
   MVMkdir((dir / "from/sub").c_str());
   MVMkdir((dir / "to").c_str());

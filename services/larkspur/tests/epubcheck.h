@@ -8,6 +8,8 @@
 
 #include "platform.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -47,6 +49,13 @@ inline EpubcheckResult RunEpubcheck(const std::string& epub,
   }
   result.ran = run.started && !run.timedOut && result.output.find("EPUBCheck completed") != std::string::npos;
   return result;
+}
+
+// The test fails unless epubcheck ran and found no error in the book.
+inline void ExpectValidEpub(const std::string& epub) {
+  EpubcheckResult check = RunEpubcheck(epub);
+  EXPECT_TRUE(check.ran) << epub << "\n" << check.output;
+  EXPECT_EQ(check.errors, 0) << epub << "\n" << check.output;
 }
 
 #endif

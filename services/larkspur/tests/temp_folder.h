@@ -1,10 +1,8 @@
-// A test's own temporary folder and the small file helpers: the ones the
-// foxglove tests already have.
+// The larkspur tests' temporary folder and file helpers.
 #ifndef LARKSPUR_TESTS_TEMP_FOLDER_H
 #define LARKSPUR_TESTS_TEMP_FOLDER_H
 
-#include "../../foxglove/tests/test_folder.h"
-
-using TempFolder = TestFolder;
+#include "nettle.h"
+#include "test_folder.h"
 
 #endif

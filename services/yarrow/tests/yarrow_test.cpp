@@ -94,9 +94,7 @@ class Yarrow : public ::testing::Test {
 
   void ExpectValidBook() {
     ASSERT_TRUE(MVIsFileExists(book.c_str()));
-    EpubcheckResult check = RunEpubcheck(book);
-    EXPECT_TRUE(check.ran) << check.output;
-    EXPECT_EQ(0, check.errors) << check.output;
+    ExpectValidEpub(book);
   }
 
   TempFolder dir;

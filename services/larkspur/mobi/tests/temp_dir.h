@@ -4,6 +4,6 @@
 
 #include "../../tests/temp_folder.h"
 
-using TempDir = TestFolder;
+using TempDir = TempFolder;
 
 #endif

@@ -1,8 +1,9 @@
-// A temporary folder per test, and small file helpers.
-#ifndef FOXGLOVE_TESTS_TEST_FOLDER_H
-#define FOXGLOVE_TESTS_TEST_FOLDER_H
+// A temporary folder per test, and the small file helpers the tests share.
+#ifndef TESTS_SUPPORT_TEST_FOLDER_H
+#define TESTS_SUPPORT_TEST_FOLDER_H
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <signal.h>
@@ -10,18 +11,20 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "nettle.h"
-
-class TestFolder {
+// Removed with everything in it when the test ends (links are removed, never followed).
+class TempFolder {
  public:
-  TestFolder() {
+  TempFolder() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/foxglove-XXXXXX";
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/converter-test-XXXXXX";
     if (char* made = mkdtemp(&pattern[0])) path_ = made;
   }
-  ~TestFolder() {
-    if (!path_.empty()) MVDeleteDir(path_.c_str());
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
@@ -57,6 +60,11 @@ inline std::string ReadFile(const std::string& path) {
 
 inline void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+inline bool IsFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 inline bool IsDir(const std::string& path) {

@@ -101,7 +101,7 @@ TEST_P(WholeFileSlotTest, ConvertsOrGivesItsCode) {
   std::string work = folder_ / "Arbeit \xC3\xBC";
   MVMkdir(work.c_str());
   ASSERT_TRUE(MVIsFileOrDirExists(work.c_str()));
-  std::string epub = folder_ / "B\xC3\xBCcher & more.epub";
+  std::string epub = folder_ / "B\xC3\xBC" "cher & more.epub";
   slotCancelAt = 0;
   EXPECT_EQ(Run(c, work, epub), c.expected);
   EXPECT_FALSE(MVIsFileOrDirExists((work + "/epub_temp").c_str()));

@@ -60,12 +60,6 @@ void ExpectClean(const TempFolder& work) {
   EXPECT_FALSE(MVIsFileOrDirExists((work / "process_tmp").c_str()));
 }
 
-void ExpectValid(const std::string& epub) {
-  EpubcheckResult check = RunEpubcheck(epub);
-  EXPECT_TRUE(check.ran) << check.output;
-  EXPECT_EQ(check.errors, 0) << check.output;
-}
-
 using Reports = std::vector<std::pair<int, int>>;
 
 }  // namespace
@@ -84,8 +78,8 @@ TEST(TxtJob, ProgressAndPages) {
   EXPECT_EQ(two.reports, (Reports{{1, 3}, {2, 3}, {3, 3}}));
   EXPECT_NE(Unzip(work / "120.epub", "OEBPS/page-2.html").find("line 119"), std::string::npos);
   ExpectClean(work);
-  ExpectValid(work / "empty.epub");
-  ExpectValid(work / "120.epub");
+  ExpectValidEpub(work / "empty.epub");
+  ExpectValidEpub(work / "120.epub");
 }
 
 TEST(TxtJob, LinesAndEncodings) {
@@ -110,7 +104,7 @@ TEST(TxtJob, LinesAndEncodings) {
       EXPECT_EQ(page.find(c.absent), std::string::npos) << n << page;
     }
   }
-  ExpectValid(work / "case4.epub");
+  ExpectValidEpub(work / "case4.epub");
 }
 
 TEST(TxtJob, ErrorCodes) {
@@ -135,7 +129,7 @@ TEST(MobiJob, ProgressOfBooksWithAndWithoutCover) {
     std::string opf = Unzip(work / "book.epub", "OEBPS/content.opf");
     EXPECT_NE(opf.find("A Gardener\xE2\x80\x99s Notebook"), std::string::npos) << opf;
     EXPECT_NE(opf.find("Tobias Fenwick"), std::string::npos);
-    ExpectValid(work / "book.epub");
+    ExpectValidEpub(work / "book.epub");
   }
 }
 
@@ -163,7 +157,7 @@ TEST(MobiJob, SyntheticBooksOfEveryCompression) {
     std::string page = Unzip(work / "book.epub", "OEBPS/page-1.html");
     EXPECT_NE(page.find(std::string(9000, 'z')), std::string::npos) << compression;
     EXPECT_NE(page.find("href=\"#filepos180\""), std::string::npos) << page;
-    ExpectValid(work / "book.epub");
+    ExpectValidEpub(work / "book.epub");
   }
 }
 

@@ -45,9 +45,7 @@ struct Book {
   void Check() {
     std::string epub = work / "book.epub";
     ASSERT_EQ(builder.Finish(epub.c_str()), 0);
-    EpubcheckResult check = RunEpubcheck(epub);
-    EXPECT_TRUE(check.ran) << check.output;
-    EXPECT_EQ(check.errors, 0) << check.output;
+    ExpectValidEpub(epub);
   }
 };
 

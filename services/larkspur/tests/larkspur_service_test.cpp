@@ -48,9 +48,7 @@ TEST_F(EpubServiceTest, BookThroughTheTablePassesEpubcheck) {
   std::string epub = folder_ / "book.epub";
   ASSERT_EQ(service_->FinishEpub(h, epub.c_str()), 0);
   EXPECT_TRUE(MVIsFileOrDirExists(TempDir().c_str()));  // Finish leaves the folder
-  EpubcheckResult check = RunEpubcheck(epub);
-  EXPECT_TRUE(check.ran);
-  EXPECT_EQ(check.errors, 0) << check.output;
+  ExpectValidEpub(epub);
   service_->ReleaseEpub(h);
   EXPECT_EQ(*h, nullptr);
   EXPECT_FALSE(MVIsFileOrDirExists(TempDir().c_str()));
@@ -108,9 +106,7 @@ TEST_P(WholeFileSlotTest, ConvertsOrGivesItsCode) {
   EXPECT_FALSE(MVIsFileOrDirExists((work + "/process_tmp").c_str()));
   if (c.expected != 0) return;
   EXPECT_GT(slotReports, 0);
-  EpubcheckResult check = RunEpubcheck(epub);
-  EXPECT_TRUE(check.ran) << check.output;
-  EXPECT_EQ(check.errors, 0) << check.output;
+  ExpectValidEpub(epub);
 
   // Cancelled at its first report: 0, and the job leaves nothing behind.
   std::string cancelled = folder_ / "cancelled.epub";

@@ -7,7 +7,7 @@
 #include "mobi/mobi_reader.h"
 #include "mobi_writer.h"
 #include "nettle.h"
-#include "temp_dir.h"
+#include "../../tests/temp_folder.h"
 
 using mobitest::Book;
 using mobitest::Bytes;
@@ -31,7 +31,7 @@ struct Converted {
   std::vector<std::string> images;
 };
 
-Converted Convert(const TempDir& dir, const Bytes& file) {
+Converted Convert(const TempFolder& dir, const Bytes& file) {
   Converted c;
   std::string path = dir / "book.mobi";
   mobitest::WriteFile(path, file);
@@ -66,7 +66,7 @@ Book PictureBook(uint16_t compression) {
 
 TEST(MobiReader, ConvertsEveryCompressionAlike) {
   for (uint16_t compression : {1, 2, 17480}) {
-    TempDir dir;
+    TempFolder dir;
     Converted c = Convert(dir, mobitest::BuildBook(PictureBook(compression)));
     ASSERT_EQ(c.open, 0);
     ASSERT_EQ(c.result, 0) << compression;
@@ -86,7 +86,7 @@ TEST(MobiReader, ConvertsEveryCompressionAlike) {
 }
 
 TEST(MobiReader, FileposAnchorsAndLinks) {
-  TempDir dir;
+  TempFolder dir;
   Converted c = Convert(dir, mobitest::BuildBook(PictureBook(2)));
   ASSERT_EQ(c.result, 0);
   EXPECT_NE(c.html.find("<a href=\"#filepos400\">to the chapter</a>"), std::string::npos) << c.html;
@@ -98,7 +98,7 @@ TEST(MobiReader, FileposAnchorsAndLinks) {
 TEST(MobiReader, AnchorsNeverLandInsideATagOrPastTheEnd) {
   Book b;
   b.text = "<html><body><p class=\"x\">one</p><a filepos=12 >a</a><a filepos=99999>b</a></body></html>";
-  TempDir dir;
+  TempFolder dir;
   Converted c = Convert(dir, mobitest::BuildBook(b));
   ASSERT_EQ(c.result, 0);
   EXPECT_NE(c.html.find("id=\"filepos12\""), std::string::npos) << c.html;
@@ -112,7 +112,7 @@ TEST(MobiReader, TextAndAuthorInTheBookEncoding) {
   b.title = "Caf\xE9";
   b.author = "Fenwick, Tobias";
   b.text = "<html><body><p>na\xEFve</p></body></html>";
-  TempDir dir;
+  TempFolder dir;
   Converted c = Convert(dir, mobitest::BuildBook(b));
   ASSERT_EQ(c.result, 0);
   EXPECT_EQ(c.title, "Caf\xC3\xA9");
@@ -135,7 +135,7 @@ TEST(MobiReader, RefusedBooks) {
   for (const auto& c : cases) {
     Book b;
     c.spoil(b);
-    TempDir dir;
+    TempFolder dir;
     Converted r = Convert(dir, mobitest::BuildBook(b));
     EXPECT_EQ(r.open, c.open) << c.what;
     if (r.open == 0) {
@@ -208,7 +208,7 @@ TEST(MobiReader, HostileVariants) {
     for (size_t at = 16; at < 16 + 512; at += 2) mobitest::Put16(rs[h + 1], at, 0xFFFF);
   });
   for (const auto& c : cases) {
-    TempDir dir;
+    TempFolder dir;
     Converted r = Convert(dir, c.file);
     EXPECT_TRUE(r.open == 0 || r.open == EPUB_ERR_NOT_MOBI) << c.what << " " << r.open;
     if (r.open == 0) {
@@ -257,7 +257,7 @@ TEST(MobiReader, CorpusBooks) {
       {"encryption-field-set.mobi", 0, -1, ""},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    TempFolder dir;
     MobiReader reader;
     ASSERT_EQ(reader.Open((kCorpus + "/mobi/" + c.file).c_str()), c.open) << c.file;
     if (c.open != 0) continue;

@@ -463,8 +463,9 @@ struct Cleaner {
 void CleanTexts(xmlNodePtr node) {
   for (; node; node = node->next) {
     if (node->type == XML_TEXT_NODE && node->content) {
-      std::string text = CleanXmlText(reinterpret_cast<const char*>(node->content));
-      if (text != reinterpret_cast<const char*>(node->content)) xmlNodeSetContent(node, X(text.c_str()));
+      const char* content = reinterpret_cast<const char*>(node->content);
+      size_t size = std::strlen(content);
+      if (CleanXmlPrefix(content, size) < size) xmlNodeSetContent(node, X(CleanXmlText(content).c_str()));
     }
     CleanTexts(node->children);
   }

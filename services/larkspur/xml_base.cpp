@@ -78,36 +78,44 @@ XmlAttributeList& XmlAttributeList::Add(const std::string& name, const std::stri
   return *this;
 }
 
-std::string CleanXmlText(const char* text) {
-  static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-  std::string out;
-  if (!text) return out;
-  size_t size = std::strlen(text);
-  out.reserve(size);
+size_t CleanXmlPrefix(const char* text, size_t size) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   size_t i = 0;
   while (i < size) {
     unsigned char c = p[i];
     if (c < 0x80) {
-      if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += static_cast<char>(c);
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return i;
       ++i;
       continue;
     }
     size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (len == 1 || i + len > size || !os::IsValidUtf8(text + i, len)) {
-      out += kReplacement;
+    if (len == 1 || i + len > size || !os::IsValidUtf8(text + i, len)) return i;
+    if (len == 3 && c == 0xEF && p[i + 1] == 0xBF && p[i + 2] >= 0xBE) return i;
+    i += len;
+  }
+  return size;
+}
+
+std::string CleanXmlText(const char* text) {
+  static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+  std::string out;
+  if (!text) return out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  size_t size = std::strlen(text);
+  out.reserve(size);
+  for (size_t i = 0;;) {
+    size_t kept = CleanXmlPrefix(text + i, size - i);
+    out.append(text + i, kept);
+    i += kept;
+    if (i == size) return out;
+    // A control character goes; U+FFFE, U+FFFF or a bad byte becomes U+FFFD.
+    if (p[i] < 0x80) {
       ++i;
       continue;
     }
-    // U+FFFE and U+FFFF are not XML characters.
-    if (len == 3 && c == 0xEF && p[i + 1] == 0xBF && p[i + 2] >= 0xBE) {
-      out += kReplacement;
-    } else {
-      out.append(text + i, len);
-    }
-    i += len;
+    out += kReplacement;
+    i += p[i] == 0xEF && i + 2 < size && p[i + 1] == 0xBF && (p[i + 2] & 0xFE) == 0xBE ? 3 : 1;
   }
-  return out;
 }
 
 XMLBase::XMLBase() : doc(nullptr), root(nullptr), lastFound(nullptr) {
@@ -287,6 +295,8 @@ void XMLBase::NormalizeText(xmlNodePtr node) {
   // Only these nodes hold text of their own (an empty element has none).
   if (node->type != XML_TEXT_NODE && node->type != XML_CDATA_SECTION_NODE && node->type != XML_COMMENT_NODE) return;
   if (!node->content) return;
+  // Most texts hold none of the bytes below: no copy for them.
+  if (!std::strpbrk(reinterpret_cast<const char*>(node->content), "\x92\x93\x94\x97\xA0\xC2\xE7")) return;
   std::string text = reinterpret_cast<const char*>(node->content);
   auto mapped = [](unsigned char c) -> char {
     switch (c) {

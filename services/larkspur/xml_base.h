@@ -88,5 +88,7 @@ xmlXPathObjectPtr XPathFind(xmlDocPtr doc, const char* expression);
 // Text fit for an XML document: invalid UTF-8 becomes U+FFFD and control
 // characters other than tab, line feed and carriage return are dropped.
 std::string CleanXmlText(const char* text);
+// Length of the longest prefix of the text that CleanXmlText keeps as it is.
+size_t CleanXmlPrefix(const char* text, size_t size);
 
 #endif

@@ -226,6 +226,9 @@ void MobiReader::DecodeText(std::string* textOut) {
   text.clear();
   std::vector<uint8_t> record;
   const size_t recordSize = info->recordSize;
+  // One allocation for the whole text; a PalmDOC record expands at most
+  // fivefold, so a hostile record count cannot make it huge.
+  text.reserve(std::min<uint64_t>(uint64_t(info->textRecordCount) * recordSize, uint64_t(fileSize) * 8));
   for (uint32_t k = 1; k <= info->textRecordCount; ++k) {
     if (!ReadRecord(k, &record)) continue;
     size_t length = record.size() - TrailingEntriesSize(record.data(), record.size(), extraFlags);
@@ -274,8 +277,21 @@ int MobiReader::WriteText(const char* htmlPath) {
   marked.append(text, from, std::string::npos);
   std::string().swap(text);
 
+  // What regex_replace would give, appended a piece at a time: its output
+  // iterator grows the string one character after another.
   static const boost::regex link("<a filepos=['\"]{0,1}0*(\\d+)['\"]{0,1} *>");
-  std::string html = boost::regex_replace(marked, link, "<a href=\"#filepos$1\">");
+  std::string html;
+  html.reserve(marked.size());
+  auto done = marked.cbegin();
+  for (boost::sregex_iterator it(marked.cbegin(), marked.cend(), link), end; it != end; ++it) {
+    html.append(done, (*it)[0].first);
+    html += "<a href=\"#filepos";
+    html.append((*it)[1].first, (*it)[1].second);
+    html += "\">";
+    done = (*it)[0].second;
+  }
+  html.append(done, marked.cend());
+  std::string().swap(marked);
 
   FILE* out = std::fopen(htmlPath, "wb");
   if (!out) return -1;

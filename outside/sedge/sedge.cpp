@@ -3,14 +3,19 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -41,12 +46,104 @@ bool ListFiles(const std::string& folder, const std::string& relative, std::vect
   return true;
 }
 
+const int kLevel = 6;
+
+// Files from this size on are deflated in pieces on several threads, as pigz
+// does: each piece is primed with the 32 KB before it and ends on a byte
+// boundary (a sync flush), so that the pieces join into one deflate stream.
+const size_t kPiece = 128 * 1024;
+const size_t kWindow = 32 * 1024;
+const off_t kPiecesFrom = 4 * kPiece;
+const unsigned kMaxWorkers = 4;
+
+bool ReadAt(int fd, unsigned char* buffer, size_t length, off_t offset) {
+  while (length > 0) {
+    ssize_t got = pread(fd, buffer, length, offset);
+    if (got <= 0) {
+      if (got < 0 && errno == EINTR) continue;
+      return false;
+    }
+    buffer += got;
+    length -= static_cast<size_t>(got);
+    offset += got;
+  }
+  return true;
+}
+
+// Deflates `length` bytes at `in` into the end of `out`, finishing the stream or
+// flushing it to a byte boundary.
+bool DeflateInto(z_stream& stream, const unsigned char* in, size_t length, bool finish, std::string& out) {
+  stream.next_in = const_cast<unsigned char*>(in);
+  stream.avail_in = static_cast<uInt>(length);
+  size_t done = out.size();
+  for (;;) {
+    out.resize(done + deflateBound(&stream, stream.avail_in) + 16);
+    stream.next_out = reinterpret_cast<unsigned char*>(&out[done]);
+    stream.avail_out = static_cast<uInt>(out.size() - done);
+    int status = deflate(&stream, finish ? Z_FINISH : Z_SYNC_FLUSH);
+    done = out.size() - stream.avail_out;
+    if (status == Z_STREAM_ERROR) return false;
+    if (finish ? status == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0) break;
+  }
+  out.resize(done);
+  return true;
+}
+
+// The file of `size` bytes at fd in pieces; raw deflate data, and the CRC-32 of the file.
+bool DeflatePieces(int fd, off_t size, std::string& out, zip_uint32_t& crc) {
+  const size_t count = static_cast<size_t>((size + kPiece - 1) / kPiece);
+  std::vector<std::string> pieces(count);
+  std::vector<uLong> sums(count);
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    z_stream stream{};
+    if (deflateInit2(&stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      failed = true;
+      return;
+    }
+    std::vector<unsigned char> in(kWindow + kPiece);
+    for (size_t k; !failed && (k = next++) < count;) {
+      const off_t start = static_cast<off_t>(k * kPiece);
+      const size_t primer = k == 0 ? 0 : kWindow;
+      const size_t length = static_cast<size_t>(std::min<off_t>(kPiece, size - start));
+      bool ok = ReadAt(fd, in.data(), primer + length, start - static_cast<off_t>(primer)) &&
+                deflateReset(&stream) == Z_OK &&
+                (primer == 0 || deflateSetDictionary(&stream, in.data(), static_cast<uInt>(primer)) == Z_OK) &&
+                DeflateInto(stream, in.data() + primer, length, k + 1 == count, pieces[k]);
+      sums[k] = crc32(0, in.data() + primer, static_cast<uInt>(length));
+      if (!ok) failed = true;
+    }
+    deflateEnd(&stream);
+  };
+  unsigned workers = std::min<unsigned>({std::max(1u, std::thread::hardware_concurrency()), kMaxWorkers,
+                                         static_cast<unsigned>(count)});
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  if (failed) return false;
+  size_t total = 0;
+  for (const std::string& piece : pieces) total += piece.size();
+  out.clear();
+  out.reserve(total);
+  uLong sum = crc32(0, nullptr, 0);
+  for (size_t k = 0; k < count; ++k) {
+    out += pieces[k];
+    std::string().swap(pieces[k]);
+    off_t length = std::min<off_t>(kPiece, size - static_cast<off_t>(k * kPiece));
+    sum = crc32_combine(sum, sums[k], length);
+  }
+  crc = static_cast<zip_uint32_t>(sum);
+  return true;
+}
+
 // Deflates files for the container with one zlib stream that every file
 // reuses: libzip would set up a fresh deflate state (and its buffers) for each
 // entry, which costs more than the compression of a small page.
 class Deflater {
  public:
-  Deflater() { ok_ = deflateInit2(&stream_, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+  Deflater() { ok_ = deflateInit2(&stream_, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
   ~Deflater() {
     if (ok_) deflateEnd(&stream_);
   }
@@ -59,6 +156,13 @@ class Deflater {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     out.clear();
+    struct stat st;
+    if (fstat(fileno(file), &st) == 0 && st.st_size >= kPiecesFrom) {
+      bool good = DeflatePieces(fileno(file), st.st_size, out, crc);
+      size = static_cast<zip_uint64_t>(st.st_size);
+      std::fclose(file);
+      return good;
+    }
     size = 0;
     uLong sum = crc32(0, nullptr, 0);
     bool good = true;

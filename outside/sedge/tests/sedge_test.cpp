@@ -96,13 +96,16 @@ TEST_F(SedgeTest, DeflatedEntriesReadBackWhole) {
   std::string big;
   for (int i = 0; big.size() < 300000; ++i) big += "line " + std::to_string(i * 7919 % 1000) + "\n";
   Write("OEBPS/big.html", big);
+  std::string huge;  // large enough to be deflated in pieces on several threads
+  for (int i = 0; huge.size() < 1500000; ++i) huge += "row " + std::to_string(i * 7919 % 100003) + " of a long page\n";
+  Write("OEBPS/huge.html", huge);
   Write("OEBPS/empty.css", "");
   std::string epub = root_ + "/out.epub";
   ASSERT_EQ(MV_CreateEpubFromDir(book_.c_str(), epub.c_str()), 0);
   int error = 0;
   zip_t* archive = zip_open(epub.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
   ASSERT_NE(archive, nullptr);
-  for (const char* name : {"OEBPS/big.html", "OEBPS/empty.css", "OEBPS/content.opf"}) {
+  for (const char* name : {"OEBPS/big.html", "OEBPS/huge.html", "OEBPS/empty.css", "OEBPS/content.opf"}) {
     zip_file_t* file = zip_fopen(archive, name, 0);
     ASSERT_NE(file, nullptr) << name;
     std::string data;

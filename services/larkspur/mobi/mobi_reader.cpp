@@ -266,36 +266,35 @@ int MobiReader::WriteText(const char* htmlPath) {
   places.reserve(anchors.size());
   for (const auto& a : anchors) places.emplace_back(a.second, a.first);
   std::sort(places.begin(), places.end());
-  std::string marked;
-  marked.reserve(text.size() + places.size() * 32);
-  size_t from = 0;
-  for (const auto& place : places) {
-    marked.append(text, from, place.first - from);
-    marked += "<a id=\"filepos" + place.second + "\" />";
-    from = place.first;
-  }
-  marked.append(text, from, std::string::npos);
-  std::string().swap(text);
 
-  // What regex_replace would give, appended a piece at a time: its output
-  // iterator grows the string one character after another.
-  static const boost::regex link("<a filepos=['\"]{0,1}0*(\\d+)['\"]{0,1} *>");
-  std::string html;
-  html.reserve(marked.size());
-  auto done = marked.cbegin();
-  for (boost::sregex_iterator it(marked.cbegin(), marked.cend(), link), end; it != end; ++it) {
-    html.append(done, (*it)[0].first);
-    html += "<a href=\"#filepos";
-    html.append((*it)[1].first, (*it)[1].second);
-    html += "\">";
-    done = (*it)[0].second;
-  }
-  html.append(done, marked.cend());
-  std::string().swap(marked);
-
+  // The text goes out piece by piece, with the anchors put in at their places
+  // and the filepos links made into hrefs. An anchor never falls inside a tag,
+  // so the links found in the text are the ones the anchored text holds.
   FILE* out = std::fopen(htmlPath, "wb");
   if (!out) return -1;
-  bool ok = std::fwrite(html.data(), 1, html.size(), out) == html.size();
+  std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
+  bool ok = true;
+  auto put = [&](const char* data, size_t size) { ok = ok && std::fwrite(data, 1, size, out) == size; };
+  size_t done = 0, next = 0;
+  auto textUpTo = [&](size_t limit) {
+    for (; next < places.size() && places[next].first <= limit; ++next) {
+      size_t at = std::max(places[next].first, done);
+      put(text.data() + done, at - done);
+      done = at;
+      std::string anchor = "<a id=\"filepos" + places[next].second + "\" />";
+      put(anchor.data(), anchor.size());
+    }
+    put(text.data() + done, limit - done);
+    done = limit;
+  };
+  static const boost::regex link("<a filepos=['\"]{0,1}0*(\\d+)['\"]{0,1} *>");
+  for (boost::sregex_iterator it(text.cbegin(), text.cend(), link), end; it != end; ++it) {
+    textUpTo(size_t(it->position()));
+    std::string href = "<a href=\"#filepos" + (*it)[1].str() + "\">";
+    put(href.data(), href.size());
+    done = size_t(it->position() + it->length());
+  }
+  textUpTo(text.size());
   ok = std::fflush(out) == 0 && ok;
   ok = std::fclose(out) == 0 && ok;
   return ok ? 0 : -1;

@@ -32,7 +32,10 @@ inline EpubcheckResult RunEpubcheck(const std::string& epub,
   os::ProcessOptions options;
   options.timeoutMs = 180000;
   options.outputFile = log;
-  os::ProcessResult run = os::RunProcess({"java", "-jar", jar, epub}, options);
+  // A short run gains nothing from the optimising compiler and parallel
+  // collector; without them a check takes a third of the processor time.
+  os::ProcessResult run = os::RunProcess(
+      {"java", "-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC", "-XX:CICompilerCount=1", "-jar", jar, epub}, options);
   {
     std::ifstream in(log, std::ios::binary);
     result.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -1,5 +1,6 @@
 #include "huff_cdic_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -139,8 +140,10 @@ size_t HuffCdicDecoder::DecompressRecord(const uint8_t* input, size_t inputLengt
   outStart = outCursor = output;
   outLimit = output + outputSize;
   // Work for one record: enough for any real dictionary, bounded for a hostile one.
-  budget = 64 * outputSize + 4096;
+  budget = std::min(64 * outputSize + 4096, bookBudget);
+  const size_t granted = budget;
   stopped = false;
   Unpack(input, inputLength, 0);
+  bookBudget -= granted - budget;
   return static_cast<size_t>(outCursor - outStart);
 }

@@ -16,6 +16,8 @@ class HuffCdicDecoder {
   size_t DecompressRecord(const uint8_t* input, size_t inputLength, uint8_t* output,
                           size_t outputSize);
   bool Failed() const { return failed; }
+  // Codes the whole book may take, over all its records (every record has its own limit too).
+  void SetBookBudget(size_t codes) { bookBudget = codes; }
 
  private:
   void Unpack(const uint8_t* bits, size_t length, int depth);
@@ -30,6 +32,7 @@ class HuffCdicDecoder {
   uint8_t* outLimit = nullptr;
   uint8_t* outCursor = nullptr;
   size_t budget = 0;  // codes left for this record; a branching dictionary cannot run away
+  size_t bookBudget = SIZE_MAX;  // codes left for the book, so many records cannot either
   bool stopped = false;
   bool failed = true;
 };

@@ -111,6 +111,12 @@ bool MobiReader::ReadRecord(uint32_t k, std::vector<uint8_t>* data) {
   return length > 0 && MVFileStreamRead(data->data(), int(length), 1, stream) == int(length);
 }
 
+size_t MobiReader::TextLimit() const {
+  // No real book's text is 16 times its file (PalmDOC gives at most 5 times);
+  // a hostile dictionary would otherwise fill gigabytes from a small file.
+  return std::max<size_t>(16 * size_t(fileSize), 64 << 10);
+}
+
 uint32_t MobiReader::Field32(size_t offset) const {
   return offset + 4 <= record0.size() ? Be32(&record0[offset]) : 0;
 }
@@ -149,6 +155,7 @@ int MobiReader::ReadRecord0() {
       if (!ReadRecord(uint32_t(huff + i), &cdics[i - 1])) return -1;
     decoder = new HuffCdicDecoder;
     decoder->Init(huffRecord, cdics);
+    decoder->SetBookBudget(TextLimit());  // real dictionaries write bytes with every code or two
   }
   return 0;
 }
@@ -225,15 +232,16 @@ void MobiReader::DecodeText(std::string* textOut) {
   std::string& text = *textOut;
   text.clear();
   std::vector<uint8_t> record;
-  const size_t recordSize = info->recordSize;
+  const size_t limit = TextLimit();
   // One allocation for the whole text; a PalmDOC record expands at most
   // fivefold, so a hostile record count cannot make it huge.
-  text.reserve(std::min<uint64_t>(uint64_t(info->textRecordCount) * recordSize, uint64_t(fileSize) * 8));
-  for (uint32_t k = 1; k <= info->textRecordCount; ++k) {
+  text.reserve(std::min<uint64_t>(uint64_t(info->textRecordCount) * info->recordSize, uint64_t(fileSize) * 8));
+  for (uint32_t k = 1; k <= info->textRecordCount && text.size() < limit; ++k) {
     if (!ReadRecord(k, &record)) continue;
     size_t length = record.size() - TrailingEntriesSize(record.data(), record.size(), extraFlags);
     if (length == 0) continue;
     size_t start = text.size();
+    const size_t recordSize = std::min<size_t>(info->recordSize, limit - start);
     if (info->compression == kNone) {
       length = std::min(length, recordSize);
       if (record[length - 1] == 0) --length;

@@ -64,6 +64,8 @@ class MobiReader {
   int WriteImages();
   bool WriteImageRecord(uint32_t k, std::string* name);
   uint32_t RecordLength(uint32_t k) const;
+  // The most decoded text a book of this file size may have.
+  size_t TextLimit() const;
   uint32_t Field32(size_t offset) const;
   uint16_t Field16(size_t offset) const;
   std::string ToUtf8(const char* bytes, size_t size) const;

@@ -105,6 +105,21 @@ TEST(HuffCdic, BranchingDictionaryStopsWithinItsBudget) {
   EXPECT_TRUE(d.Failed());
 }
 
+TEST(HuffCdic, RecordsShareTheBooksBudget) {
+  // Entry 1 is entry 0 sixteen times, entry 0 an empty literal: 17 codes of
+  // work per use, no output, and each record alone well within its limit.
+  HuffCdicDecoder d = MakeDecoder({{true, {}}, {false, Bytes(16, mobitest::HuffCdic::Code(0))}});
+  d.SetBookBudget(1000);
+  Bytes in(8, mobitest::HuffCdic::Code(1));
+  int records = 0;
+  while (!d.Failed() && records < 100) {
+    Huff(d, in);
+    ++records;
+  }
+  EXPECT_TRUE(d.Failed());
+  EXPECT_EQ(records, 1000 / (8 * 17) + 1);
+}
+
 TEST(HuffCdic, BadTablesFail) {
   mobitest::HuffCdic good = mobitest::MakeHuffCdic();
   struct Case {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 
 #include <boost/regex.hpp>
@@ -262,7 +263,9 @@ int MobiReader::WriteText(const char* htmlPath) {
   DecodeText(&text);
 
   // Every tag with a filepos attribute marks a place that a link may point at.
-  static const boost::regex target("<[^<>]+filepos=['\"]{0,1}(\\d+)[^<>]*>");
+  // The look-ahead first asks that the tag closes, so an unclosed one fails at
+  // once rather than once for every "filepos=" in it.
+  static const boost::regex target("<(?=[^<>]*>)[^<>]+filepos=['\"]{0,1}(\\d+)[^<>]*>");
   std::map<std::string, size_t> anchors;  // id digits -> byte position
   for (boost::sregex_iterator it(text.begin(), text.end(), target), end; it != end; ++it) {
     std::string digits = (*it)[1].str();
@@ -295,12 +298,18 @@ int MobiReader::WriteText(const char* htmlPath) {
     put(text.data() + done, limit - done);
     done = limit;
   };
-  static const boost::regex link("<a filepos=['\"]{0,1}0*(\\d+)['\"]{0,1} *>");
-  for (boost::sregex_iterator it(text.cbegin(), text.cend(), link), end; it != end; ++it) {
-    textUpTo(size_t(it->position()));
-    std::string href = "<a href=\"#filepos" + (*it)[1].str() + "\">";
-    put(href.data(), href.size());
-    done = size_t(it->position() + it->length());
+  // The number without its leading zeros ("0" for zeros only), in a form that
+  // does not try every split of a long run of zeros.
+  static const boost::regex link("<a filepos=['\"]{0,1}0*([1-9]\\d*|0)['\"]{0,1} *>");
+  try {
+    for (boost::sregex_iterator it(text.cbegin(), text.cend(), link), end; it != end; ++it) {
+      textUpTo(size_t(it->position()));
+      std::string href = "<a href=\"#filepos" + (*it)[1].str() + "\">";
+      put(href.data(), href.size());
+      done = size_t(it->position() + it->length());
+    }
+  } catch (const std::exception&) {
+    ok = false;  // the matcher's own limits: a text no book has
   }
   textUpTo(text.size());
   ok = std::fflush(out) == 0 && ok;
@@ -317,6 +326,12 @@ int MobiReader::ConvertToHtml(const char* htmlPath) {
   if (ReadRecord0() != 0 || ReadHeader() != 0) return -1;
   const char* encoding = info->encoding == 1252 ? "windows-1252" : info->encoding == 65001 ? "utf-8" : nullptr;
   if (!encoding) return -1;
-  if (WriteText(htmlPath) != 0 || WriteImages() != 0) return -1;
+  int written;
+  try {
+    written = WriteText(htmlPath);
+  } catch (const std::exception&) {
+    written = -1;  // the regular expressions' own limits: a text no book has
+  }
+  if (written != 0 || WriteImages() != 0) return -1;
   return FixMobiHtml(htmlPath, encoding, images) == 0 ? 0 : -1;
 }

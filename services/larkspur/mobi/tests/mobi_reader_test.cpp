@@ -106,6 +106,22 @@ TEST(MobiReader, AnchorsNeverLandInsideATagOrPastTheEnd) {
   EXPECT_NE(c.html.find("class=\"x\""), std::string::npos);
 }
 
+TEST(MobiReader, FileposTextThatMakesMatchingSlow) {
+  // A link number of many zeros, and an unclosed tag of many filepos
+  // attributes: both once made the matching give up.
+  Book b;
+  b.recordSize = 60000;
+  std::string unclosed = "<p ";
+  while (unclosed.size() < 25000) unclosed += "filepos=1";
+  b.text = "<html><body><a filepos=" + std::string(25000, '0') + ">zero</a><a filepos=007>seven</a>" +
+           unclosed + "</body></html>";
+  TempFolder dir;
+  Converted c = Convert(dir, mobitest::BuildBook(b));
+  ASSERT_EQ(c.result, 0);
+  EXPECT_NE(c.html.find("<a href=\"#filepos0\">zero</a>"), std::string::npos);
+  EXPECT_NE(c.html.find("<a href=\"#filepos7\">seven</a>"), std::string::npos);
+}
+
 TEST(MobiReader, TextAndAuthorInTheBookEncoding) {
   Book b;
   b.encoding = 1252;

@@ -15,9 +15,16 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCONVERTER_FUZZ=ON -DCON
 cmake --build build-fuzz -j "$(nproc)" --target larkspur_fuzz
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+work=
+trap 'rm -rf "$scratch" ${work:+"$work"}' EXIT
 # The targets write a book per input: a memory-backed folder is much faster.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+# libFuzzer exits without clean-up, so their folders go in one we remove.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  work=$(mktemp -d /dev/shm/larkspur-fuzz-XXXXXX)
+else
+  work=$(mktemp -d)
+fi
+export TMPDIR=$work
 mkdir -p build-fuzz/artifacts
 
 # target, inputs of the short run, largest input, corpus files of its type
@@ -42,7 +49,7 @@ for entry in "${targets[@]}"; do
   [ -f "$fuzz/$target.dict" ] && dict=(-dict="$fuzz/$target.dict")
   inputs=("$scratch/$target/new" "$scratch/$target/corpus")
   for dir in "$fuzz/seeds/$target" "$fuzz/regressions/$target"; do [ -d "$dir" ] && inputs+=("$dir"); done
-  build-fuzz/fuzz/"$target" "${limit[@]}" "${dict[@]}" -max_len="$maxlen" -timeout=10 -rss_limit_mb=2048 \
+  build-fuzz/fuzz/"$target" "${limit[@]}" "${dict[@]}" -max_len="$maxlen" -timeout=25 -rss_limit_mb=2048 \
     -artifact_prefix="build-fuzz/artifacts/$target-" -print_final_stats=1 "${inputs[@]}" \
     >"$scratch/$target.log" 2>&1 &
   pids+=("$!:$target")

@@ -555,8 +555,23 @@ char* XMLBase::ImportHtml(const char* pagePath, const char* sourceDir, const cha
     xmlXPathFreeObject(heads);
   }
   if (xmlXPathObjectPtr bodies = XPathFind(html, "//body")) {
-    for (xmlNodePtr node = bodies->nodesetval->nodeTab[0]; node; node = node->next) {
-      if (xmlNodePtr copy = xmlDocCopyNode(node, doc, 1)) xmlAddChild(root, copy);
+    // The body moves over rather than being copied, so the book is never held
+    // twice; its names stay in the parsed file's dictionary, which the page
+    // then shares.
+    bool move = !doc->dict || doc->dict == html->dict;
+    if (move && !doc->dict && html->dict) {
+      doc->dict = html->dict;
+      xmlDictReference(doc->dict);
+    }
+    for (xmlNodePtr node = bodies->nodesetval->nodeTab[0]; node;) {
+      xmlNodePtr next = node->next;
+      if (move) {
+        xmlUnlinkNode(node);
+        xmlAddChild(root, node);
+      } else if (xmlNodePtr copy = xmlDocCopyNode(node, doc, 1)) {
+        xmlAddChild(root, copy);
+      }
+      node = next;
     }
     xmlXPathFreeObject(bodies);
   }

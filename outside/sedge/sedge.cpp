@@ -94,34 +94,42 @@ bool DeflatePieces(int fd, off_t size, std::string& out, zip_uint32_t& crc) {
   const size_t count = static_cast<size_t>((size + kPiece - 1) / kPiece);
   std::vector<std::string> pieces(count);
   std::vector<uLong> sums(count);
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  auto work = [&] {
+  unsigned workers = std::min<unsigned>({std::max(1u, std::thread::hardware_concurrency()), kMaxWorkers,
+                                         static_cast<unsigned>(count)});
+  // Streams and buffers are made here, so that they come from this thread's
+  // heap, which the book's earlier work has already grown, not from fresh arenas.
+  struct Worker {
     z_stream stream{};
-    if (deflateInit2(&stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-      failed = true;
-      return;
-    }
-    std::vector<unsigned char> in(kWindow + kPiece);
+    std::vector<unsigned char> in;
+  };
+  std::vector<Worker> pool(workers);
+  bool ready = true;
+  for (Worker& w : pool) {
+    ready = deflateInit2(&w.stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK && ready;
+    w.in.resize(kWindow + kPiece);
+  }
+  for (std::string& piece : pieces) piece.reserve(deflateBound(&pool[0].stream, kPiece) + 16);
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{!ready};
+  auto work = [&](Worker& w) {
+    z_stream& stream = w.stream;
+    unsigned char* in = w.in.data();
     for (size_t k; !failed && (k = next++) < count;) {
       const off_t start = static_cast<off_t>(k * kPiece);
       const size_t primer = k == 0 ? 0 : kWindow;
       const size_t length = static_cast<size_t>(std::min<off_t>(kPiece, size - start));
-      bool ok = ReadAt(fd, in.data(), primer + length, start - static_cast<off_t>(primer)) &&
-                deflateReset(&stream) == Z_OK &&
-                (primer == 0 || deflateSetDictionary(&stream, in.data(), static_cast<uInt>(primer)) == Z_OK) &&
-                DeflateInto(stream, in.data() + primer, length, k + 1 == count, pieces[k]);
-      sums[k] = crc32(0, in.data() + primer, static_cast<uInt>(length));
+      bool ok = ReadAt(fd, in, primer + length, start - static_cast<off_t>(primer)) && deflateReset(&stream) == Z_OK &&
+                (primer == 0 || deflateSetDictionary(&stream, in, static_cast<uInt>(primer)) == Z_OK) &&
+                DeflateInto(stream, in + primer, length, k + 1 == count, pieces[k]);
+      sums[k] = crc32(0, in + primer, static_cast<uInt>(length));
       if (!ok) failed = true;
     }
-    deflateEnd(&stream);
   };
-  unsigned workers = std::min<unsigned>({std::max(1u, std::thread::hardware_concurrency()), kMaxWorkers,
-                                         static_cast<unsigned>(count)});
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work);
-  work();
+  for (unsigned i = 1; ready && i < workers; ++i) threads.emplace_back(work, std::ref(pool[i]));
+  if (ready) work(pool[0]);
   for (std::thread& t : threads) t.join();
+  for (Worker& w : pool) deflateEnd(&w.stream);
   if (failed) return false;
   size_t total = 0;
   for (const std::string& piece : pieces) total += piece.size();

@@ -9,6 +9,12 @@
 //   larkspur_bench [-r runs] [file.txt|file.mobi|file.prc|file.azw ...]
 // Without files: the largest and a mid-size corpus text and MOBI book, plus,
 // when ebook-convert is installed, a MOBI it makes from the largest text.
+// Figures as measured on 2026-12-16 (8 shared cores, busy; best of 7): the
+// 2 MB text in 0.16 s and 14 MB, pandoc -f commonmark 30x the time and 29x
+// the memory, calibre about 100x and 11x; a 770 KB MOBI in 0.17 s (0.22 s of
+// processor time, the packing runs on four threads) and 19 MB, mobitool 0.85x
+// the time and 0.64x the memory; the 150 KB corpus MOBI 0.03 s and 11 MB,
+// mobitool 0.5x of both (library start-up weighs most there).
 #include <dlfcn.h>
 #include <signal.h>
 #include <strings.h>

@@ -179,7 +179,9 @@ TEST(CloverFake, FailuresGiveClearCodes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.converter + " " + c.input + " " + c.html);
-    EXPECT_EQ(c.code, word_to_html_with(c.input.c_str(), c.html.c_str(), c.converter.c_str(), 500, nullptr));
+    // Only the hanging converter meets the short limit; the others get time to end on a loaded machine.
+    int limitMs = c.code == CLOVER_ERR_TIMEOUT ? 500 : 30000;
+    EXPECT_EQ(c.code, word_to_html_with(c.input.c_str(), c.html.c_str(), c.converter.c_str(), limitMs, nullptr));
     EXPECT_FALSE(IsFile(html));
     EXPECT_EQ(4u, Names(dir.path()).size()) << "a private folder was left behind";
   }

@@ -40,9 +40,10 @@ ImageFormat SniffImage(const char* path, const std::string& ext) {
   if (!file) return ImageFormat::kOther;
   size_t got = std::fread(head, 1, sizeof head, file);
   std::fclose(file);
-  if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return ImageFormat::kJpeg;
-  if (got >= 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) return ImageFormat::kPng;
-  if (got >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) return ImageFormat::kGif;
+  if (const char* raster = RasterImageExtension(head, got)) {
+    if (raster[0] == 'j') return ImageFormat::kJpeg;
+    return raster[0] == 'p' ? ImageFormat::kPng : ImageFormat::kGif;
+  }
   if (ext == "svg") {
     for (size_t i = 0; i < got; ++i) {
       if (head[i] == '<') return ImageFormat::kSvg;
@@ -604,6 +605,13 @@ bool IsUtf8File(const char* path) {
   valid = valid && !std::ferror(file) && os::IsValidUtf8(data.data(), carry);
   std::fclose(file);
   return valid;
+}
+
+const char* RasterImageExtension(const unsigned char* head, size_t n) {
+  if (n >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return "jpg";
+  if (n >= 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) return "png";
+  if (n >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) return "gif";
+  return nullptr;
 }
 
 bool ReadWholeFile(const char* path, std::string* bytes) {

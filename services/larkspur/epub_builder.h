@@ -89,6 +89,8 @@ int IsUtf8(const char* bytes, int n);
 std::string AnsiToUtf8(const char* bytes, int n);
 // Whether a whole file is UTF-8: a byte-order mark, or every byte valid UTF-8.
 bool IsUtf8File(const char* path);
+// "jpg", "png" or "gif" from an image's first bytes (8 are enough), else null.
+const char* RasterImageExtension(const unsigned char* head, size_t n);
 // The whole file into `bytes`; false when it cannot be opened or read.
 bool ReadWholeFile(const char* path, std::string* bytes);
 // A random RFC 4122 version 4 UUID as "urn:uuid:...".

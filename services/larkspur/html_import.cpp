@@ -112,21 +112,13 @@ const char* ImageExtension(const std::string& path) {
   if (!f) return nullptr;
   size_t n = std::fread(head, 1, sizeof head, f);
   std::fclose(f);
-  if (n >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return "jpg";
-  if (n >= 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) return "png";
-  if (n >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) return "gif";
-  return nullptr;  // other formats have no place in an EPUB 2 book
+  return RasterImageExtension(head, n);  // other formats have no place in an EPUB 2 book
 }
 
 // A stylesheet copy without the references it makes (their files are not in the book).
 bool CopyStylesheet(const std::string& source, const std::string& destination) {
-  FILE* in = std::fopen(source.c_str(), "rb");
-  if (!in) return false;
   std::string css;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) css.append(buffer, n);
-  std::fclose(in);
+  if (!ReadWholeFile(source.c_str(), &css)) return false;
   if (!os::IsValidUtf8(css)) css = os::Windows1252ToUtf8(css);
   std::string out;
   for (size_t i = 0; i < css.size();) {

@@ -5,8 +5,8 @@
 #include <wx/dynarray.h>
 
 #include "core/domain_product.h"
-#include "core/window_ids.h"
 #include "jobs/app_events.h"
+#include "jobs/conversion_host.h"
 #include "jobs/process_values.h"
 #include "service_progress.h"
 
@@ -21,7 +21,7 @@ std::function<int()>& StatusColumnSource() {
 int theStatusColumn = 0;
 
 void QueueRowStatus(int state, int percent) {
-  QueueToWindow(ID_FILE_LIST, new VoGridCellRenderCommandEvent(theCurrentRow, theStatusColumn, state, percent));
+  GetConversionHost().RowStatus(theCurrentRow, theStatusColumn, state, percent);
 }
 
 }  // namespace
@@ -46,19 +46,11 @@ void ConversionThreadExit(void* /*rows*/) {
   theThreadFinished = 1;
 }
 
-void NotifyConversionStarted() {
-  QueueToTopWindow(new wxCommandEvent(EVT_CONVERSION_STARTED, ID_MAIN_FRAME));
-}
+void NotifyConversionStarted() { GetConversionHost().ConversionStarted(); }
 
-void NotifyConversionFinished() {
-  QueueToTopWindow(new wxCommandEvent(EVT_CONVERSION_FINISHED, ID_MAIN_FRAME));
-}
+void NotifyConversionFinished() { GetConversionHost().ConversionFinished(); }
 
-void NotifyRowStarted(int row) {
-  wxCommandEvent* event = new wxCommandEvent(EVT_ROW_STARTED, ID_FILE_LIST);
-  event->SetInt(row);
-  QueueToWindow(ID_FILE_LIST, event);
-}
+void NotifyRowStarted(int row) { GetConversionHost().RowStarted(row); }
 
 void NotifyRowStopped() { QueueRowStatus(VoGridCellRenderCommandEvent::STATE_STOPPED, 0); }
 

@@ -1,0 +1,295 @@
+#include "jobs/conversion_loops.h"
+
+#include <vector>
+
+#include <wx/filefn.h>
+#include <wx/msgdlg.h>
+
+#include "core/app_util.h"
+#include "core/daily_log.h"
+#include "core/domain_product.h"
+#include "core/file_util.h"
+#include "core/product_identity.h"
+#include "foxglove_service.h"
+#include "jobs/conversion_host.h"
+#include "jobs/conversion_thread.h"
+#include "jobs/process_values.h"
+#include "pdf_service.h"
+
+const char* const LOG_OUTPUT_DIR = "Output Dir ";
+const char* const LOG_CONVERTING = "Converting";
+const char* const LOG_FINISHED = "Finished";
+const char* const LOG_FAIL = "Fail";
+
+namespace {
+
+// Cells the loops read: the PDF list's and the document list's.
+enum { PDF_COL_FILE_NAME = 0, PDF_COL_OUTPUT_TYPE = 3, PDF_COL_PAGE_RANGE = 4 };
+enum { EPUB_COL_OUTPUT_TYPE = 2, EPUB_COL_OUTPUT_NAME = 3 };
+
+bool Stopping() { return theConversionState == CONVERSION_STOPPING; }
+
+void LogResult(int rc) {
+  if (rc == 0) {
+    WriteLogEntry(LOG_FINISHED, wxString(), 0);
+  } else {
+    WriteLogEntry(LOG_FAIL, wxString(), rc);
+    NotifyRowFailed();
+  }
+}
+
+// The run separator, then the output folder of the run's first row.
+void LogRunStart(ConversionHost& host, const wxArrayInt& rows) {
+  WriteLog(wxString());
+  WriteLogEntry(LOG_OUTPUT_DIR, rows.empty() ? wxString() : host.GetOutputDir(rows[0]), 0);
+}
+
+wxString OutputPath(const wxString& dir, const wxString& name) {
+  return dir + "/" + name + DomainProduct::GetExtension();
+}
+
+// Stop pressed before a row starts: the row is marked stopped, unstarted,
+// and the run ends.
+bool StopBeforeRow() {
+  if (!Stopping()) return false;
+  NotifyRowStopped();
+  return true;
+}
+
+// After a row's step: true when the run ends here (the exit was confirmed,
+// or the step stopped by Stop returned); otherwise its result is logged.
+bool EndAfterStep(int rc) {
+  if (theAbortRequested) return true;
+  if (rc == 0 && Stopping()) {
+    NotifyRowStopped();
+    return true;
+  }
+  LogResult(rc);
+  return false;
+}
+
+void Release(const BookRelease& release) {
+  if (release) release();
+}
+
+}  // namespace
+
+int FailMissingService(const wxString& service, int code) {
+  HostMessage message;
+  message.text = "create " + service + " fail !";
+  message.caption = "Message";
+  message.style = wxOK | wxCENTRE;
+  GetConversionHost().ShowMessage(message);
+  return code;
+}
+
+bool CheckOutputDir() {
+  ConversionHost& host = GetConversionHost();
+  if (!host.IsCustomDir()) return false;
+  wxString dir = host.GetCustomDir();
+  HostMessage message;
+  message.caption = GetMessageCaption();
+  message.style = wxOK | wxCENTRE;
+  if (dir.empty())
+    message.text = "Please click [browse] button to choose an output directory.";
+  // A regular file of that name is no folder to write into.
+  else if (!wxDirExists(dir))
+    message.text = "Output directory doesn't exist.";
+  else
+    return false;
+  host.ShowMessage(message);
+  return true;
+}
+
+void AskConversionMode(int count, const wxArrayInt& rows, int column) {
+  if (count <= 0 || theProductHooks.kind != KIND_PDF_TO_EPUB || theConversionModeForAll) return;
+  ConversionHost& host = GetConversionHost();
+  host.AskConversionMode();
+  if (theConversionMode.empty()) return;
+  for (int i = 0; i < count && static_cast<size_t>(i) < rows.size(); ++i)
+    host.SetCellValue(rows[static_cast<size_t>(i)], column, theConversionMode);
+}
+
+bool ConfirmOverwrite(const wxString& out) {
+  if (!FileUtil::FileOrDirExists(out)) return false;
+  HostMessage message;
+  message.text = " This file or directory " + out + " already exists.\n Are you sure you want to replace it? ";
+  message.caption = GetMessageCaption();
+  message.style = wxYES_NO | wxICON_INFORMATION;
+  message.parent = MessageParent::TopWindow;
+  return GetConversionHost().ShowMessage(message) == wxNO;
+}
+
+wxString MakePageRange(const wxString& range) { return range == "All Pages" ? wxString("-1") : range; }
+
+int OnBookProgress(void* user, int current, int total, int index) {
+  if (theMergeOutput && user) {
+    const wxArrayInt& rows = *static_cast<const wxArrayInt*>(user);
+    if (index >= 1 && static_cast<size_t>(index) <= rows.size()) {
+      theCurrentRow = rows[static_cast<size_t>(index) - 1];
+      NotifyRowStarted(theCurrentRow);
+    }
+  }
+  return ReportProgress(current, total);
+}
+
+wxArrayString GetFileRowInfo(const wxString& path) {
+  wxArrayString info;
+  info.Add(path);
+  info.Add(path.AfterLast('/'));
+  int64_t length = FileUtil::GetFileLength(path);
+  info.Add(FormatFileSize(length > 0 ? static_cast<uint64_t>(length) : 0));
+  info.Add(AppUtil::CutBeforeLastSlash(path));
+  return info;
+}
+
+void ConvertPdfRows(const wxArrayInt& rows, const PdfStep& step) {
+  ConversionHost& host = GetConversionHost();
+  LogRunStart(host, rows);
+  for (int row : rows) {
+    theCurrentRow = row;
+    // Paths go to the step as the list holds them: "\" is a name character
+    // here, and another letter case names another file.
+    wxString path = host.GetRowPath(row);
+    wxString dir = host.GetOutputDir(row);
+    wxString range = host.GetCellValue(row, PDF_COL_PAGE_RANGE);
+    wxString name = host.GetCellValue(row, PDF_COL_FILE_NAME);
+    wxString type = host.GetCellValue(row, PDF_COL_OUTPUT_TYPE);
+    wxString base = name.Contains(".") ? name.BeforeLast('.') : name;
+    WriteLogEntry(LOG_CONVERTING, path, 0);
+    if (StopBeforeRow()) return;
+    range = MakePageRange(range);
+    wxString out = OutputPath(dir, base);
+    if (ConfirmOverwrite(out)) continue;
+    NotifyRowStarted(row);
+    int rc = step(path, out, range, type);
+    if (EndAfterStep(rc == PDF_CANCELLED ? 0 : rc)) return;
+  }
+}
+
+void ConvertRows(const wxArrayInt& rows, const RowStep& step) {
+  ConversionHost& host = GetConversionHost();
+  LogRunStart(host, rows);
+  for (int row : rows) {
+    theCurrentRow = row;
+    wxString path = host.GetRowPath(row);
+    wxString type = host.GetCellValue(row, EPUB_COL_OUTPUT_TYPE);
+    wxString name = host.GetCellValue(row, EPUB_COL_OUTPUT_NAME);
+    wxString dir = host.GetOutputDir(row);
+    WriteLogEntry(LOG_CONVERTING, path, 0);
+    if (StopBeforeRow()) return;
+    wxString out = OutputPath(dir, name);
+    if (ConfirmOverwrite(out)) continue;
+    NotifyRowStarted(row);
+    int rc = step(rows, path, out, type);
+    if (theAbortRequested) return;
+    if (rc == FOXGLOVE_ERR_OPEN) {
+      HostMessage message;
+      message.text = "Fail to convert file " + path + ". It may be invalid, or the file is openning ";
+      message.caption = GetMessageCaption();
+      message.style = wxOK | wxICON_INFORMATION;
+      message.parent = MessageParent::TopWindow;
+      host.ShowMessage(message);
+    }
+    if (EndAfterStep(rc)) return;
+  }
+}
+
+void ConvertRowsEach(const wxArrayInt& rows, const BookFinish& finish, const BookBegin& begin, const BookAdd& add,
+                     const BookRelease& release, bool markRows) {
+  ConversionHost& host = GetConversionHost();
+  LogRunStart(host, rows);
+  for (int row : rows) {
+    theCurrentRow = row;
+    wxString path = host.GetRowPath(row);
+    wxString dir = host.GetOutputDir(row);
+    WriteLogEntry(LOG_CONVERTING, path, 0);
+    // A book that cannot begin (its work folder unusable) fails the row.
+    int rc = begin ? begin() : 0;
+    if (rc != 0) {
+      Release(release);
+      LogResult(rc);
+      continue;
+    }
+    if (Stopping()) {
+      Release(release);
+      NotifyRowStopped();
+      return;
+    }
+    wxString out = OutputPath(dir, host.GetCellValue(row, EPUB_COL_OUTPUT_NAME));
+    if (ConfirmOverwrite(out)) {
+      Release(release);
+      continue;
+    }
+    NotifyRowStarted(row);
+    // A file the book refuses fails its row; no empty book is written.
+    rc = add ? add(path) : 0;
+    if (rc == 0) rc = finish(rows, wxString(), out, wxString());
+    Release(release);
+    if (EndAfterStep(rc)) return;
+    if (rc == 0 && markRows) ReportProgress(1, 1);
+  }
+}
+
+void ConvertRowsToBook(const wxArrayInt& rows, const BookFinish& finish, const BookBegin& begin,
+                       const BookAdd& add, const BookRelease& release, bool markRows) {
+  if (rows.empty()) return;
+  ConversionHost& host = GetConversionHost();
+  int rc = begin ? begin() : 0;
+  if (rc != 0) {
+    LogRunStart(host, rows);
+    theCurrentRow = rows.back();
+    LogResult(rc);
+    Release(release);
+    return;
+  }
+  LogRunStart(host, rows);
+  // The rows whose files went into the book, in book order: the services
+  // number their files by it.
+  wxArrayInt bookRows;
+  for (int row : rows) {
+    theCurrentRow = row;
+    wxString path = host.GetRowPath(row);
+    WriteLogEntry(LOG_CONVERTING, path, 0);
+    int added = add ? add(path) : 0;
+    LogResult(added);
+    if (added == 0) bookRows.push_back(row);
+  }
+  if (bookRows.empty()) {
+    Release(release);
+    return;
+  }
+  wxString dir = host.GetOutputDir(rows[0]);
+  wxString name = host.GetMergedName();
+  if (name.empty()) {
+    Release(release);
+    return;
+  }
+  wxString out = OutputPath(dir, name);
+  if (ConfirmOverwrite(out)) {
+    Release(release);
+    return;
+  }
+  rc = finish(bookRows, wxString(), out, wxString());
+  if (theAbortRequested) {
+    Release(release);
+    return;
+  }
+  // The book's report names its last row (a Word book's progress may have
+  // moved the current row).
+  theCurrentRow = rows.back();
+  if (rc == 0 && Stopping()) {
+    NotifyRowStopped();
+    Release(release);
+    return;
+  }
+  LogResult(rc);
+  if (rc == 0 && markRows) {
+    for (int row : bookRows) {
+      NotifyRowStarted(row);
+      theCurrentRow = row;
+      ReportProgress(1, 1);
+    }
+  }
+  Release(release);
+}

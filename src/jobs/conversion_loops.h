@@ -1,0 +1,63 @@
+// The four loops every conversion kind runs on the worker, and what the file
+// lists do just before a run. Rows, cells, output folders, questions and
+// reports all go through the conversion host (conversion_host.h).
+#ifndef JOBS_CONVERSION_LOOPS_H
+#define JOBS_CONVERSION_LOOPS_H
+
+#include <functional>
+
+#include <wx/arrstr.h>
+#include <wx/dynarray.h>
+#include <wx/string.h>
+
+// Per-file step of the PDF list: (input, output, page-range argument, output type).
+using PdfStep = std::function<int(const wxString& path, const wxString& out, const wxString& range,
+                                  const wxString& type)>;
+// Per-file step of the document list: (the run's rows, input, output, output type).
+using RowStep = std::function<int(const wxArrayInt& rows, const wxString& path, const wxString& out,
+                                  const wxString& type)>;
+// Book callbacks. Begin and add answer 0 or a code; finish gets the rows of
+// the book (for a merged book, the rows whose files went in), two empty
+// texts around the output path. Begin, add and release may be empty.
+using BookBegin = std::function<int()>;
+using BookAdd = std::function<int(const wxString& path)>;
+using BookFinish = std::function<int(const wxArrayInt& rows, const wxString& title, const wxString& out,
+                                     const wxString& author)>;
+using BookRelease = std::function<void()>;
+
+// GUI thread, before a run: true when it has shown why the custom output
+// folder cannot be used (empty, or no folder of that name).
+bool CheckOutputDir();
+// GUI thread, before a run of the PDF-to-EPUB kind: asks the mode unless it
+// is to be asked no more, and writes it into the output-type cell (column)
+// of the first count of the queued rows.
+void AskConversionMode(int count, const wxArrayInt& rows, int column);
+// True when out exists and the user does not want it replaced.
+bool ConfirmOverwrite(const wxString& out);
+// "-1" for "All Pages", otherwise the range as it is.
+wxString MakePageRange(const wxString& range);
+// Progress of the Word and CHM services; user is the book's rows (or null).
+// In a merged run the report's 1-based file index names the row reported.
+int OnBookProgress(void* user, int current, int total, int index);
+// Row texts of a non-PDF input: path, file name, size text, folder.
+wxArrayString GetFileRowInfo(const wxString& path);
+
+void ConvertPdfRows(const wxArrayInt& rows, const PdfStep& step);
+void ConvertRows(const wxArrayInt& rows, const RowStep& step);
+void ConvertRowsEach(const wxArrayInt& rows, const BookFinish& finish, const BookBegin& begin, const BookAdd& add,
+                     const BookRelease& release, bool markRows);
+void ConvertRowsToBook(const wxArrayInt& rows, const BookFinish& finish, const BookBegin& begin,
+                       const BookAdd& add, const BookRelease& release, bool markRows);
+
+// For the steps: a service table that failed to be created. Shows
+// "create <service> fail !" (caption "Message") and returns code, with which
+// the row fails.
+int FailMissingService(const wxString& service, int code);
+
+// The labels of the daily log's run entries.
+extern const char* const LOG_OUTPUT_DIR;
+extern const char* const LOG_CONVERTING;
+extern const char* const LOG_FINISHED;
+extern const char* const LOG_FAIL;
+
+#endif

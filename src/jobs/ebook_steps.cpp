@@ -1,0 +1,133 @@
+#include "jobs/ebook_steps.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <wx/filefn.h>
+
+#include "core/app_util.h"
+#include "core/domain_product.h"
+#include "core/service_text.h"
+#include "epub_service.h"
+#include "foxglove_service.h"
+#include "jobs/conversion_loops.h"
+#include "jobs/conversion_thread.h"
+#include "jobs/process_values.h"
+#include "sorrel_service.h"
+
+namespace {
+
+bool HaveEpub() { return theEpubService && theEpubService->handle; }
+bool HaveSorrel() { return theSorrelService && theSorrelService->context; }
+
+int MissingEpub() { return FailMissingService("epubservice", EPUB_ERR_CREATE); }
+int MissingSorrel() { return FailMissingService("sorrelservice", SORREL_ERR_WORK_DIR); }
+
+}  // namespace
+
+int OnTxtToEpubProgress(int /*user*/, int step, int total) { return ReportProgress(step, total); }
+
+int OnMobiToEpubProgress(int user, int step, int total) { return OnTxtToEpubProgress(user, step, total); }
+
+int ConvertMobiFile(const wxArrayInt&, const wxString& path, const wxString& out, const wxString&) {
+  if (!theEpubService) return MissingEpub();
+  return theEpubService->ConvertMobiToEpub(ToServiceText(path).c_str(), ToServiceText(out).c_str(),
+                                           ToServiceText(GetWorkDir()).c_str(), 0, OnMobiToEpubProgress);
+}
+
+int ConvertTxtFile(const wxArrayInt&, const wxString& path, const wxString& out, const wxString&) {
+  if (!theEpubService) return MissingEpub();
+  return theEpubService->ConvertTxtToEpub(ToServiceText(path).c_str(), ToServiceText(out).c_str(),
+                                          ToServiceText(GetWorkDir()).c_str(), 0, 0, 0, OnTxtToEpubProgress);
+}
+
+int ConvertChmFile(const wxArrayInt&, const wxString& path, const wxString& out, const wxString&) {
+  if (!theFoxgloveService) return FailMissingService("foxgloveservice", FOXGLOVE_ERR_INPUT);
+  return theFoxgloveService->ChmToHtml(theFoxgloveService, ToServiceText(path).c_str(), ToServiceText(out).c_str(),
+                                       ToServiceText(GetTemplateDir()).c_str(), OnBookProgress, nullptr);
+}
+
+int BeginHtmlBook() {
+  if (!HaveEpub()) return MissingEpub();
+  return theEpubService->BeginEpub(theEpubService->handle, ToServiceText(GetWorkDir()).c_str(), nullptr, nullptr);
+}
+
+int AddHtmlToBook(const wxString& path) {
+  if (!HaveEpub()) return EPUB_ERR_NO_BOOK;
+  // The import tells no failure of its own: a file it cannot read would be
+  // left out of the book without a word.
+  std::string narrow = ToServiceText(path);
+  if (!wxFileExists(path)) return EPUB_ERR_NOT_FOUND;
+  if (!std::ifstream(narrow, std::ios::binary)) return EPUB_ERR_OPEN;
+  free(theEpubService->AddHtmlFile(theEpubService->handle, narrow.c_str()));
+  return 0;
+}
+
+int FinishHtmlBook(const wxArrayInt&, const wxString&, const wxString& out, const wxString&) {
+  if (!HaveEpub()) return EPUB_ERR_NO_BOOK;
+  return theEpubService->FinishEpub(theEpubService->handle, ToServiceText(out).c_str());
+}
+
+void ReleaseHtmlBook() {
+  if (HaveEpub()) theEpubService->ReleaseEpub(theEpubService->handle);
+}
+
+int BeginWordBook() {
+  if (!HaveSorrel()) return MissingSorrel();
+  return theSorrelService->SetWorkDir(theSorrelService->context, ToServiceText(GetWorkDir()).c_str());
+}
+
+int AddWordToBook(const wxString& path) {
+  if (!HaveSorrel()) return SORREL_ERR_ARGUMENT;
+  std::string narrow = ToServiceText(path);
+  if (theWordInstalled) return theSorrelService->AddWordFile(theSorrelService->context, narrow.c_str());
+  return theSorrelService->AddDocxFile(theSorrelService->context, narrow.c_str());
+}
+
+int FinishWordBook(const wxArrayInt& rows, const wxString&, const wxString& out, const wxString&) {
+  if (!HaveSorrel()) return SORREL_ERR_ARGUMENT;
+  // The rows go as the progress callback's user: it names the row of each
+  // file the service reports on.
+  return theSorrelService->Convert(theSorrelService->context, ToServiceText(out).c_str(),
+                                   const_cast<wxArrayInt*>(&rows), OnBookProgress);
+}
+
+void ReleaseWordBook() {
+  if (HaveSorrel()) theSorrelService->Reset(theSorrelService->context);
+}
+
+void RunMobiToEpub(const wxArrayInt& rows) { ConvertRows(wxArrayInt(rows), ConvertMobiFile); }
+
+void RunTxtToEpub(const wxArrayInt& rows) { ConvertRows(wxArrayInt(rows), ConvertTxtFile); }
+
+void RunChmToHtml(const wxArrayInt& rows) { ConvertRows(wxArrayInt(rows), ConvertChmFile); }
+
+namespace {
+
+// One book of all rows when merging, else one book per row.
+void RunBooks(const wxArrayInt& rows, const BookFinish& finish, const BookBegin& begin, const BookAdd& add,
+              const BookRelease& release, bool markRows) {
+  wxArrayInt copy(rows);
+  if (theMergeOutput)
+    ConvertRowsToBook(copy, finish, begin, add, release, markRows);
+  else
+    ConvertRowsEach(copy, finish, begin, add, release, markRows);
+}
+
+}  // namespace
+
+void RunHtmlToEpub(const wxArrayInt& rows) {
+  RunBooks(rows, FinishHtmlBook, BeginHtmlBook, AddHtmlToBook, ReleaseHtmlBook, true);
+}
+
+// The rows follow the service's own progress reports.
+void RunWordToEpub(const wxArrayInt& rows) {
+  RunBooks(rows, FinishWordBook, BeginWordBook, AddWordToBook, ReleaseWordBook, false);
+}
+
+wxArrayString GetMobiToEpubRowInfo(const wxString& path) { return GetFileRowInfo(path); }
+wxArrayString GetTxtToEpubRowInfo(const wxString& path) { return GetFileRowInfo(path); }
+wxArrayString GetHtmlToEpubRowInfo(const wxString& path) { return GetFileRowInfo(path); }
+wxArrayString GetWordToEpubRowInfo(const wxString& path) { return GetFileRowInfo(path); }
+wxArrayString GetChmToHtmlRowInfo(const wxString& path) { return GetFileRowInfo(path); }

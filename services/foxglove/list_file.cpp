@@ -26,7 +26,7 @@ void ListFile::Init(const char* path, const char* title) {
 
 int ListFile::AddRecord(const node* root) {
   if (!file) return FOXGLOVE_ERR_LIST_PAGE;
-  std::string out;
+  std::string out, link;
   const node* item = root;
   while (item) {
     if (item->firstChild) {
@@ -36,14 +36,15 @@ int ListFile::AddRecord(const node* root) {
       out += item->nextSibling ? "<li>" : "<li class=\"last\">";
       out += "<span class=\"file\">";
     }
-    if (item->local) {
+    // Only a link to a file of the folder is written as a link.
+    if (item->local && FolderLink(item->local, link)) {
       out += "<a target=\"body\" href=\"";
-      AppendUrl(out, item->local, false);
+      AppendUrl(out, link.c_str(), false);
       out += "\">";
-      AppendHtmlText(out, item->name, false);
+      AppendHtmlText(out, item->name, true);
       out += "</a>";
     } else {
-      AppendHtmlText(out, item->name, false);
+      AppendHtmlText(out, item->name, true);
     }
     out += "</span>";
     if (item->firstChild) {
@@ -84,7 +85,7 @@ void GenIndexFile(const char* path, const char* title, const char* frameSource) 
   FILE* file = OpenForWriting(path);
   if (!file) return;
   std::string page = "<HTML><HEAD><TITLE>";
-  AppendHtmlText(page, title, true);
+  AppendHtmlText(page, title, false);
   page += "</TITLE></HEAD><FRAMESET border=4 cols=\"400, *\">"
           "<FRAME name=left marginWidth=5 marginHeight=5 src=\"";
   AppendUrl(page, frameSource, true);

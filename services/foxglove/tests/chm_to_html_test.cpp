@@ -320,6 +320,68 @@ TEST_F(ChmToHtml, ShortWriteGives702) {
   EXPECT_FALSE(Exists(dir / "book"));
 }
 
+// Every hostile CHM fails with a code, leaves no folder of its own (no output
+// folder, no staging folder) and leaves an existing output folder as it was.
+TEST_F(ChmToHtml, HostileFilesFailAndLeaveTheFolderAsItWas) {
+  const std::string hostile = std::string(CONVERTER_CORPUS_DIR) + "/hostile";
+  int count = 0;
+  for (const std::string& name : Tree(hostile)) {
+    if (name.rfind("chm-", 0) != 0 || name.size() < 4 || name.compare(name.size() - 4, 4, ".chm") != 0)
+      continue;
+    SCOPED_TRACE(name);
+    ++count;
+    TempFolder out;
+    int result = service->ChmToHtml(service, (hostile + "/" + name).c_str(), (out / "book.html").c_str(),
+                                    kTemplate.c_str(), Record, &reports);
+    EXPECT_TRUE(result == FOXGLOVE_ERR_OPEN || result == FOXGLOVE_ERR_EXTRACT) << result;
+    EXPECT_EQ(std::set<std::string>{}, Tree(out.path()));
+
+    MVMkdir((out / "book").c_str());
+    WriteFile(out / "book/keep.txt", "keep");
+    WriteFile(out / "book.html", "index");
+    result = service->ChmToHtml(service, (hostile + "/" + name).c_str(), (out / "book.html").c_str(),
+                                kTemplate.c_str(), Record, &reports);
+    EXPECT_TRUE(result == FOXGLOVE_ERR_OPEN || result == FOXGLOVE_ERR_EXTRACT) << result;
+    EXPECT_EQ((std::set<std::string>{"book/", "book/keep.txt", "book.html"}), Tree(out.path()));
+    EXPECT_EQ("keep", ReadFile(out / "book/keep.txt"));
+    EXPECT_EQ("index", ReadFile(out / "book.html"));
+  }
+  EXPECT_GE(count, 3);
+}
+
+// A conversion that fails or is stopped leaves the folder that was there; one
+// that succeeds replaces it whole, leaving nothing of its own beside it.
+TEST_F(ChmToHtml, ExistingFolderIsReplacedOnlyOnSuccess) {
+  WriteFile(dir / "text.chm", "this is not a help file\n");
+  auto prepare = [&] {
+    MVMkdir((dir / "book").c_str());
+    MVMkdir((dir / "book/sub").c_str());
+    WriteFile(dir / "book/keep.txt", "keep");
+    WriteFile(dir / "book/sub/page.htm", "mine");
+  };
+  const std::set<std::string> before = {"book/", "book/keep.txt", "book/sub/", "book/sub/page.htm",
+                                        "text.chm"};
+  prepare();
+  EXPECT_EQ(FOXGLOVE_ERR_OPEN, Run(dir / "text.chm", dir / "book.html"));
+  EXPECT_EQ(before, Tree(dir.path()));
+  EXPECT_EQ(FOXGLOVE_ERR_OPEN, Run(kCorpus + "/bad-signature.chm", dir / "book.html"));
+  EXPECT_EQ(before, Tree(dir.path()));
+  for (int step = 1; step <= 4; ++step) {
+    reports = Reports{{}, step};
+    EXPECT_EQ(0, Run(kFixtures + "/small.chm", dir / "book.html")) << step;
+    EXPECT_EQ(before, Tree(dir.path())) << step;
+    EXPECT_EQ("mine", ReadFile(dir / "book/sub/page.htm")) << step;
+  }
+
+  reports = Reports{};
+  ASSERT_EQ(0, Run(kFixtures + "/small.chm", dir / "book.html"));
+  EXPECT_FALSE(Exists(dir / "book/keep.txt"));
+  EXPECT_EQ(ReadFile(kFixtures + "/projects/small/sub/page.htm"), ReadFile(dir / "book/sub/page.htm"));
+  EXPECT_TRUE(Exists(dir / "book/frame.html"));
+  for (const std::string& entry : Tree(dir.path()))
+    EXPECT_TRUE(entry == "text.chm" || entry == "book.html" || entry.rfind("book/", 0) == 0) << entry;
+}
+
 TEST(FoxgloveExports, TableAndNotice) {
   FreeFoxgloveService(nullptr);
   FoxgloveService* service = CreateFoxgloveService();

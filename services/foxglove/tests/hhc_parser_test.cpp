@@ -162,6 +162,44 @@ TEST(ListFile, EmptyTreeAndUtf8Texts) {
             TreePage("<UL>" + Obj("Caf\xe9") + "</UL>"));
 }
 
+// Contents names are text, and only links to relative paths inside the folder
+// stay links.
+TEST(ListFile, NamesAreTextAndOnlyFolderLinksAreLinks) {
+  struct Case {
+    std::string name, local, entry;
+  } cases[] = {
+      {"<img src=x onerror=alert(1)>", "a.htm",
+       "<a target=\"body\" href=\"a.htm\">&lt;img src=x onerror=alert(1)&gt;</a>"},
+      {"x</span></li><script>alert(1)</script>", "",
+       "x&lt;/span&gt;&lt;/li&gt;&lt;script&gt;alert(1)&lt;/script&gt;"},
+      {"Q&amp;A & more", "q&amp;a.htm", "<a target=\"body\" href=\"q&amp;a.htm\">Q&amp;A &amp; more</a>"},
+      {"Fine", "sub/page.htm#top", "<a target=\"body\" href=\"sub/page.htm#top\">Fine</a>"},
+      {"Dot", "./b.htm?x=1", "<a target=\"body\" href=\"./b.htm?x=1\">Dot</a>"},
+      {"Script", "javascript:alert(1)", "Script"},
+      {"Spaced", "  JavaScript:alert(1)", "Spaced"},
+      {"Tabbed", "java&#9;script:alert(1)", "Tabbed"},
+      {"Colon", "javascript&#58;alert(1)", "Colon"},
+      {"Web", "http://example.com/", "Web"},
+      {"Its", "ms-its:book.chm::/a.htm", "Its"},
+      {"Drive", "C:/x.htm", "Drive"},
+      {"Root", "/etc/passwd", "Root"},
+      {"Host", "//example.com/x", "Host"},
+      {"Share", "\\\\host\\x", "Share"},
+      {"Up", "../outside.htm", "Up"},
+      {"Deep up", "sub/../../outside.htm", "Deep up"},
+      {"Encoded up", "%2e%2E/outside.htm", "Encoded up"},
+      {"Back up", "sub\\..\\..\\x.htm", "Back up"},
+  };
+  for (const Case& c : cases) {
+    std::string hhc = "<UL><LI><OBJECT><param name=\"Name\" value=\"" + c.name + "\">";
+    if (!c.local.empty()) hhc += "<param name=\"Local\" value=\"" + c.local + "\">";
+    hhc += "</OBJECT></UL>";
+    EXPECT_EQ(kPageHead + "<li class=\"last\"><span class=\"file\">" + c.entry + "</span></li>" + kPageEnd,
+              TreePage(hhc))
+        << c.name;
+  }
+}
+
 TEST(ListFile, FailedWritesGive704) {
   ListFile notOpen;
   notOpen.Init("/nonexistent/frame.html", " ");

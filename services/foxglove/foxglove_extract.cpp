@@ -1,0 +1,80 @@
+// The extraction helper: opens a CHM with chmlib and writes every object below
+// a folder, in a process of its own, so that a damaged file that crashes or
+// hangs chmlib ends only this process.
+//   foxglove_extract BOOK.chm FOLDER
+// Reports on standard output as extract_helper.h says; exits 0 when every
+// object was written.
+#include <chm_lib.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "chm_extract.h"
+#include "extract_helper.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FOXGLOVE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FOXGLOVE_ASAN 1
+#endif
+#endif
+
+namespace {
+
+void Limit(int resource, rlim_t value) {
+  rlimit limit = {value, value};
+  setrlimit(resource, &limit);
+}
+
+bool Say(const std::string& text) {
+  return write(1, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return kHelperExitUsage;
+  struct stat st;
+  if (stat(argv[1], &st) != 0 || !S_ISREG(st.st_mode)) return kHelperExitOpen;
+  // A file that makes chmlib spin or grow is stopped here, and a crash leaves no core.
+  rlim_t seconds = static_cast<rlim_t>(HelperTimeLimit(st.st_size));
+  rlimit cpu = {seconds, seconds + 1};
+  setrlimit(RLIMIT_CPU, &cpu);
+  Limit(RLIMIT_CORE, 0);
+#ifndef FOXGLOVE_ASAN  // the sanitizer reserves far more address space than it uses
+  Limit(RLIMIT_AS, static_cast<rlim_t>(kHelperAddressSpace));
+#endif
+
+  ExtractContext context;
+  context.rootFd = open(argv[2], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  context.root = strdup(argv[2]);
+  if (context.rootFd < 0 || !context.root) return kHelperExitExtract;
+
+  chmFile* chm = chm_open(argv[1]);
+  if (!chm) return kHelperExitOpen;
+  if (!CheckCompression(chm, context)) {
+    chm_close(chm);
+    return kHelperExitOpen;
+  }
+  // Objects come in name order, not in the order of their compressed blocks:
+  // a larger block cache saves decompressing the same blocks again (8 MB).
+  chm_set_param(chm, CHM_PARAM_MAX_BLOCKS_CACHED, 256);
+  if (!Say(std::string(1, kHelperOpened))) {
+    chm_close(chm);
+    return kHelperExitExtract;
+  }
+  bool ok = chm_enumerate(chm, CHM_ENUMERATE_ALL, ExtractCallback, &context) && !context.failed;
+  chm_close(chm);
+  if (!ok) return kHelperExitExtract;
+
+  std::string hhc;
+  size_t root = std::strlen(context.root);
+  if (context.hhcPath.size() > root + 1) hhc = context.hhcPath.substr(root + 1);
+  return Say(std::string(1, kHelperDone) + hhc) ? 0 : kHelperExitExtract;
+}

@@ -1,0 +1,164 @@
+// Pictures of the toolkit's buttons in their states, drawn from the theme:
+// the round dialog's close button and the about box's OK button on the about
+// background, and the workspace's buttons, tabs and a radio group on a panel.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+
+#include "core/image_util.h"
+#include "gui_test_support.h"
+#include "mouse_script.h"
+#include "window/base/ky_button.h"
+#include "window/base/tu_button.h"
+#include "window/base/tu_piece_window.h"
+#include "window/base/vo_bitmap_button.h"
+#include "window/base/vo_radio_button.h"
+
+namespace {
+
+wxBitmap* Theme(const std::string& name) { return ImageUtil::CreateThemeBitmap(name, wxBITMAP_TYPE_PNG); }
+wxBitmap ThemeCopy(const std::string& name) { return ImageUtil::LoadThemeBitmap(name, wxBITMAP_TYPE_PNG); }
+
+class ButtonPictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
+    frame_ = new wxFrame(nullptr, wxID_ANY, "button pictures", wxPoint(0, 0), wxSize(600, 400), wxBORDER_NONE);
+  }
+  void TearDown() override {
+    frame_->Destroy();
+    guitest::Pump(20);
+    ImageUtil::SetThemeArchive(wxString());
+  }
+  void Save(wxWindow* window, const std::string& name) {
+    guitest::Pump(50);
+    ASSERT_TRUE(guitest::SaveScreenshot(window, guitest::PictureDir() + "/" + name));
+  }
+  wxFrame* frame_ = nullptr;
+};
+
+TEST_F(ButtonPictures, PushButtonsOnTheAboutBackground) {
+  wxBitmap* background = Theme("image/base/background.png");
+  ASSERT_NE(nullptr, background);
+  frame_->SetSize(background->GetSize());
+  auto* panel = new TuPieceWindow(frame_, background, wxID_ANY, wxPoint(0, 0), background->GetSize());
+  const char* scripts[] = {"", "enter", "enter down"};
+  std::vector<KyButton*> buttons;
+  for (int s = 0; s < 3; ++s) {
+    // Close buttons in the caption strip, right to left: normal, current, pressed.
+    buttons.push_back(new KyButton(panel->GetBackground(), Theme("image/base/close-normal.png"),
+                                   Theme("image/base/close-current.png"), Theme("image/base/close-pressed.png"), panel,
+                                   101, wxPoint(396 - 24 * s, 2)));
+    buttons.push_back(new KyButton(panel->GetBackground(), Theme("image/about/ok-normal.png"),
+                                   Theme("image/about/ok-current.png"), Theme("image/about/ok-pressed.png"), panel,
+                                   311, wxPoint(85 + 90 * s, 220)));
+  }
+  frame_->Show();
+  guitest::Pump(50);
+  for (int s = 0; s < 3; ++s) {
+    guitest::PlayMouse(buttons[2 * s], scripts[s]);
+    guitest::PlayMouse(buttons[2 * s + 1], scripts[s]);
+    EXPECT_EQ(s, buttons[2 * s]->GetState());
+  }
+  Save(frame_, "push_buttons.png");
+  EXPECT_EQ(std::vector<std::string>{}, guitest::AssertMessages());
+}
+
+// The workspace sheet: the body colour with a white card, as the screen
+// image lays them out, each child given the piece of it under itself.
+wxBitmap* WorkspaceSheet(const wxSize& size, const wxRect& card) {
+  wxBitmap* sheet = new wxBitmap(size.x, size.y, 24);
+  wxMemoryDC dc(*sheet);
+  dc.SetBackground(wxBrush(wxColour(0xE8, 0xED, 0xF3)));
+  dc.Clear();
+  dc.SetPen(wxPen(wxColour(0xD0, 0xD8, 0xE2)));
+  dc.SetBrush(*wxWHITE_BRUSH);
+  dc.DrawRoundedRectangle(card, 6);
+  dc.SelectObject(wxNullBitmap);
+  return sheet;
+}
+
+TEST_F(ButtonPictures, WorkspaceButtonsTabsAndARadioGroup) {
+  const wxSize size(600, 400);
+  const wxRect card(12, 96, 576, 292);
+  auto* panel = new TuPieceWindow(frame_, WorkspaceSheet(size, card), wxID_ANY, wxPoint(0, 0), size);
+  const wxBitmap& sheet = *panel->GetBackground();
+  auto piece = [&](const wxRect& r) { return ImageUtil::CopySubBitmap(sheet, r.x, r.y, r.width, r.height); };
+
+  // The tab bar: arrows and four tabs, the second checked.
+  std::vector<VoBitmapButton*> arrows;
+  for (int left = 1; left >= 0; --left) {
+    wxRect r(left ? 12 : 12 + 28 + 4 * 104 + 6, 14, 28, 68);
+    auto* arrow = new VoBitmapButton(panel, left ? 321 : 322, r.GetPosition(), r.GetSize());
+    arrow->SetBackgroundBitmap(piece(r));
+    const std::string stem = std::string("image/radiobar/arrow-") + (left ? "left-" : "right-");
+    arrow->SetNormalBitmap(Theme(stem + "normal.png"));
+    arrow->SetCurrentBitmap(Theme(stem + "enter.png"));
+    arrow->SetPressedBitmap(Theme(stem + "enter.png"));
+    arrow->SetDisabledBitmap(Theme(stem + "disable.png"));
+    arrows.push_back(arrow);
+  }
+  TuButtonGroup tabs;
+  const char* stems[] = {"pdf-to-html", "pdf-to-epub", "pdf-to-image", "pdf-to-text"};
+  for (int i = 0; i < 4; ++i) {
+    wxRect r(12 + 28 + 3 + 104 * i, 14, 104, 68);
+    auto* tab = new TuButton(panel, 323 + i, ThemeCopy(std::string("image/radiobar/") + stems[i] + "-normal.png"),
+                             ThemeCopy(std::string("image/radiobar/") + stems[i] + "-pressed.png"), r.GetPosition(),
+                             r.GetSize());
+    tab->SetBackgroundBitmap(piece(r));
+    if (i == 1) tab->SetChecked(true);
+    tabs.Add(tab);
+  }
+  tabs.FindChecked();
+
+  // On the card: Browse and Open in their three states, Start and Stop.
+  struct Set {
+    const char* stem;
+    wxSize size;
+    wxPoint at;
+  } sets[] = {{"image/output/browse-", wxSize(68, 26), wxPoint(36, 120)},
+              {"image/output/open-", wxSize(68, 26), wxPoint(36, 160)},
+              {"image/start/start-", wxSize(93, 90), wxPoint(290, 120)},
+              {"image/start/stop-", wxSize(93, 90), wxPoint(290, 230)}};
+  const char* states[] = {"normal", "current", "pressed"};
+  const char* scripts[] = {"", "enter", "enter down"};
+  std::vector<std::pair<VoBitmapButton*, const char*>> pressed;
+  for (const Set& set : sets)
+    for (int s = 0; s < 3; ++s) {
+      const int gap = set.size.x > 80 ? 6 : 10;
+      wxRect r(set.at + wxPoint((set.size.x + gap) * s, 0), set.size);
+      auto* button = new VoBitmapButton(panel, wxID_ANY, r.GetPosition(), r.GetSize());
+      button->SetBackgroundBitmap(piece(r));
+      wxBitmap* normal = Theme(std::string(set.stem) + states[0] + ".png");
+      button->SetNormalBitmap(normal);
+      button->SetCurrentBitmap(Theme(std::string(set.stem) + states[1] + ".png"));
+      button->SetPressedBitmap(Theme(std::string(set.stem) + states[2] + ".png"));
+      button->SetDisabledBitmap(normal);
+      pressed.push_back({button, scripts[s]});
+    }
+
+  // A radio group of three, the second checked.
+  VoRadioButtonGroup radios;
+  const char* labels[] = {"All pages", "Current page", "Pages from 1 to 10"};
+  for (int i = 0; i < 3; ++i) {
+    auto* radio = new VoRadioButton(panel, 10 + i, ThemeCopy("image/base/radio-uncheck.png"),
+                                    ThemeCopy("image/base/radio-checked.png"), labels[i], wxPoint(40, 220 + 26 * i));
+    radio->SetBackgroundBitmap(piece(wxRect(radio->GetPosition(), radio->GetSize())));
+    if (i == 1) radio->SetChecked(true);
+    radios.Add(radio);
+  }
+  radios.FindChecked();
+
+  frame_->Show();
+  guitest::Pump(50);
+  guitest::PlayMouse(arrows[0], "enter");
+  guitest::PlayMouse(arrows[1], "disable");
+  for (auto& [button, script] : pressed) guitest::PlayMouse(button, script);
+  Save(frame_, "workspace_buttons.png");
+  EXPECT_EQ(std::vector<std::string>{}, guitest::AssertMessages());
+}
+
+}  // namespace

@@ -19,6 +19,23 @@ enum {
   ID_TITLE_MINIMIZE = 2012,
   ID_TITLE_LABEL = 2013,
   ID_FILE_GRID = 2014,
+  // The file list's commands: menu bar, toolbar and context menu.
+  ID_ADD_FILE = 2015,
+  ID_ADD_FOLDER = 2016,
+  ID_CLEAR_ALL = 2017,
+  ID_DELETE = 2018,
+  ID_MOVE_UP = 2019,
+  ID_MOVE_DOWN = 2020,
+  ID_CONVERT_SELECTED = 2021,
+  // The output panel's controls; its "Output Folder" label shares 2024.
+  ID_OUTPUT_BROWSE = 2022,
+  ID_OUTPUT_OPEN = 2023,
+  ID_OUTPUT_DIR = 2024,
+  ID_OUTPUT_CUSTOM = 2025,
+  ID_OUTPUT_SOURCE = 2026,
+  ID_OUTPUT_MERGE = 2027,
+  ID_START = 2028,
+  ID_STOP = 2029,
 };
 
 #endif

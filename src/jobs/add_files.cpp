@@ -1,5 +1,7 @@
 #include "jobs/add_files.h"
 
+#include <memory>
+
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -12,6 +14,7 @@
 #include "core/window_ids.h"
 #include "jobs/app_events.h"
 #include "jobs/run_on_gui_thread.h"
+#include "jobs/task_thread.h"
 
 namespace {
 
@@ -22,25 +25,26 @@ void ShowNotice(const wxString& text) {
 
 void RefuseFile(const wxString& path) { ShowNotice(" Fail to open file  \n " + path); }
 
-// "\" is a separator only where the platform says so; on Linux it is a
-// legal character of a name.
-wxString ListForm(const wxString& path) {
-  wxString form = path;
-  if (wxFileName::GetPathSeparator() == '\\') form.Replace("\\", "/");
-  return form;
-}
-
 // Appends one path; false (and the notice) when "|" would split it.
 bool AppendPath(const wxString& path, wxString& out) {
   if (path.Contains("|")) {
     RefuseFile(path);
     return false;
   }
-  out += ListForm(path) + "|";
+  out += ListFormPath(path) + "|";
   return true;
 }
 
 }  // namespace
+
+wxString ListFormPath(const wxString& path) {
+  wxString form = path;
+  if (wxFileName::GetPathSeparator() == '\\') form.Replace("\\", "/");
+  return form;
+}
+
+FolderScan::FolderScan(const wxString& folder_)
+    : folder(folder_), wildcards(DomainProduct::GetWildcards()), typeName(GetFileTypeName()) {}
 
 int JoinPaths(const wxArrayString& paths, wxString& out) {
   int count = 0;
@@ -78,19 +82,18 @@ wxString ChooseInputFiles(const wxString& defaultFolder) {
 }
 
 int AddFolderTask(void* userData) {
-  wxString* heapFolder = static_cast<wxString*>(userData);
-  wxString folder = *heapFolder;
-  delete heapFolder;
-  // The kind current when the scan starts decides what it finds.
-  wxArrayString wildcards = DomainProduct::GetWildcards();
-  wxString typeName = GetFileTypeName();
+  std::unique_ptr<FolderScan> scan(static_cast<FolderScan*>(userData));
   wxString list;
-  if (CollectFolderFiles(wildcards, folder, list) > 0) {
+  if (CollectFolderFiles(scan->wildcards, scan->folder, list) > 0) {
     auto* event = new wxCommandEvent(EVT_ADD_FILES, ID_FILE_LIST);
     event->SetString(list);
     QueueToWindow(ID_FILE_LIST, event);
   } else {
-    ShowNotice("No " + typeName + " Added !");
+    ShowNotice("No " + scan->typeName + " Added !");
   }
   return 0;
+}
+
+void StartFolderScan(const wxString& folder) {
+  StartTaskThread(new TaskThread(new FolderScan(folder), AddFolderTask, nullptr, nullptr));
 }

@@ -11,10 +11,25 @@
 // file gets its own " Fail to open file " notice. GUI thread.
 wxString ChooseInputFiles(const wxString& defaultFolder);
 
-// Entry of a folder-scan TaskThread; userData is a heap wxString with the
-// folder, deleted here. Queues EVT_ADD_FILES to the file list, or shows the
-// nothing-added notice.
+// What one folder scan needs, taken on the GUI thread when the scan is
+// started: the worker never reads the current kind, which a tab may change.
+struct FolderScan {
+  explicit FolderScan(const wxString& folder);
+  wxString folder;
+  wxArrayString wildcards;
+  wxString typeName;
+};
+
+// Entry of a folder-scan TaskThread; userData is a heap FolderScan, deleted
+// here. Queues EVT_ADD_FILES to the file list, or shows the nothing-added
+// notice.
 int AddFolderTask(void* userData);
+// Starts the scan of one folder for the current kind on its own worker.
+void StartFolderScan(const wxString& folder);
+
+// A path as the file list holds it: only the platform's own separator
+// becomes "/" ("\" is an ordinary character of a Linux name).
+wxString ListFormPath(const wxString& path);
 
 // Appends the matching plain files of folder, wildcard by wildcard, to out;
 // returns how many were appended.

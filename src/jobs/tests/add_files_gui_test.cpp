@@ -106,7 +106,7 @@ TEST_F(AddFilesTest, ScanOnItsWorkerQueuesTheFilesToTheList) {
   wxWindow* list = new wxWindow(frame, ID_FILE_LIST);
   wxString received;
   list->Bind(EVT_ADD_FILES, [&](wxCommandEvent& e) { received = e.GetString(); });
-  StartTaskThread(new TaskThread(new wxString(Dir()), AddFolderTask, nullptr, nullptr));
+  StartFolderScan(Dir());
   EXPECT_TRUE(guitest::RunUntil([&] { return !received.empty(); }));
   EXPECT_EQ(Dir() + "/x.htm|", received);
   ASSERT_EQ(1u, guitest::Dialogs().size());
@@ -119,11 +119,27 @@ TEST_F(AddFilesTest, ScanOfAFolderWithoutMatchingFilesSaysSo) {
   UseHtmlKind();
   wxFileName::Mkdir(Dir() + "/inner");
   guitest::AnswerMessageBox(wxID_OK);
-  StartTaskThread(new TaskThread(new wxString(Dir()), AddFolderTask, nullptr, nullptr));
+  StartFolderScan(Dir());
   EXPECT_TRUE(guitest::RunUntil([] { return !guitest::Dialogs().empty(); }));
   ASSERT_EQ(1u, guitest::Dialogs().size());
   EXPECT_EQ("No HTML or HTM files(*.html;*.htm) Added !", guitest::Dialogs()[0].text);
   EXPECT_EQ(Notice(GetMessageCaption()), guitest::Dialogs()[0].caption);
+}
+
+TEST_F(AddFilesTest, ScanFindsTheKindCurrentWhenItStarted) {
+  UseHtmlKind();
+  Touch("x.htm");
+  Touch("y.pdf");
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "list");
+  wxWindow* list = new wxWindow(frame, ID_FILE_LIST);
+  wxString received;
+  list->Bind(EVT_ADD_FILES, [&](wxCommandEvent& e) { received = e.GetString(); });
+  StartFolderScan(Dir());
+  UsePdfKind();  // a tab chosen while the scan runs
+  EXPECT_TRUE(guitest::RunUntil([&] { return !received.empty(); }));
+  EXPECT_EQ(Dir() + "/x.htm|", received);
+  frame->Destroy();
+  guitest::Pump(20);
 }
 
 TEST(JoinPathsTest, EachPathIsFollowedByTheSeparator) {

@@ -8,6 +8,7 @@
 #include "core/domain_product.h"
 #include "core/window_ids.h"
 #include "jobs/add_files.h"
+#include "jobs/conversion_loops.h"
 #include "jobs/conversion_thread.h"
 #include "jobs/process_values.h"
 #include "jobs/task_thread.h"
@@ -166,14 +167,14 @@ void SelectWindow::OnKeyDown(wxKeyEvent& event) {
 }
 
 void SelectWindow::OnStart(wxCommandEvent&) {
-  if (busy || theThreadFinished == 0) return;
+  if (busy || theThreadFinished == 0 || CheckOutputDir()) return;
   wxArrayInt rows;
   for (int row = 0; row < GetRowCount(); ++row) rows.Add(row);
   QueueAndStart(rows);
 }
 
 void SelectWindow::OnConvertSelected(wxCommandEvent&) {
-  if (busy || theThreadFinished == 0) return;
+  if (busy || theThreadFinished == 0 || CheckOutputDir()) return;
   wxArrayInt rows;
   GetSelectedRows(rows);
   QueueAndStart(rows);
@@ -181,6 +182,7 @@ void SelectWindow::OnConvertSelected(wxCommandEvent&) {
 
 void SelectWindow::QueueAndStart(const wxArrayInt& rows) {
   queuedRows = rows;
+  AskConversionMode(static_cast<int>(queuedRows.size()), queuedRows, GetOutputTypeColumn());
   StartConversion(static_cast<int>(queuedRows.size()));
 }
 

@@ -22,12 +22,20 @@ float ReadMarginValue(const wxString& text) {
 }
 
 void DomainOption::Load() {
+  // Each load reads the file afresh: nothing of an earlier load survives, and
+  // the margin references would point into the document just replaced.
+  wxString* texts[] = {&helpUrl, &text2, &supportUrl, &text4, &updateUrl, &downloadUrl, &proDownloadUrl};
+  for (wxString* text : texts) text->clear();
+  float* values[] = {&topMargin, &bottomMargin, &leftMargin, &rightMargin};
+  for (int i = 0; i < 4; ++i) {
+    *values[i] = 0;
+    marginAttributes[i] = nullptr;
+  }
   if (!LoadXmlQuietly(document, path)) {
     document = wxXmlDocument();
     return;
   }
   wxXmlNode* root = document.GetRoot();
-  wxString* texts[] = {&helpUrl, &text2, &supportUrl, &text4, &updateUrl, &downloadUrl, &proDownloadUrl};
   wxXmlNode* urls = ElementChild(root, 0);
   for (int i = 0; i < 7; ++i) {
     wxXmlNode* element = ElementChild(urls, i);
@@ -38,7 +46,6 @@ void DomainOption::Load() {
   if (ElementChild(urls, 4)) updateUrl += "-update.xml";
   wxXmlAttribute* attribute = nullptr;
   if (wxXmlNode* margins = ElementChild(ElementChild(root, 1), 0)) attribute = margins->GetAttributes();
-  float* values[] = {&topMargin, &bottomMargin, &leftMargin, &rightMargin};
   for (int i = 0; i < 4 && attribute; ++i, attribute = attribute->GetNext()) {
     marginAttributes[i] = attribute;
     *values[i] = ReadMarginValue(attribute->GetValue());

@@ -140,6 +140,42 @@ TEST_F(DomainOptionTest, NoMarginElementKeepsTheValuesInMemoryOnly) {
   EXPECT_EQ(Read().find("margin"), std::string::npos);
 }
 
+TEST_F(DomainOptionTest, ALaterLoadForgetsTheEarlierFile) {
+  Write("<o><u><a>h</a><b>2</b><c>s</c><d>4</d><e>u</e></u><p><m t=\"11\" b=\"12\" l=\"13\" r=\"14\"/></p></o>");
+  DomainOption option(path_);
+  option.Load();
+  EXPECT_EQ(option.GetRightMargin(), 14);
+  const struct {
+    const char* text;  // nullptr: the file is gone
+    const char* help;
+    float top, right;
+  } reloads[] = {
+      {"<o><u><a>h2</a></u><p><m t=\"21\"/></p></o>", "h2", 21, 0},
+      {"<o><u><a>h3</a></u></o>", "h3", 0, 0},
+      {"not xml", "", 0, 0},
+      {nullptr, "", 0, 0},
+  };
+  for (const auto& r : reloads) {
+    SCOPED_TRACE(r.text ? r.text : "(no file)");
+    if (r.text) Write(r.text);
+    else wxRemoveFile(path_);
+    option.Load();
+    EXPECT_EQ(option.helpUrl, r.help);
+    EXPECT_EQ(option.supportUrl, "");
+    EXPECT_EQ(option.updateUrl, "");
+    EXPECT_EQ(option.GetTopMargin(), r.top);
+    EXPECT_EQ(option.GetRightMargin(), r.right);
+    // The margins of the first file lived in a document that is gone.
+    option.SetMargins(31, 32, 33, 34);
+    EXPECT_EQ(option.GetRightMargin(), 34);
+  }
+  Write("<o><u><a>h</a></u><p><m t=\"1\" b=\"2\"/></p></o>");
+  option.Load();
+  option.SetMargins(41, 42, 43, 44);
+  EXPECT_TRUE(option.Save());
+  EXPECT_NE(Read().find("t=\"41.00\" b=\"42.00\"/>"), std::string::npos) << Read();
+}
+
 TEST(MarginValue, WholeNumberPart) {
   struct Case {
     const char* text;

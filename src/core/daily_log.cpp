@@ -34,10 +34,29 @@ bool DailyLog::Append(const wxString& path, const std::string& bytes) {
   return std::fclose(file) == 0 && written;
 }
 
+namespace {
+
+// The Log folder of the day: finding the documents folder reads the user's
+// settings and makes folders, too slow for every line under the lock. It is
+// found again when the date changes or the folder has gone. Callers hold
+// DailyLog::Lock().
+wxString LogFilePathLocked() {
+  static std::string day;
+  static wxString dir;
+  const std::string today = LocalTime("%Y%m%d");
+  if (today != day || dir.empty() || !FileUtil::FileOrDirExists(dir)) {
+    dir = GetWorkDir() + "/Log";
+    if (!FileUtil::FileOrDirExists(dir)) FileUtil::MakeDir(dir);
+    day = today;
+  }
+  return dir + "/" + wxString::FromAscii(today.c_str()) + ".log";
+}
+
+}  // namespace
+
 wxString GetLogFilePath() {
-  wxString dir = GetWorkDir() + "/Log";
-  if (!FileUtil::FileOrDirExists(dir)) FileUtil::MakeDir(dir);
-  return dir + "/" + wxString::FromAscii(LocalTime("%Y%m%d").c_str()) + ".log";
+  std::lock_guard<std::mutex> hold(DailyLog::Lock());
+  return LogFilePathLocked();
 }
 
 void WriteLog(const wxString& text) {
@@ -45,7 +64,7 @@ void WriteLog(const wxString& text) {
   if (text.empty()) line += std::string(45, '.') + "\n";
   else line += LocalTime("%H:%M:%S") + " " + ToServiceText(text);
   std::lock_guard<std::mutex> hold(DailyLog::Lock());
-  DailyLog::Append(GetLogFilePath(), line);
+  DailyLog::Append(LogFilePathLocked(), line);
 }
 
 void WriteLogEntry(const wxString& label, const wxString& text, int code) {

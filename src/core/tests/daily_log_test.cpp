@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <wx/filename.h>
+
 #include "core/app_util.h"
 #include "core/service_text.h"
 #include "temp_home.h"
@@ -111,6 +113,28 @@ TEST_F(DailyLogTest, ConcurrentWritersNeverInterleave) {
     expected.erase(found);
   }
   EXPECT_TRUE(expected.empty());
+}
+
+TEST_F(DailyLogTest, FolderIsFoundOncePerDayNotPerLine) {
+  WriteLogEntry("Converting", "/in/a.pdf", 0);
+  const wxString first = GetLogFilePath();
+  // A documents folder moved during the day is not looked up again for each line.
+  const wxString moved = home() + "/Elsewhere";
+  wxMkdir(moved);
+  wxMkdir(home() + "/.config");
+  std::ofstream(ToServiceText(home() + "/.config/user-dirs.dirs"))
+      << "XDG_DOCUMENTS_DIR=\"" << ToServiceText(moved) << "\"\n";
+  ASSERT_TRUE(GetWorkDir().StartsWith(moved));
+  WriteLogEntry("Finished", "", 0);
+  EXPECT_EQ(GetLogFilePath(), first);
+  EXPECT_EQ(Lines().size(), 2u);
+  EXPECT_FALSE(wxDirExists(moved + "/Tandrel files/Osprey/Log"));
+  // A Log folder removed during the day is looked up and made again.
+  ASSERT_TRUE(wxFileName::Rmdir(first.BeforeLast('/'), wxPATH_RMDIR_RECURSIVE));
+  WriteLogEntry("Stop", "", 0);
+  EXPECT_TRUE(wxFileExists(GetLogFilePath()));
+  EXPECT_TRUE(GetLogFilePath().StartsWith(moved)) << GetLogFilePath();
+  EXPECT_EQ(Lines().size(), 1u);
 }
 
 TEST_F(DailyLogTest, UnwritableLogLosesTheLineQuietly) {

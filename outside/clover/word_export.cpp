@@ -258,12 +258,15 @@ int ExportToHtml(const std::string& wordFile, const std::string& htmlFile, std::
   std::string outDir = privateDir + "/out";
   bool keptProfile = !profileDir.empty();
   if (!keptProfile) profileDir = privateDir + "/profile";
-  int rc = mkdir(outDir.c_str(), 0700) == 0 ? 0 : CLOVER_ERR_WRITE;
+  // The converter's own temporary files stay in the private folder too, and go with it.
+  std::string tempDir = privateDir + "/tmp";
+  int rc = mkdir(outDir.c_str(), 0700) == 0 && mkdir(tempDir.c_str(), 0700) == 0 ? 0 : CLOVER_ERR_WRITE;
   if (rc == 0) {
     os::ProcessOptions options;
     options.timeoutMs = timeoutMs > 0 ? timeoutMs : CLOVER_DEFAULT_TIMEOUT_MS;
     options.workDir = privateDir;
     options.outputFile = privateDir + "/converter.log";
+    options.env = {"TMPDIR=" + tempDir, "TMP=" + tempDir, "TEMP=" + tempDir};
     os::ProcessResult result = os::RunProcess(
         {converter, "--headless", "--norestore", "--nologo",
          "-env:UserInstallation=" + FileUrl(profileDir), "--convert-to", "html:HTML (StarWriter)",

@@ -103,6 +103,9 @@ import os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(here, "args"), "wb") as f:
     f.write(b"\0".join(a.encode() for a in sys.argv[1:]))
+with open(os.path.join(here, "tmpdir"), "w") as f:
+    f.write(os.environ.get("TMPDIR", ""))
+    f.write("|" + str(os.access(os.environ.get("TMPDIR", "/nonexistent"), os.W_OK)))
 out = sys.argv[sys.argv.index("--outdir") + 1]
 open(os.path.join(out, "doc_html_1.png"), "wb").write(b"\x89PNG\r\n\x1a\nfake")
 open(os.path.join(out, "doc_html_2.gif"), "wb").write(b"GIF89a")
@@ -139,6 +142,10 @@ TEST(CloverFake, ArgumentsAndImagesAreConfined) {
   for (const std::string& a : argv)
     privateProfile = privateProfile || a.find("-env:UserInstallation=file://" + dir.path() + "/out/.clover-") == 0;
   EXPECT_TRUE(privateProfile);
+  // Temporary files of the converter go inside the private folder, never to /tmp.
+  std::string tmpdir = ReadFile(dir.path() + "/tmpdir");
+  EXPECT_EQ(0u, tmpdir.find(dir.path() + "/out/.clover-")) << tmpdir;
+  EXPECT_EQ("|True", tmpdir.substr(tmpdir.find('|'))) << tmpdir;
 
   std::string page = ReadFile(html);
   EXPECT_EQ((std::vector<std::string>{"My_Book__img1.png", "My_Book__img2.gif", "My_Book__img1.png"}),

@@ -13,11 +13,19 @@ namespace {
 
 int LoadLayouts(PageJob& job, std::vector<PageLayout>& layouts, void* user,
                 ServiceProgressCallback progress) {
-  layouts.assign(job.pages().size(), PageLayout());
+  // The job runs on this thread, a page's work followed by its delivery, so
+  // the list grows with the pages read, not with the length of the range.
+  layouts.clear();
+  PageLayout page;
   auto work = [&](fz_context* ctx, fz_document* doc, size_t k) {
-    return LoadPageLayout(ctx, doc, job.pages()[k], layouts[k]);
+    page = PageLayout();
+    return LoadPageLayout(ctx, doc, job.pages()[k], page);
   };
-  int rc = job.Run(work, [](size_t) { return 0; }, user, progress, false);
+  auto deliver = [&](size_t) {
+    layouts.push_back(std::move(page));
+    return 0;
+  };
+  int rc = job.Run(work, deliver, user, progress, false);
   if (!rc) AssignHeadings(layouts);
   return rc;
 }

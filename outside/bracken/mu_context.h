@@ -102,11 +102,12 @@ PixmapPtr DrawOnWhite(fz_context* ctx, int width, int height, Draw draw) {
 }
 
 // Hands the structured text of page index to fn (which returns 0 or a code);
-// PDF_ERR_ENGINE when the page cannot be read.
+// PDF_ERR_PAGE when the page cannot be loaded, PDF_ERR_ENGINE when its text
+// cannot be read.
 template <class Fn>
 int WithPageText(fz_context* ctx, fz_document* doc, int index, bool withImages, Fn fn) {
   PagePtr page = LoadPage(ctx, doc, index);
-  if (!page) return PDF_ERR_ENGINE;
+  if (!page) return PDF_ERR_PAGE;
   StextPtr text = PageText(ctx, page.get(), withImages);
   if (!text) return PDF_ERR_ENGINE;
   return fn(static_cast<const fz_stext_page*>(text.get()));

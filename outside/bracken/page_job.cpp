@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -88,21 +89,27 @@ int PageJob::Run(const Work& work, const Deliver& deliver, void* user,
 int PageJob::RunParallel(const Work& work, const Deliver& deliver, void* user,
                          ServiceProgressCallback progress, int threads) {
   const size_t total = pages_.size();
+  // Pages a worker may start beyond the one the caller delivers next.
+  const size_t ahead = static_cast<size_t>(threads) * 2;
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<int> results(total, 0);
-  std::vector<char> finished(total, 0);
-  std::atomic<size_t> next{0};
-  std::atomic<bool> stop{false};
+  std::map<size_t, int> results;  // pages done and not yet delivered
+  size_t next = 0, delivered = 0;
+  bool stop = false;
   int running = threads;
 
   auto worker = [&] {
     fz_context* ctx = mu_.Clone();
     DocumentPtr doc(nullptr, DocumentCloser{ctx});
     if (ctx) doc = OpenPdf(ctx, path_.c_str());
-    while (doc && !stop) {
-      size_t k = next++;
-      if (k >= total) break;
+    while (doc) {
+      size_t k;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return stop || next >= total || next < delivered + ahead; });
+        if (stop || next >= total) break;
+        k = next++;
+      }
       int rc;
       try {
         rc = work(ctx, doc.get(), k);
@@ -113,7 +120,6 @@ int PageJob::RunParallel(const Work& work, const Deliver& deliver, void* user,
       }
       std::lock_guard<std::mutex> lock(mutex);
       results[k] = rc;
-      finished[k] = 1;
       changed.notify_all();
     }
     doc.reset();
@@ -137,12 +143,14 @@ int PageJob::RunParallel(const Work& work, const Deliver& deliver, void* user,
   for (size_t k = 0; k < total && !rc; ++k) {
     {
       std::unique_lock<std::mutex> lock(mutex);
-      changed.wait(lock, [&] { return finished[k] || running == 0; });
-      if (!finished[k]) {
+      changed.wait(lock, [&] { return results.count(k) || running == 0; });
+      auto found = results.find(k);
+      if (found == results.end()) {
         rc = PDF_ERR_ENGINE;  // no worker could open the document
         break;
       }
-      rc = results[k];
+      rc = found->second;
+      results.erase(found);
     }
     try {
       if (!rc) rc = deliver(k);
@@ -152,8 +160,15 @@ int PageJob::RunParallel(const Work& work, const Deliver& deliver, void* user,
       rc = PDF_ERR_ENGINE;
     }
     if (!rc) rc = ReportPage(user, progress, k + 1, total);
+    std::lock_guard<std::mutex> lock(mutex);
+    delivered = k + 1;
+    changed.notify_all();
   }
-  stop = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stop = true;
+    changed.notify_all();
+  }
   for (auto& t : pool) t.join();
   return rc;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mu_context.h"
+#include "page_spans.h"
 #include "service_progress.h"
 
 namespace bracken {
@@ -26,7 +27,7 @@ class PageJob {
   fz_document* doc() const { return doc_.get(); }
   int pageCount() const { return pageCount_; }
   // 0-based pages of the range, in order.
-  const std::vector<int>& pages() const { return pages_; }
+  const PageSpans& pages() const { return pages_; }
 
   // Work on the page pages()[k] with a context and a document of the worker's
   // own; may run on another thread, so it touches only its own k. 0 or a code.
@@ -37,7 +38,10 @@ class PageJob {
   // Runs every page; the first non-zero code stops the job and is returned,
   // PDF_CANCELLED when progress answered PROGRESS_CANCEL. Rendering gains
   // from threads; text extraction is bound by MuPDF's allocation lock and
-  // runs on the caller's thread (parallel false).
+  // runs on the caller's thread (parallel false), where page k's work is
+  // followed by its delivery before page k + 1 begins. Threads run only a few
+  // pages ahead of the delivery, so what a job holds never grows with the
+  // length of its range.
   int Run(const Work& work, const Deliver& deliver, void* user, ServiceProgressCallback progress,
           bool parallel = true);
 
@@ -50,7 +54,7 @@ class PageJob {
   std::string path_;
   int status_ = 0;
   int pageCount_ = 0;
-  std::vector<int> pages_;
+  PageSpans pages_;
 };
 
 // Threads a job may use; 0 restores the default (the machine's cores, at most 8).

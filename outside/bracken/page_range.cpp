@@ -1,6 +1,7 @@
 #include "page_range.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -15,28 +16,26 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// A positive decimal number and nothing else.
+// A positive decimal number within the int range and nothing else.
 bool ReadNumber(const std::string& text, long& value) {
   std::string s = Trim(text);
-  if (s.empty() || s.size() > 9) return false;
+  if (s.empty() || s.size() > 10) return false;
   for (char c : s)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  value = std::strtol(s.c_str(), nullptr, 10);
+  long long number = std::strtoll(s.c_str(), nullptr, 10);
+  if (number > INT_MAX) return false;
+  value = static_cast<long>(number);
   return true;
 }
 
 }  // namespace
 
-bool ParsePageRange(const char* range, int pageCount, std::vector<int>& pages) {
+bool ParsePageRange(const char* range, int pageCount, PageSpans& pages) {
   pages.clear();
   if (!range || pageCount < 0) return false;
-  std::vector<char> seen(static_cast<size_t>(pageCount), 0);
   auto add = [&](long first, long last) {
     if (first < 1 || last > pageCount) return false;
-    for (long p = first; p <= last; ++p) {
-      if (!seen[p - 1]) pages.push_back(static_cast<int>(p - 1));
-      seen[p - 1] = 1;
-    }
+    pages.Add(static_cast<int>(first - 1), static_cast<int>(last - 1));
     return true;
   };
   std::string text(range);

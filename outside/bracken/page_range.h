@@ -3,15 +3,15 @@
 #ifndef BRACKEN_PAGE_RANGE_H
 #define BRACKEN_PAGE_RANGE_H
 
-#include <vector>
+#include "page_spans.h"
 
 namespace bracken {
 
-// The 0-based pages of range in the order given, each once. A reversed span
-// ("5-3") selects nothing, as the callers count it. False when the range is
-// not readable or names a page outside 1..pageCount; an empty result is
-// left to the caller.
-bool ParsePageRange(const char* range, int pageCount, std::vector<int>& pages);
+// The 0-based pages of range in the order given, each once, as spans. A
+// reversed span ("5-3") selects nothing, as the callers count it. False when
+// the range is not readable or names a page outside 1..pageCount; an empty
+// result is left to the caller.
+bool ParsePageRange(const char* range, int pageCount, PageSpans& pages);
 
 }  // namespace bracken
 

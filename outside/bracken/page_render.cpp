@@ -58,7 +58,7 @@ int RenderPages(const char* path, const char* range, int format, const char* fol
   auto work = [&](fz_context* ctx, fz_document* doc, size_t k) {
     int index = job.pages()[k];
     PagePtr page = LoadPage(ctx, doc, index);
-    if (!page) return PDF_ERR_ENGINE;
+    if (!page) return PDF_ERR_PAGE;
     const float scale = RenderScale(ctx, page.get());
     PixmapPtr pix = RenderPage(ctx, page.get(), fz_scale(scale, scale));
     if (!pix) return PDF_ERR_ENGINE;

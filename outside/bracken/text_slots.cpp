@@ -15,7 +15,9 @@ namespace bracken {
 
 namespace {
 
-// Runs fn on each page's structured text; the results land in texts[k].
+// Runs fn on each page's structured text. The text jobs run on the caller's
+// thread, each page's work followed by its delivery, so one page's result is
+// held at a time whatever the length of the range.
 template <class Fn>
 PageJob::Work PageTextWork(const PageJob& job, Fn fn) {
   return [&job, fn](fz_context* ctx, fz_document* doc, size_t k) {
@@ -57,17 +59,14 @@ int ConvertToText(const char* path, const char* range, const char* textFile, voi
   if (job.status()) return job.status();
   FILE* out = std::fopen(textFile, "wb");
   if (!out) return PDF_ERR_WRITE;
-  std::vector<std::string> texts(job.pages().size());
-  auto work = PageTextWork(job, [&texts](const fz_stext_page* page, size_t k) {
-    texts[k] = PageText(page);
-  });
+  std::string text;
+  auto work = PageTextWork(job, [&text](const fz_stext_page* page, size_t) { text = PageText(page); });
   auto deliver = [&](size_t k) {
     // Pages are parted by a form feed.
     if (k > 0 && std::fputc('\f', out) == EOF) return PDF_ERR_WRITE;
-    const std::string& text = texts[k];
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out) != text.size())
       return PDF_ERR_WRITE;
-    std::string().swap(texts[k]);
+    std::string().swap(text);
     return 0;
   };
   int rc = job.Run(work, deliver, user, progress, false);
@@ -82,13 +81,12 @@ int OpenTextReader(const char* path, const char* range, void* cell, PdfTextReade
   *static_cast<TextReader**>(cell) = nullptr;
   PageJob job(path, range, PageJob::Need::Text);
   if (job.status()) return job.status();
-  std::vector<std::vector<std::string>> lines(job.pages().size());
+  std::vector<std::string> lines;
   auto reader = std::make_unique<TextReader>();
-  auto work = PageTextWork(job, [&lines](const fz_stext_page* page, size_t k) {
-    lines[k] = PageLines(page);
-  });
+  auto work = PageTextWork(job, [&lines](const fz_stext_page* page, size_t) { lines = PageLines(page); });
   auto deliver = [&](size_t k) {
-    reader->AddPage(job.pages()[k] + 1, std::move(lines[k]));
+    reader->AddPage(job.pages()[k] + 1, std::move(lines));
+    lines.clear();
     return 0;
   };
   int rc = job.Run(work, deliver, user, progress, false);

@@ -30,6 +30,7 @@ extern "C" {
 #define PDF_ERR_WRITE 116      /* an output file or folder could not be written */
 #define PDF_ERR_ENGINE 117     /* the engine failed on a page */
 #define PDF_ERR_MEMORY 118
+#define PDF_ERR_PAGE 119       /* a page of the range cannot be loaded (the file claims pages it does not hold) */
 
 /* Zeroed by the caller; GetInfo fills it. */
 typedef struct PdfInfo {

@@ -1,29 +1,40 @@
 #include "page_range.h"
 
+#include <climits>
 #include <cstdlib>
-#include <set>
 
 namespace yarrow {
+
+namespace {
+
+// The value as atoi reads it (leading blanks, a sign, the digits that follow;
+// text that is no number is 0), but held to the int range.
+int ReadValue(const std::string& text) {
+  long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+}  // namespace
 
 bool ParseRangeItem(std::string& range, int* first, int* last) {
   if (range.empty()) return false;
   size_t comma = range.find(',');
   std::string item = range.substr(0, comma);
-  range = comma == std::string::npos ? "" : range.substr(comma + 1);
-  // Text that is no number counts as 0.
+  range.erase(0, comma == std::string::npos ? range.size() : comma + 1);
   size_t dash = item.find('-', item.empty() || item[0] != '-' ? 0 : 1);
   if (dash == std::string::npos || dash == 0) {
-    *first = *last = std::atoi(item.c_str());
+    *first = *last = ReadValue(item);
   } else {
-    *first = std::atoi(item.substr(0, dash).c_str());
-    *last = std::atoi(item.substr(dash + 1).c_str());
+    *first = ReadValue(item.substr(0, dash));
+    *last = ReadValue(item.substr(dash + 1));
   }
   return true;
 }
 
-bool SelectPages(const std::string& range, int pageCount, std::vector<int>* pages) {
+bool SelectPages(const std::string& range, int pageCount, PageSpans* pages) {
   pages->clear();
-  std::set<int> seen;
   std::string rest = range;
   int first = 0, last = 0;
   while (ParseRangeItem(rest, &first, &last)) {
@@ -33,21 +44,17 @@ bool SelectPages(const std::string& range, int pageCount, std::vector<int>* page
     }
     if (first > last) continue;
     if (first < 1 || last > pageCount) return false;
-    for (int page = first; page <= last; ++page)
-      if (seen.insert(page).second) pages->push_back(page);
+    pages->Add(first, last);
   }
   return !pages->empty();
 }
 
-std::string FormatRange(const std::vector<int>& pages) {
+std::string FormatRange(const PageSpans& pages) {
   std::string range;
-  for (size_t i = 0; i < pages.size();) {
-    size_t j = i;
-    while (j + 1 < pages.size() && pages[j + 1] == pages[j] + 1) ++j;
+  for (const PageSpans::Span& span : pages.spans()) {
     if (!range.empty()) range += ',';
-    range += std::to_string(pages[i]);
-    if (j > i) range += "-" + std::to_string(pages[j]);
-    i = j + 1;
+    range += std::to_string(span.first);
+    if (span.last > span.first) range += "-" + std::to_string(span.last);
   }
   return range;
 }

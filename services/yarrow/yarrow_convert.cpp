@@ -1,8 +1,9 @@
 #include "yarrow_convert.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "nettle.h"
 #include "page_range.h"
@@ -12,8 +13,13 @@ namespace {
 
 bool Empty(const char* text) { return MVIsStrNullOrEmpty(text) != 0; }
 
-bool Report(void* user, ServiceProgressCallback progress, int current, int total) {
-  return progress && progress(user, current, total, 0) == PROGRESS_CANCEL;
+// Reports (current, total) of a book of total pages; the caller's own total is
+// 2 x total + 1, so a document of more than a thousand million pages reports
+// in larger steps rather than past the int range.
+bool Report(void* user, ServiceProgressCallback progress, int64_t current, int64_t total) {
+  const int64_t step = (2 * total + 1) / INT_MAX + 1;
+  return progress && progress(user, static_cast<int>(current / step), static_cast<int>(total / step), 0) ==
+                         PROGRESS_CANCEL;
 }
 
 // ReadLine answering "no line" without ever reaching the end would loop for ever.
@@ -21,7 +27,7 @@ constexpr int kMaxEmptyReads = 1024;
 
 // Checks shared by both routes up to the pages: the work folder, the PDF, the
 // engine's verdict and the range against the document's pages.
-int Prepare(YarrowService* service, const char* range, const char* pdfPath, std::vector<int>* pages) {
+int Prepare(YarrowService* service, const char* range, const char* pdfPath, PageSpans* pages) {
   if (!MVIsFileOrDirExists(service->workDir)) return YARROW_ERR_WORK_DIR;
   if (!MVIsFileExists(pdfPath)) return YARROW_ERR_SOURCE;
   char reason[201] = {0};
@@ -46,7 +52,7 @@ int ExtractText(YarrowService* service, const std::string& range, const char* pd
   result = epub->NewPage(epub->handle);
   int page = reader->GetPage(cell);
   int done = 1;  // pages of the range begun, so progress never passes the total
-  if (result == 0 && Report(user, progress, n + done, n)) result = YARROW_CANCELLED;
+  if (result == 0 && Report(user, progress, int64_t{n} + done, n)) result = YARROW_CANCELLED;
   int emptyReads = 0;
   while (result == 0) {
     if (reader->IsEnd(cell)) {
@@ -66,7 +72,7 @@ int ExtractText(YarrowService* service, const std::string& range, const char* pd
       result = epub->EndPage(epub->handle);
       if (result) break;
       if (done < n) ++done;
-      if (Report(user, progress, n + done, n)) {
+      if (Report(user, progress, int64_t{n} + done, n)) {
         result = YARROW_CANCELLED;
         break;
       }
@@ -105,7 +111,7 @@ int ConvertBook(YarrowService* service, const char* range, const char* outputEpu
                 void* user, ServiceProgressCallback progress, int argumentError, Fill fill) {
   if (!service || !service->epub || !service->pdf || Empty(range) || Empty(outputEpub) || Empty(pdfPath))
     return argumentError;
-  std::vector<int> pages;
+  PageSpans pages;
   int result = Prepare(service, range, pdfPath, &pages);
   if (result) return result;
   EpubService* epub = service->epub;
@@ -114,7 +120,7 @@ int ConvertBook(YarrowService* service, const char* range, const char* outputEpu
   if (result == 0) result = fill(pages, n);
   if (result == 0) {
     result = epub->FinishEpub(epub->handle, outputEpub);
-    if (result == 0) Report(user, progress, 2 * n + 1, n);
+    if (result == 0) Report(user, progress, 2 * int64_t{n} + 1, n);
   }
   epub->ReleaseEpub(epub->handle);
   return result == YARROW_CANCELLED ? 0 : result;
@@ -125,7 +131,7 @@ int ConvertBook(YarrowService* service, const char* range, const char* outputEpu
 int ConvertText(YarrowService* service, const char* range, const char* outputEpub, const char* pdfPath,
                 void* user, ServiceProgressCallback progress) {
   return ConvertBook(service, range, outputEpub, pdfPath, user, progress, YARROW_ERR_TEXT_ARGUMENT,
-                     [&](const std::vector<int>& pages, int n) {
+                     [&](const PageSpans& pages, int n) {
                        return ExtractText(service, FormatRange(pages), pdfPath, n, user, progress);
                      });
 }
@@ -133,7 +139,7 @@ int ConvertText(YarrowService* service, const char* range, const char* outputEpu
 int ConvertImages(YarrowService* service, const char* range, const char* outputEpub, const char* pdfPath,
                   void* user, ServiceProgressCallback progress) {
   return ConvertBook(service, range, outputEpub, pdfPath, user, progress, YARROW_ERR_ARGUMENT,
-                     [&](const std::vector<int>& pages, int n) {
+                     [&](const PageSpans& pages, int n) {
     EpubService* epub = service->epub;
     std::string imageDir = std::string(service->workDir) + "/img";
     MVDeleteDir(imageDir.c_str());
@@ -143,10 +149,13 @@ int ConvertImages(YarrowService* service, const char* range, const char* outputE
                                            user, progress);
     if (result == PDF_CANCELLED || result == YARROW_CANCELLED) result = YARROW_CANCELLED;
     // The book holds copies of the page images, so the folder goes once they are in.
-    for (size_t i = 0; result == 0 && i < pages.size(); ++i) {
-      std::string image = imageDir + "/" + std::to_string(pages[i]) + ".jpg";
-      result = epub->AddImagePage(epub->handle, image.c_str());
-      if (result == 0 && Report(user, progress, n + static_cast<int>(i) + 1, n)) result = YARROW_CANCELLED;
+    int64_t added = 0;
+    for (const PageSpans::Span& span : pages.spans()) {
+      for (int64_t page = span.first; result == 0 && page <= span.last; ++page) {
+        std::string image = imageDir + "/" + std::to_string(page) + ".jpg";
+        result = epub->AddImagePage(epub->handle, image.c_str());
+        if (result == 0 && Report(user, progress, int64_t{n} + ++added, n)) result = YARROW_CANCELLED;
+      }
     }
     MVDeleteDir(imageDir.c_str());
     return result;

@@ -331,11 +331,53 @@ TEST(PageRange, ItemsSpansAndBadRanges) {
   };
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(c.range);
-    std::vector<int> pages;
+    PageSpans pages;
     EXPECT_EQ(bracken::ParsePageRange(c.range, 10, pages), c.ok);
     if (c.ok) {
-      EXPECT_EQ(pages, c.pages);
+      std::vector<int> listed;
+      for (size_t k = 0; k < pages.size(); ++k) listed.push_back(pages[k]);
+      EXPECT_EQ(listed, c.pages);
     }
+  }
+}
+
+// A document may claim any page count: the range of all its pages stays a few spans.
+TEST(PageRange, ClaimedPageCountsCostSpansNotPages) {
+  const int claimed = 2000000000;
+  PageSpans pages;
+  ASSERT_TRUE(bracken::ParsePageRange("-1", claimed, pages));
+  EXPECT_EQ(pages.size(), static_cast<size_t>(claimed));
+  EXPECT_EQ(pages.spans().size(), 1u);
+  EXPECT_EQ(pages[0], 0);
+  EXPECT_EQ(pages[static_cast<size_t>(claimed) - 1], claimed - 1);
+  // Overlapping items keep their order and give each page once.
+  ASSERT_TRUE(bracken::ParsePageRange("5-999999999,1-10,3,-1", claimed, pages));
+  EXPECT_EQ(pages.size(), static_cast<size_t>(claimed));
+  ASSERT_EQ(pages.spans().size(), 3u);
+  EXPECT_EQ(pages[0], 4);
+  EXPECT_EQ(pages[999999994], 999999998);
+  EXPECT_EQ(pages[999999995], 0);
+  EXPECT_EQ(pages[999999998], 3);
+  EXPECT_EQ(pages[999999999], 999999999);
+}
+
+TEST(PageSpans, EachPageOnceInTheOrderGiven) {
+  const struct {
+    std::vector<std::pair<int, int>> added;
+    std::vector<int> pages;
+  } cases[] = {
+      {{{1, 3}, {2, 5}}, {1, 2, 3, 4, 5}},
+      {{{5, 7}, {1, 9}}, {5, 6, 7, 1, 2, 3, 4, 8, 9}},
+      {{{2, 2}, {4, 4}, {6, 6}, {1, 7}}, {2, 4, 6, 1, 3, 5, 7}},
+      {{{3, 1}, {2, 2}, {2, 2}}, {2}},
+      {{{1, 1}, {2, 2}, {3, 3}}, {1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    PageSpans spans;
+    for (const auto& [first, last] : c.added) spans.Add(first, last);
+    std::vector<int> pages;
+    for (size_t k = 0; k < spans.size(); ++k) pages.push_back(spans[k]);
+    EXPECT_EQ(pages, c.pages);
   }
 }
 
@@ -418,6 +460,39 @@ TEST_F(BrackenTest, BadRangesAndRefusedDocumentsAreErrorCodes) {
             PDF_ERR_WRITE);
   EXPECT_EQ(pdf.CloseTextReader(nullptr), PDF_ERR_ARGUMENT);
   EXPECT_EQ(pdf.Reserved1(), PDF_ERR_ARGUMENT);
+}
+
+// One real page in a page tree that claims 2,000,000,000: the real page
+// converts, and a range reaching past it fails at the first missing page
+// instead of holding anything per claimed page.
+TEST_F(BrackenTest, PageCountThatLiesFailsAtTheFirstMissingPage) {
+  const std::string lies = std::string(CONVERTER_CORPUS_DIR) + "/hostile/pdf-page-count-lies.pdf";
+  PdfInfo info{};
+  ASSERT_EQ(pdf.GetInfo(lies.c_str(), &info), 0);
+  EXPECT_GE(info.pageCount, 1);
+  char reason[201] = {0};
+  EXPECT_EQ(pdf.CheckDocument(lies.c_str(), reason), 0) << reason;
+  for (auto& [name, call] : RangeCalls()) {
+    SCOPED_TRACE(name);
+    TempFolder out;
+    Progress progress;
+    EXPECT_EQ(call(pdf, lies, "1", out, &progress), 0);
+    ExpectPageReports(progress, 1);
+    if (info.pageCount > 1) {
+      TempFolder rest;
+      Progress all, second;
+      EXPECT_EQ(call(pdf, lies, "-1", rest, &all), PDF_ERR_PAGE);
+      EXPECT_LE(all.reports.size(), 1u);
+      EXPECT_EQ(call(pdf, lies, "2", rest, &second), PDF_ERR_PAGE);
+      EXPECT_FALSE(fs::exists(rest / "out.txt"));
+      EXPECT_FALSE(fs::exists(rest / "out.docx"));
+    }
+  }
+  PdfPageImage* image = pdf.GetPageImage(lies.c_str(), 1);
+  ASSERT_NE(image, nullptr);
+  std::free(image->rgb);
+  std::free(image);
+  EXPECT_EQ(pdf.GetPageImage(lies.c_str(), 1999999999), nullptr);
 }
 
 TEST_F(BrackenTest, ConvertToHtmlWritesPageTextHeadingsAndImageFiles) {

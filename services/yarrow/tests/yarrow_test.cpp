@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <dirent.h>
 #include <sstream>
 #include <string>
@@ -179,6 +180,23 @@ INSTANTIATE_TEST_SUITE_P(Pdfs, YarrowImages,
                                            ImageCase{kPdf + "scanned-img2pdf.pdf", "-1", 3},
                                            ImageCase{"", "6,1,1", 2}, ImageCase{"", "5-3,2", 1}));
 
+// One real page in a page tree that claims 2,000,000,000: the page converts,
+// and all pages fail at the first one the file does not hold.
+TEST_F(Yarrow, PageCountThatLiesGivesItsRealPageOrAFailure) {
+  const std::string lies = CONVERTER_CORPUS_DIR "/hostile/pdf-page-count-lies.pdf";
+  for (Route route : kRoutes) {
+    EXPECT_EQ(0, Convert(route, "1", lies));
+    ExpectValidBook();
+    std::remove(book.c_str());
+    EXPECT_EQ(PDF_ERR_PAGE, Convert(route, "-1", lies));
+    EXPECT_FALSE(MVIsFileExists(book.c_str()));
+    EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
+    // Wrapped round, this value was page 1.
+    EXPECT_EQ(YARROW_ERR_RANGE, Convert(route, "4294967297", markers));
+    EXPECT_FALSE(MVIsFileExists(book.c_str()));
+  }
+}
+
 class YarrowCorpus : public Yarrow, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(YarrowCorpus, TextPdfMakesAValidBook) {
@@ -270,14 +288,47 @@ TEST(YarrowRange, ItemsAndPages) {
   std::vector<std::pair<int, int>> items;
   while (yarrow::ParseRangeItem(range, &first, &last)) items.push_back({first, last});
   EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 3}, {-1, -1}, {5, 5}, {-3, 2}, {0, 0}}), items);
-  std::vector<int> pages;
+  PageSpans pages;
   EXPECT_TRUE(yarrow::SelectPages("1-3,5", 10, &pages));
-  EXPECT_EQ((std::vector<int>{1, 2, 3, 5}), pages);
+  std::vector<int> listed;
+  for (size_t k = 0; k < pages.size(); ++k) listed.push_back(pages[k]);
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 5}), listed);
   EXPECT_TRUE(yarrow::SelectPages("-1", 4, &pages));
   EXPECT_EQ(4u, pages.size());
   EXPECT_FALSE(yarrow::SelectPages("-1", 0, &pages));
   EXPECT_FALSE(yarrow::SelectPages("3,11", 10, &pages));
-  EXPECT_EQ("1-3,5,7-8,2", yarrow::FormatRange({1, 2, 3, 5, 7, 8, 2}));
+  EXPECT_TRUE(yarrow::SelectPages("1-3,5,7-8,2,9,4", 10, &pages));
+  EXPECT_EQ("1-3,5,7-9,4", yarrow::FormatRange(pages));
+}
+
+// Values past the int range never wrap round to a page of the document.
+TEST(YarrowRange, ValuesPastTheIntRangeSelectNoPage) {
+  const struct {
+    const char* range;
+    int first, last;
+  } items[] = {
+      {"4294967297", INT_MAX, INT_MAX},
+      {"-4294967295", INT_MIN, INT_MIN},
+      {"1-4294967298", 1, INT_MAX},
+      {"99999999999999999999999", INT_MAX, INT_MAX},
+      {"-4294967297-2", INT_MIN, 2},
+      {"2147483647", INT_MAX, INT_MAX},
+  };
+  for (const auto& c : items) {
+    SCOPED_TRACE(c.range);
+    std::string range = c.range;
+    int first = 0, last = 0;
+    ASSERT_TRUE(yarrow::ParseRangeItem(range, &first, &last));
+    EXPECT_EQ(c.first, first);
+    EXPECT_EQ(c.last, last);
+    PageSpans pages;
+    EXPECT_FALSE(yarrow::SelectPages(c.range, 10, &pages));
+  }
+  // All the pages of a document that claims two thousand million: spans, not a list.
+  PageSpans pages;
+  ASSERT_TRUE(yarrow::SelectPages("-1", 2000000000, &pages));
+  EXPECT_EQ(2000000000u, pages.size());
+  EXPECT_EQ("1-2000000000", yarrow::FormatRange(pages));
 }
 
 TEST(YarrowExports, CopyrightAndNullFree) {

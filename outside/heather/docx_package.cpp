@@ -1,5 +1,6 @@
 #include "docx_package.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include <zip.h>
@@ -57,9 +58,38 @@ int64_t DocxPackage::Locate(const std::string& name) const {
   return index;
 }
 
-zip_file* DocxPackage::OpenPart(const std::string& name) const {
+PartReader::~PartReader() {
+  if (file_) zip_fclose(file_);
+}
+
+int64_t PartReader::Read(void* buffer, size_t size) {
+  if (tooLarge_) return -1;
+  // One byte past the bound is enough to know.
+  uint64_t room = limit_ - done_ + 1;
+  zip_int64_t got = zip_fread(file_, buffer, static_cast<zip_uint64_t>(std::min<uint64_t>(size, room)));
+  if (got < 0) return -1;
+  done_ += static_cast<uint64_t>(got);
+  if (done_ > limit_) {
+    tooLarge_ = true;
+    return -1;
+  }
+  return got;
+}
+
+std::unique_ptr<PartReader> DocxPackage::OpenPart(const std::string& name) const {
   int64_t index = Locate(name);
-  return index < 0 ? nullptr : zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+  if (index < 0) return nullptr;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  uint64_t compressed = 0;
+  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_SIZE))
+    compressed = st.comp_size;
+  uint64_t limit = compressed >= kMaxPartSize / kMaxInflateRatio
+                       ? kMaxPartSize
+                       : std::max(kRatioFloor, compressed * kMaxInflateRatio);
+  zip_file* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+  if (!file) return nullptr;
+  return std::make_unique<PartReader>(file, limit);
 }
 
 int64_t DocxPackage::PartSize(const std::string& name) const {
@@ -73,15 +103,23 @@ int64_t DocxPackage::PartSize(const std::string& name) const {
   return static_cast<int64_t>(st.size);
 }
 
-bool DocxPackage::ReadPart(const std::string& name, size_t maxSize, std::string* out) const {
+int DocxPackage::ReadPart(const std::string& name, size_t maxSize, std::string* out) const {
+  out->clear();
   int64_t size = PartSize(name);
-  if (size < 0 || static_cast<uint64_t>(size) > maxSize) return false;
-  zip_file* file = OpenPart(name);
-  if (!file) return false;
-  out->resize(static_cast<size_t>(size));
-  zip_int64_t got = size > 0 ? zip_fread(file, &(*out)[0], static_cast<zip_uint64_t>(size)) : 0;
-  zip_fclose(file);
-  return got == size;
+  if (size < 0) return DOCX_ERR_XML;
+  if (static_cast<uint64_t>(size) > maxSize) return DOCX_ERR_TOO_LARGE;
+  std::unique_ptr<PartReader> part = OpenPart(name);
+  if (!part) return DOCX_ERR_XML;
+  // The stated size is only a first guess: the part is read to its end.
+  out->reserve(static_cast<size_t>(size));
+  char buffer[65536];
+  int64_t got;
+  while ((got = part->Read(buffer, sizeof buffer)) > 0) {
+    if (out->size() + static_cast<size_t>(got) > maxSize) return DOCX_ERR_TOO_LARGE;
+    out->append(buffer, static_cast<size_t>(got));
+  }
+  if (part->tooLarge()) return DOCX_ERR_TOO_LARGE;
+  return got == 0 ? 0 : DOCX_ERR_XML;
 }
 
 std::string DocxPackage::ResolveTarget(const std::string& sourcePart, const std::string& target) {
@@ -144,7 +182,7 @@ int DocxPackage::ReadRelationships(const std::string& sourcePart,
   }();
   if (!HasPart(relsPart)) return 0;
   std::string xml;
-  if (!ReadPart(relsPart, kMaxRelationshipsSize, &xml)) return DOCX_ERR_XML;
+  if (int rc = ReadPart(relsPart, kMaxRelationshipsSize, &xml)) return rc;
   XmlReader reader;
   if (!reader.OpenMemory(xml.data(), xml.size())) return DOCX_ERR_XML;
   int rc;

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include "nettle.h"
 
@@ -91,9 +90,8 @@ int DocxReader::Open(const std::string& docxPath, const std::string& workDir) {
   std::string main = package_.FindMainDocument(&rc);
   if (rc == 0) rc = package_.ReadRelationships(main, &relationships_);
   if (rc == 0) {
-    zip_file* part = package_.OpenPart(main);
     xml_.reset(new XmlReader);
-    if (!part || !xml_->OpenZipPart(part)) rc = DOCX_ERR_XML;
+    if (!xml_->OpenZipPart(package_.OpenPart(main))) rc = DOCX_ERR_XML;
   }
   if (rc == 0) {
     std::string pattern = workDir + (workDir.back() == '/' ? "" : "/") + "docx_media_XXXXXX";
@@ -136,7 +134,7 @@ DocxElement* DocxReader::Next() {
   while (ready_.empty() && !done_) {
     int rc = xml_->Read();
     if (rc < 0) {
-      Fail(DOCX_ERR_XML);
+      Fail(xml_->PartTooLarge() ? DOCX_ERR_TOO_LARGE : DOCX_ERR_XML);
       break;
     }
     if (rc == 0) {
@@ -314,21 +312,18 @@ void DocxReader::AddImage(const std::string& relationshipId) {
 std::string DocxReader::ExtractImage(const std::string& part) {
   int64_t size = package_.PartSize(part);
   if (size <= 0 || size > kMaxImageSize) return "";
-  zip_file* in = package_.OpenPart(part);
+  std::unique_ptr<PartReader> in = package_.OpenPart(part);
   if (!in) return "";
   unsigned char buffer[65536];
-  zip_int64_t got = zip_fread(in, buffer, sizeof buffer);
+  int64_t got = in->Read(buffer, sizeof buffer);
   const char* extension = got > 0 ? ImageExtension(buffer, static_cast<size_t>(got)) : nullptr;
-  if (!extension) {
-    zip_fclose(in);
-    return "";
-  }
+  if (!extension) return "";
   std::string path = mediaDir_ + "/docx-" + mediaTag_ + "-" + std::to_string(++imageCounter) + extension;
   int out = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   bool ok = out >= 0;
   while (ok && got > 0) {
     const unsigned char* p = buffer;
-    zip_int64_t left = got;
+    int64_t left = got;
     while (ok && left > 0) {
       ssize_t written = write(out, p, static_cast<size_t>(left));
       if (written < 0 && errno == EINTR) continue;
@@ -336,15 +331,18 @@ std::string DocxReader::ExtractImage(const std::string& part) {
       p += written;
       left -= written;
     }
-    if (ok) got = zip_fread(in, buffer, sizeof buffer);
+    if (ok) got = in->Read(buffer, sizeof buffer);
   }
   ok = ok && got == 0;
-  zip_fclose(in);
+  const bool tooLarge = in->tooLarge();
+  in.reset();
   if (out >= 0 && close(out) != 0) ok = false;
   if (!ok) {
     unlink(path.c_str());
-    // A damaged image part is left out; a media folder that cannot be written ends the stream.
-    if (out < 0 || got == 0) Fail(DOCX_ERR_WORK_DIR);
+    // A damaged image part is left out; one past its bound or a media folder
+    // that cannot be written ends the stream.
+    if (tooLarge) Fail(DOCX_ERR_TOO_LARGE);
+    else if (out < 0 || got == 0) Fail(DOCX_ERR_WORK_DIR);
     return "";
   }
   return path;

@@ -21,6 +21,7 @@ extern "C" {
 #define DOCX_ERR_XML 804         /* the main document (or a relationship part) is not well-formed */
 #define DOCX_ERR_WORK_DIR 805    /* the media folder or an image file cannot be written */
 #define DOCX_ERR_NOT_OPEN 806    /* no document is open */
+#define DOCX_ERR_TOO_LARGE 807   /* a part inflates past its bound (a ratio to its compressed size, a cap) */
 
 /* An element; the element and its strings are malloc'ed and freed by the caller. */
 typedef struct DocxElement {

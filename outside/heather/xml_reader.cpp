@@ -1,7 +1,5 @@
 #include "xml_reader.h"
 
-#include <zip.h>
-
 namespace heather {
 namespace {
 
@@ -13,15 +11,13 @@ std::string TakeText(xmlChar* text) {
   return result;
 }
 
-int ReadZip(void* context, char* buffer, int length) {
-  zip_int64_t got = zip_fread(static_cast<zip_file*>(context), buffer, static_cast<zip_uint64_t>(length));
+int ReadPart(void* context, char* buffer, int length) {
+  int64_t got = static_cast<PartReader*>(context)->Read(buffer, static_cast<size_t>(length));
   return got < 0 ? -1 : static_cast<int>(got);
 }
 
-int CloseZip(void* context) {
-  zip_fclose(static_cast<zip_file*>(context));
-  return 0;
-}
+// The part belongs to the XmlReader.
+int KeepPart(void*) { return 0; }
 
 // The reader's errors are answered by codes; nothing goes to the console.
 void Quiet(void*, xmlErrorPtr) {}
@@ -41,12 +37,11 @@ bool XmlReader::OpenMemory(const char* data, size_t size) {
   return reader_ != nullptr;
 }
 
-bool XmlReader::OpenZipPart(zip_file* part) {
-  reader_ = xmlReaderForIO(ReadZip, CloseZip, part, "part.xml", nullptr, kOptions);
-  if (!reader_) {
-    zip_fclose(part);
-    return false;
-  }
+bool XmlReader::OpenZipPart(std::unique_ptr<PartReader> part) {
+  if (!part) return false;
+  part_ = std::move(part);
+  reader_ = xmlReaderForIO(ReadPart, KeepPart, part_.get(), "part.xml", nullptr, kOptions);
+  if (!reader_) return false;
   xmlTextReaderSetStructuredErrorHandler(reader_, Quiet, nullptr);
   return true;
 }

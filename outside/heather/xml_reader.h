@@ -5,11 +5,12 @@
 #define HEATHER_XML_READER_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include <libxml/xmlreader.h>
 
-struct zip_file;
+#include "docx_package.h"
 
 namespace heather {
 
@@ -21,8 +22,10 @@ class XmlReader {
   XmlReader& operator=(const XmlReader&) = delete;
 
   bool OpenMemory(const char* data, size_t size);
-  // Reads the part as it is inflated; the reader closes the part.
-  bool OpenZipPart(zip_file* part);
+  // Reads the part as it is inflated; the reader keeps the part.
+  bool OpenZipPart(std::unique_ptr<PartReader> part);
+  // Whether reading ended because the part passed its bound.
+  bool PartTooLarge() const { return part_ && part_->tooLarge(); }
 
   // 1 on a node, 0 at the end, -1 on an error.
   int Read();
@@ -41,6 +44,7 @@ class XmlReader {
 
  private:
   static const int kOptions;
+  std::unique_ptr<PartReader> part_;
   xmlTextReaderPtr reader_ = nullptr;
   int pending_ = -2;  // result of a SkipSubtree that the next Read hands out
 };

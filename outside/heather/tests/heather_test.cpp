@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdlib.h>
@@ -183,6 +184,49 @@ TEST(HeatherErrors, BrokenMainPartEndsTheStreamWithAnError) {
     EXPECT_EQ(DOCX_ERR_XML, docx.Error());
     // The external entity is never read.
     EXPECT_EQ(std::string::npos, Joined(elements).find("root:"));
+  }
+}
+
+// Parts that inflate past their bound are refused with a code; what was read
+// before stays within the bound.
+TEST(HeatherErrors, PartsThatInflatePastTheirBoundAreRefused) {
+  const struct {
+    std::string path;
+    int open;
+  } cases[] = {
+      {kFixtures + "bomb-document.docx", 0},
+      {kFixtures + "bomb-image.docx", 0},
+      {kFixtures + "bomb-relationships.docx", DOCX_ERR_TOO_LARGE},
+      {CONVERTER_CORPUS_DIR "/hostile/docx-bomb-1gb.docx", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    TempFolder work;
+    DocxService* service = CreateDocxService();
+    ASSERT_EQ(c.open, service->Open(service->handle, c.path.c_str(), work.path().c_str()));
+    uint64_t bytes = 0;
+    while (DocxElement* e = service->NextElement(service->handle)) {
+      bytes += e->text ? std::strlen(e->text) : 0;
+      free(e->text);
+      free(e->image);
+      free(e);
+    }
+    EXPECT_EQ(c.open ? 0 : DOCX_ERR_TOO_LARGE, service->GetError(service->handle));
+    EXPECT_LE(bytes, heather::kMaxPartSize);
+    service->Close(service->handle);
+    FreeDocxService(service);
+    std::vector<std::string> left;
+    ListFiles(work.path(), &left);
+    EXPECT_TRUE(left.empty());
+  }
+  // The real documents of the corpus stay well inside their bounds.
+  for (const char* name : {"pandoc-book-images-footnotes.docx", "libreoffice-report-headings.docx"}) {
+    SCOPED_TRACE(name);
+    TempFolder work;
+    Docx docx;
+    ASSERT_EQ(0, docx.Open(kCorpus + name, work.path()));
+    EXPECT_FALSE(docx.ReadAll().empty());
+    EXPECT_EQ(0, docx.Error());
   }
 }
 

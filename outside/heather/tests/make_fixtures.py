@@ -142,6 +142,18 @@ package("dtd-entity.docx", "word/document.xml", xxe, [], {})
 full = document("".join(para(run("Paragraph %d of a document cut short" % i)) for i in range(200)))
 package("truncated-part.docx", "word/document.xml", full[:len(full) // 2], [], {})
 
+# Zip bombs: a main part, an image and a relationship part that each inflate
+# hundreds of times their compressed size, past the reader's floor for the ratio.
+bomb = document(para(run("A paragraph of the bomb")) * 80000)
+package("bomb-document.docx", "word/document.xml", bomb, [], {})
+package("bomb-image.docx", "word/document.xml", document(para(run("Before the image") + blip("rIdBig"))),
+        [("rIdBig", REL_IMAGE, "media/big.png", False)], {"word/media/big.png": PNG[:16] + b"\0" * (8 << 20)})
+with zipfile.ZipFile(os.path.join(OUT, "bomb-relationships.docx"), "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("[Content_Types].xml", CONTENT_TYPES)
+    z.writestr("_rels/.rels", rels([("rId1", REL_DOC, "word/document.xml", False)]).replace(
+        "<Relationships ", "<Relationships " + " " * (8 << 20)))
+    z.writestr("word/document.xml", document(para(run("Small"))))
+
 with open(os.path.join(CORPUS, "docx", "pandoc-book-images-footnotes.docx"), "rb") as f:
     data = f.read()
 with open(os.path.join(OUT, "truncated-zip.docx"), "wb") as f:

@@ -313,4 +313,118 @@ TEST_P(LoopTable, LogsReportsAndStepArguments) {
 INSTANTIATE_TEST_SUITE_P(Cases, LoopTable, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
+struct OutputDirCase {
+  const char* name;
+  bool custom;
+  const char* dir;  // "F" for the test folder
+  bool refused;
+  const char* message;
+};
+
+void PrintTo(const OutputDirCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputDirCheck : public TempHome, public ::testing::WithParamInterface<OutputDirCase> {};
+
+TEST_P(OutputDirCheck, RefusesWhatIsNoFolder) {
+  const OutputDirCase& c = GetParam();
+  TempFolder folder;
+  WriteFile(folder / "file", "x");
+  HeadlessConversionHost host;
+  wxString dir = wxString::FromUTF8(Replace(c.dir, "F", folder.path()));
+  if (c.custom) host.UseCustomDir(dir);
+  SetConversionHost(&host);
+  EXPECT_EQ(CheckOutputDir(), c.refused);
+  SetConversionHost(nullptr);
+  std::vector<HostMessage> messages = host.Messages();
+  ASSERT_EQ(messages.size(), c.refused ? 1u : 0u);
+  if (c.refused) {
+    EXPECT_EQ(messages[0].text, c.message);
+    EXPECT_EQ(messages[0].style, wxOK | wxCENTRE);
+    EXPECT_EQ(messages[0].parent, MessageParent::None);
+  }
+}
+
+const char* const kBrowse = "Please click [browse] button to choose an output directory.";
+const char* const kMissing = "Output directory doesn't exist.";
+INSTANTIATE_TEST_SUITE_P(Cases, OutputDirCheck,
+                         ::testing::Values(OutputDirCase{"SourceFolderMode", false, "", false, ""},
+                                           OutputDirCase{"EmptyFolder", true, "", true, kBrowse},
+                                           OutputDirCase{"MissingFolder", true, "F/none", true, kMissing},
+                                           OutputDirCase{"RegularFile", true, "F/file", true, kMissing},
+                                           OutputDirCase{"ExistingFolder", true, "F", false, ""}),
+                         [](const ::testing::TestParamInfo<OutputDirCase>& info) { return std::string(info.param.name); });
+
+TEST(ConversionMode, IsWrittenIntoTheQueuedRows) {
+  HeadlessConversionHost host;
+  for (int i = 0; i < 4; ++i) host.AddRow("/in/" + std::to_string(i) + ".pdf", {"n", "s", "p", "Text Mode", "r"});
+  host.SetConversionModeAnswer("Image Mode", 0);
+  SetConversionHost(&host);
+  ProductHooks saved = theProductHooks;
+  theProductHooks.kind = KIND_PDF_TO_EPUB;
+  theConversionModeForAll = 0;
+  wxArrayInt rows;
+  rows.push_back(1);
+  rows.push_back(3);
+  AskConversionMode(2, rows, 3);
+  EXPECT_EQ(host.ModeQuestions(), 1);
+  std::vector<std::string> modes;
+  for (int i = 0; i < 4; ++i) modes.push_back(ToServiceText(host.GetCellValue(i, 3)));
+  EXPECT_EQ(modes, (std::vector<std::string>{"Text Mode", "Image Mode", "Text Mode", "Image Mode"}));
+  // Not asked again once "do not show again" was ticked, nor for other kinds.
+  host.SetConversionModeAnswer("Text Mode", 1);
+  AskConversionMode(2, rows, 3);
+  AskConversionMode(2, rows, 3);
+  EXPECT_EQ(host.ModeQuestions(), 2);
+  theConversionModeForAll = 0;
+  theProductHooks.kind = KIND_PDF_TO_HTML;
+  AskConversionMode(2, rows, 3);
+  EXPECT_EQ(host.ModeQuestions(), 2);
+  theProductHooks = saved;
+  theConversionMode.clear();
+  SetConversionHost(nullptr);
+}
+
+TEST(BookProgress, SwitchesOnlyToARowOfTheBook) {
+  HeadlessConversionHost host;
+  std::vector<std::string> seen;
+  host.SetEventObserver([&seen](const HostEvent& event) { seen.push_back(ToServiceText(event.Describe())); });
+  SetConversionHost(&host);
+  theConversionState = CONVERSION_RUNNING;
+  wxArrayInt rows;
+  rows.push_back(4);
+  rows.push_back(7);
+  theCurrentRow = 4;
+  theMergeOutput = true;
+  EXPECT_EQ(OnBookProgress(&rows, 1, 4, 2), 0);
+  EXPECT_EQ(OnBookProgress(&rows, 2, 4, 3), 0);   // past the book's files
+  EXPECT_EQ(OnBookProgress(&rows, 3, 4, 0), 0);   // no file number
+  EXPECT_EQ(OnBookProgress(nullptr, 4, 4, 1), 0);
+  theMergeOutput = false;
+  EXPECT_EQ(OnBookProgress(&rows, 1, 2, 1), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"started 7", "status 7 0 1 25", "status 7 0 1 50", "status 7 0 1 75",
+                                            "status 7 0 1 100", "status 7 0 1 50"}));
+  theConversionState = CONVERSION_STOPPING;
+  EXPECT_EQ(OnBookProgress(&rows, 1, 2, 1), -2);
+  theConversionState = 0;
+  SetConversionHost(nullptr);
+}
+
+TEST(RowTexts, OfANonPdfFile) {
+  TempFolder folder;
+  WriteFile(folder / "a b.mobi", std::string(2048, 'x'));
+  wxString path = wxString::FromUTF8(folder / "a b.mobi");
+  wxArrayString info = GetFileRowInfo(path);
+  ASSERT_EQ(info.size(), 4u);
+  EXPECT_EQ(info[0], path);
+  EXPECT_EQ(info[1], "a b.mobi");
+  EXPECT_EQ(info[2], "2.0KB");
+  EXPECT_EQ(info[3], wxString::FromUTF8(folder.path()));
+  wxArrayString bare = GetFileRowInfo("name");
+  EXPECT_EQ(bare[1], "name");
+  EXPECT_EQ(bare[2], "0.0B");
+  EXPECT_EQ(bare[3], "");
+  EXPECT_EQ(MakePageRange("All Pages"), "-1");
+  EXPECT_EQ(MakePageRange("1-3,5"), "1-3,5");
+}
+
 }  // namespace

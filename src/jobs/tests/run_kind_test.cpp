@@ -1,0 +1,126 @@
+// Every kind end to end on corpus files, through the developer tool that runs
+// a kind's loop with the real services: the outputs it writes, the books'
+// validity, and the failed rows of corrupt inputs with their codes and no
+// output left behind.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../../services/larkspur/tests/epubcheck.h"
+#include "core/tests/temp_home.h"
+#include "platform.h"
+#include "test_folder.h"
+
+namespace {
+
+const std::string CORPUS = CONVERTER_CORPUS_DIR;
+
+struct KindCase {
+  const char* name;
+  std::vector<std::string> args;     // kind and options
+  std::vector<std::string> files;    // corpus files
+  int exitCode;                      // 0: every row finished
+  std::vector<std::string> written;  // in the output folder
+  std::vector<std::string> absent;   // in the output folder
+  std::vector<std::string> logged;   // log entries that must be there ("Fail [] [414]")
+  std::vector<std::string> printed;  // the tool's lines that must be there
+};
+
+const std::vector<KindCase>& Cases() {
+  static const std::vector<KindCase> cases = {
+      {"MobiToEpub", {"mobi-epub"}, {"mobi/book-joint-mobi6-kf8.mobi"}, 0, {"book-joint-mobi6-kf8.epub"}, {}, {}, {}},
+      {"PrcToEpub", {"mobi-epub"}, {"mobi/book-mobi6-palmdoc.prc"}, 0, {"book-mobi6-palmdoc.epub"}, {}, {}, {}},
+      {"MobiNotBookMobi", {"mobi-epub"}, {"mobi/bad-header-type-creator.mobi"}, 1, {},
+       {"bad-header-type-creator.epub"}, {"Fail [] [414]"}, {}},
+      {"MobiEncrypted", {"mobi-epub"}, {"mobi/encryption-field-set.mobi"}, 1, {}, {"encryption-field-set.epub"},
+       {"Fail [] [-1]"}, {}},
+      {"TxtToEpub", {"txt-epub"}, {"txt/windows-1252.txt"}, 0, {"windows-1252.epub"}, {}, {}, {}},
+      {"HtmlToEpubEach", {"html-epub"}, {"html/broken-markup.html", "html/windows-1252-meta-charset.html"}, 0,
+       {"broken-markup.epub", "windows-1252-meta-charset.epub"}, {}, {}, {}},
+      {"HtmlMerged", {"html-epub", "--merge", "merged"},
+       {"html/broken-markup.html", "html/windows-1252-meta-charset.html"}, 0, {"merged.epub"},
+       {"broken-markup.epub"}, {}, {}},
+      {"HtmlMergedWithAMissingFile", {"html-epub", "--merge", "merged"}, {"html/broken-markup.html", "html/gone.html"},
+       1, {"merged.epub"}, {}, {"Fail [] [402]"}, {}},
+      {"WordToEpubEach", {"word-epub"}, {"docx/libreoffice-report-headings.docx", "docx/merge-part-1.docx"}, 0,
+       {"libreoffice-report-headings.epub", "merge-part-1.epub"}, {}, {}, {}},
+      {"WordMerged", {"word-epub", "--merge", "merged"}, {"docx/merge-part-1.docx", "docx/merge-part-2.docx"}, 0,
+       {"merged.epub"}, {"merge-part-1.epub"}, {}, {}},
+      {"WordNotAZip", {"word-epub"}, {"docx/not-a-zip.docx"}, 1, {}, {"not-a-zip.epub"}, {}, {}},
+      {"ChmToHtml", {"chm-html"}, {"chm/manual-nested-toc.chm"}, 0,
+       {"manual-nested-toc.html", "manual-nested-toc/frame.html"}, {}, {}, {}},
+      {"ChmBadSignature", {"chm-html"}, {"chm/bad-signature.chm"}, 1, {}, {"bad-signature.html", "bad-signature"},
+       {"Fail [] [701]"}, {"notice: Fail to convert file "}},
+      {"ChmTruncated", {"chm-html"}, {"chm/corrupt-truncated.chm"}, 1, {},
+       {"corrupt-truncated.html", "corrupt-truncated"}, {"Fail [] [702]"}, {}},
+      {"PdfToEpubByText", {"pdf-epub"}, {"pdf/report-libreoffice.pdf"}, 0, {"report-libreoffice.epub"}, {}, {}, {}},
+      {"PdfToEpubByImages", {"pdf-epub", "--type", "Image Mode", "--range", "1-2"}, {"pdf/report-libreoffice.pdf"},
+       0, {"report-libreoffice.epub"}, {}, {}, {}},
+      {"PdfToEpubDocumentList", {"pdf-epub-doc"}, {"pdf/report-groff-ghostscript.pdf"}, 0,
+       {"report-groff-ghostscript.epub"}, {}, {}, {}},
+      {"PdfToHtml", {"pdf-html"}, {"pdf/report-libreoffice.pdf"}, 0, {"report-libreoffice.html"}, {}, {}, {}},
+      {"PdfToImages", {"pdf-image", "--type", "JPG", "--range", "1,3"}, {"pdf/report-libreoffice.pdf"}, 0,
+       {"report-libreoffice/1.jpg", "report-libreoffice/3.jpg"}, {"report-libreoffice/2.jpg"}, {}, {}},
+      {"PdfToText", {"pdf-text"}, {"pdf/report-libreoffice.pdf"}, 0, {"report-libreoffice.txt"}, {}, {}, {}},
+      {"PdfToWord", {"pdf-word"}, {"pdf/report-libreoffice.pdf"}, 0, {"report-libreoffice.docx"}, {}, {}, {}},
+      // Nothing is written for these two, and the rows count as finished.
+      {"PdfToXls", {"pdf-xls"}, {"pdf/report-libreoffice.pdf"}, 0, {}, {"report-libreoffice.xls"},
+       {"Finished [] [0]"}, {}},
+      {"PdfToPpt", {"pdf-ppt"}, {"pdf/report-libreoffice.pdf"}, 0, {}, {"report-libreoffice.ppt"},
+       {"Finished [] [0]"}, {}},
+      // A scanned PDF is listed after its notice, and has no text to give.
+      {"ScannedPdfToText", {"pdf-text"}, {"pdf/scanned-img2pdf.pdf"}, 1, {}, {"scanned-img2pdf.txt"},
+       {"Fail [] [1]"}, {"question: \"scanned-img2pdf.pdf\" is a scanned PDF"}},
+      {"BrokenPdfsAreNotListed", {"pdf-text"}, {"pdf/not-a-pdf.pdf", "pdf/encrypted-user-password-aes128.pdf"}, 1,
+       {}, {"not-a-pdf.txt", "encrypted-user-password-aes128.txt"}, {},
+       {"notice: File can't be recognized!", "notice: Fail to open file "}},
+  };
+  return cases;
+}
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class RunKind : public TempHome, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(RunKind, WritesItsOutputs) {
+  const KindCase& c = GetParam();
+  TempFolder out;
+  std::vector<std::string> argv = {std::string(CONVERTER_BINARY_DIR) + "/tools/run_kind/bin/run_kind"};
+  argv.insert(argv.end(), c.args.begin(), c.args.end());
+  argv.insert(argv.end(), {"--out", out.path(), "--quiet"});
+  for (const std::string& file : c.files) argv.push_back(CORPUS + "/" + file);
+  os::ProcessOptions options;
+  options.timeoutMs = 100000;
+  options.outputFile = out / "run.txt";
+  os::ProcessResult run = os::RunProcess(argv, options);
+  std::string printed = ReadFile(out / "run.txt");
+  ASSERT_TRUE(run.started && !run.timedOut) << printed;
+  EXPECT_EQ(run.exitCode, c.exitCode) << printed;
+  for (const std::string& line : c.printed) EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
+
+  for (const std::string& name : c.written) {
+    EXPECT_TRUE(IsFile(out / name)) << name << "\n" << printed;
+    if (EndsWith(name, ".epub")) ExpectValidEpub(out / name);
+  }
+  for (const std::string& name : c.absent) EXPECT_FALSE(Exists(out / name)) << name;
+
+  std::string logPath = home().ToStdString() + "/Tandrel files/Osprey/Log";
+  std::string log;
+  std::error_code none;
+  for (const auto& entry : std::filesystem::directory_iterator(logPath, none)) log += ReadFile(entry.path().string());
+  for (const std::string& entry : c.logged) EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
+  // A failure always carries its code.
+  EXPECT_EQ(log.find("Fail [] [0]"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, RunKind, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

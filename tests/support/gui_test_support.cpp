@@ -13,6 +13,8 @@
 #include <wx/filename.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include "core/dialog_seam.h"
 #include "platform.h"
@@ -32,6 +34,7 @@ struct Answer {
   std::string kind;
   int id;
   std::vector<wxString> paths;
+  bool typed = false;  // the text (paths[0]) is typed into the dialog and OK clicked
 };
 std::deque<Answer>& Script() {
   static std::deque<Answer> script;
@@ -65,6 +68,54 @@ Answer Take(const DialogRecord& record) {
   return answer;
 }
 
+wxTextCtrl* FindTextEntry(wxWindow* window) {
+  for (wxWindow* child : window->GetChildren()) {
+    if (auto* field = dynamic_cast<wxTextCtrl*>(child)) return field;
+    if (wxTextCtrl* field = FindTextEntry(child)) return field;
+  }
+  return nullptr;
+}
+
+// Types the text into the dialog's entry as key presses, then clicks OK.
+void TypeAndPressOk(wxDialog* dialog, const wxString& text) {
+  wxTextCtrl* field = FindTextEntry(dialog);
+  if (!field) {
+    ADD_FAILURE() << "no text entry in " << dialog->GetClassInfo()->GetClassName();
+    dialog->EndModal(wxID_CANCEL);
+    return;
+  }
+  field->SetFocus();
+  field->ChangeValue(wxString());
+  for (wxUniChar c : text) {
+    wxKeyEvent key(wxEVT_CHAR);
+    key.m_uniChar = c;
+    key.m_keyCode = c.IsAscii() ? static_cast<int>(c.GetValue()) : WXK_NONE;
+    key.SetEventObject(field);
+    // A character that no handler takes (a filter lets it pass) goes in.
+    if (!field->GetEventHandler()->ProcessEvent(key)) field->WriteText(wxString(c));
+  }
+  wxWindow* ok = dialog->FindWindow(wxID_OK);
+  wxWindow* target = ok ? ok : dialog;
+  wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+  click.SetEventObject(target);
+  target->GetEventHandler()->ProcessEvent(click);
+}
+
+void AnswerThroughDialog(wxDialog* dialog, const std::string& kind, const wxString& text) {
+  wxWeakRef<wxDialog> alive(dialog);
+  dialog->CallAfter([alive, kind, text] {
+    if (!alive || !alive->IsModal()) return;
+    TypeAndPressOk(alive.get(), text);
+    if (!alive || !alive->IsModal()) return;
+    if (!Script().empty() && Script().front().kind == kind && Script().front().typed) {
+      Answer next = Take({kind, Narrow(alive->GetTitle()), Narrow(FindTextEntry(alive)->GetValue()), 0});
+      AnswerThroughDialog(alive.get(), kind, next.paths.front());
+      return;
+    }
+    alive->EndModal(wxID_CANCEL);
+  });
+}
+
 class ScriptedDialogs : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
@@ -81,7 +132,12 @@ class ScriptedDialogs : public wxModalDialogHook {
     // Native file and folder dialogs would block: they go through the seams.
     if (dynamic_cast<wxFileDialogBase*>(dialog) || dynamic_cast<wxDirDialogBase*>(dialog)) return Take(record).id;
     // Our own dialogs run for real unless the script answers them.
-    if (!Script().empty() && Script().front().kind == record.kind) return Take(record).id;
+    if (!Script().empty() && Script().front().kind == record.kind) {
+      if (!Script().front().typed) return Take(record).id;
+      if (wxTextCtrl* field = FindTextEntry(dialog)) record.text = Narrow(field->GetValue());
+      AnswerThroughDialog(dialog, record.kind, Take(record).paths.front());
+      return wxID_NONE;
+    }
     Records().push_back(record);
     return wxID_NONE;
   }
@@ -122,6 +178,9 @@ void AnswerMessageBox(int id) { Script().push_back({"wxMessageDialog", id, {}});
 void AnswerFileDialog(int id, const std::vector<wxString>& paths) { Script().push_back({"wxFileDialog", id, paths}); }
 void AnswerDirDialog(int id, const wxString& path) { Script().push_back({"wxDirDialog", id, {path}}); }
 void AnswerDialog(const std::string& className, int id) { Script().push_back({className, id, {}}); }
+void AnswerTextEntry(const wxString& text, const std::string& className) {
+  Script().push_back({className, wxID_OK, {text}, true});
+}
 const std::vector<std::string>& OpenedFolders() { return Folders(); }
 const std::vector<std::string>& OpenedUrls() { return Urls(); }
 

@@ -46,6 +46,14 @@ void AnswerFileDialog(int id, const std::vector<wxString>& paths = {});
 void AnswerDirDialog(int id, const wxString& path = wxString());
 // Ends the next modal dialog of this class at once with id.
 void AnswerDialog(const std::string& className, int id);
+// Answers the next dialog of this class through the dialog itself, once it
+// runs: its (first) text entry is emptied, text is typed into it key by key,
+// so a character filter refuses what it refuses, and its OK button is
+// clicked, so its validators and OK handler run. A dialog still open after
+// the click takes the next answer when that is one of these for the same
+// class, and is ended with wxID_CANCEL otherwise. The record's text is the
+// entry's value as the dialog opened.
+void AnswerTextEntry(const wxString& text, const std::string& className = "wxTextEntryDialog");
 
 // What would have been opened by the folder opener and the browser.
 const std::vector<std::string>& OpenedFolders();

@@ -34,6 +34,7 @@ struct ProcessOptions {
 struct ProcessResult {
   bool started = false;
   bool timedOut = false;
+  bool stopped = false;            // ended because the caller asked it to
   int exitCode = -1;               // -1 when killed or not started
 };
 
@@ -47,6 +48,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 // time-out.
 int StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 ProcessResult WaitProcess(int pid, int timeoutMs);
+
+// Waits for a started process while polling stop (every few milliseconds);
+// once stop answers true its group gets SIGTERM, and SIGKILL when it is
+// still there graceMs later. Whatever the group holds when its leader has
+// ended is killed too.
+ProcessResult WaitProcessUnlessStopped(int pid, const std::function<bool()>& stop,
+                                       int graceMs = 2000);
 
 // Starts a program and does not wait (the child is reaped in the background).
 bool StartDetached(const std::vector<std::string>& argv);

@@ -33,6 +33,8 @@ std::vector<char*> BuildEnvironment(const std::vector<std::string>& extra) {
   return env;
 }
 
+constexpr int kPollMs = 5;
+
 long NowMs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -77,6 +79,29 @@ bool Spawn(const std::vector<std::string>& argv, const ProcessOptions& options, 
   return rc == 0;
 }
 
+// 1 when the process has ended (it is left unreaped, so its id and the group
+// id stay ours), 0 while it runs, -1 when it is not our child.
+int LeaderEnded(pid_t pid, bool block) {
+  for (;;) {
+    siginfo_t info{};
+    int flags = WEXITED | WNOWAIT | (block ? 0 : WNOHANG);
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, flags) == 0) return info.si_pid == pid ? 1 : 0;
+    if (errno != EINTR) return -1;
+  }
+}
+
+// Kills whatever the group still holds (helpers the program left behind, or
+// the whole group on time-out) while the unreaped leader keeps the group id
+// from being reused, then reaps the leader.
+void KillGroupAndReap(pid_t pid, ProcessResult* result) {
+  kill(-pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return;
+  }
+  if (WIFEXITED(status) && !result->timedOut) result->exitCode = WEXITSTATUS(status);
+}
+
 }  // namespace
 
 int StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
@@ -89,23 +114,38 @@ ProcessResult WaitProcess(int pid, int timeoutMs) {
   if (pid <= 0) return result;
   result.started = true;
   long deadline = timeoutMs >= 0 ? NowMs() + timeoutMs : -1;
-  int status = 0;
   for (;;) {
-    pid_t done = waitpid(pid, &status, deadline < 0 ? 0 : WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) return result;
+    int ended = LeaderEnded(pid, deadline < 0);
+    if (ended < 0) return result;
+    if (ended) break;
     if (deadline >= 0 && NowMs() >= deadline) {
-      kill(-pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
       result.timedOut = true;
-      return result;
+      break;
     }
-    if (deadline >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
   }
-  // Helpers the program left behind in its group go with it.
-  kill(-pid, SIGKILL);
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  KillGroupAndReap(pid, &result);
+  return result;
+}
+
+ProcessResult WaitProcessUnlessStopped(int pid, const std::function<bool()>& stop, int graceMs) {
+  ProcessResult result;
+  if (pid <= 0) return result;
+  result.started = true;
+  long killAt = -1;
+  for (;;) {
+    int ended = LeaderEnded(pid, false);
+    if (ended < 0) return result;
+    if (ended) break;
+    if (!result.stopped && stop && stop()) {
+      result.stopped = true;
+      kill(-pid, SIGTERM);
+      killAt = NowMs() + graceMs;
+    }
+    if (result.stopped && NowMs() >= killAt) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+  }
+  KillGroupAndReap(pid, &result);
   return result;
 }
 

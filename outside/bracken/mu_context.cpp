@@ -42,7 +42,7 @@ fz_context* MuContext::Clone() const {
   return clone;
 }
 
-DocumentPtr OpenPdf(fz_context* ctx, const char* path) {
+DocumentPtr OpenDocumentAs(fz_context* ctx, const char* path, const char* magic) {
   // MuPDF repairs what it can; a folder or a missing file never gets that far.
   struct stat st;
   if (!path || !*path || stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
@@ -51,8 +51,7 @@ DocumentPtr OpenPdf(fz_context* ctx, const char* path) {
   fz_stream* stm = nullptr;
   bool ok = MuTry(ctx, [&] {
     stm = fz_open_file(ctx, path);
-    // Opened as a PDF whatever its name says.
-    doc = fz_open_document_with_stream(ctx, "application/pdf", stm);
+    doc = fz_open_document_with_stream(ctx, magic, stm);
   });
   fz_drop_stream(ctx, stm);
   if (!ok) {

@@ -63,8 +63,14 @@ using PagePtr = std::unique_ptr<fz_page, PageCloser>;
 using PixmapPtr = std::unique_ptr<fz_pixmap, PixmapCloser>;
 using StextPtr = std::unique_ptr<fz_stext_page, StextCloser>;
 
-// Opens path as a PDF; null (no message) when it cannot be opened.
-DocumentPtr OpenPdf(fz_context* ctx, const char* path);
+// Opens a non-empty regular file as the document type magic names (a MIME
+// type), whatever its file name says; null (no message) when it cannot be opened.
+DocumentPtr OpenDocumentAs(fz_context* ctx, const char* path, const char* magic);
+
+// Opens path as a PDF.
+inline DocumentPtr OpenPdf(fz_context* ctx, const char* path) {
+  return OpenDocumentAs(ctx, path, "application/pdf");
+}
 
 // Page count, -1 when MuPDF fails.
 int CountPages(fz_context* ctx, fz_document* doc);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -64,6 +65,95 @@ TEST(Process, ExitCodeTimeoutAndMissingProgram) {
   os::ProcessOptions bounded;
   bounded.timeoutMs = 5000;
   EXPECT_EQ(os::RunProcess({"cat"}, bounded).exitCode, 0);
+}
+
+// A folder of its own for a test's files.
+class ProcessFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/platform_wait_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { os::RunProcess({"rm", "-rf", dir_}); }
+  // The process id a script wrote into a file, 0 when it wrote none.
+  int PidFrom(const std::string& name) {
+    std::ifstream in(dir_ + "/" + name);
+    int pid = 0;
+    in >> pid;
+    return pid;
+  }
+  std::string dir_;
+};
+
+// A process that has not ended; a zombie nobody reaps (no init in a
+// container) counts as ended.
+bool Alive(int pid) {
+  if (pid <= 0 || kill(pid, 0) != 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t paren = line.rfind(')');
+  return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
+}
+
+// A signalled process ends once the system has delivered the signal: give it
+// up to two seconds on a busy machine.
+bool EndsSoon(int pid) {
+  for (int i = 0; i < 400 && Alive(pid); ++i) usleep(5000);
+  return !Alive(pid);
+}
+
+// The helper a program leaves running in its group is killed while the
+// program's own process is still unreaped: its id is still the group's when
+// the group is signalled, and the helper never sees the leader gone.
+TEST_F(ProcessFolder, GroupIsSignalledBeforeTheLeaderIsReaped) {
+  std::string script =
+      "leader=$$; (while [ -e /proc/$leader ]; do :; done; echo reaped > '" + dir_ + "/seen') &"
+      " echo $! > '" + dir_ + "/helper'";
+  os::ProcessResult r = os::RunProcess({"sh", "-c", script});
+  EXPECT_EQ(r.exitCode, 0);
+  int helper = PidFrom("helper");
+  ASSERT_GT(helper, 0);
+  EXPECT_TRUE(EndsSoon(helper));
+  EXPECT_NE(access((dir_ + "/seen").c_str(), F_OK), 0);
+}
+
+TEST_F(ProcessFolder, StopEndsTheWholeGroup) {
+  std::string script = "sleep 30 & echo $! > '" + dir_ + "/helper'; wait";
+  int pid = os::StartProcess({"sh", "-c", script});
+  ASSERT_GT(pid, 0);
+  auto helperStarted = [&] { return PidFrom("helper") > 0; };
+  os::ProcessResult r = os::WaitProcessUnlessStopped(pid, helperStarted, 30000);
+  EXPECT_TRUE(r.started);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, -1);
+  EXPECT_TRUE(EndsSoon(PidFrom("helper")));
+}
+
+TEST_F(ProcessFolder, ProgramDeafToTermIsKilledAfterTheGrace) {
+  // An ignored SIGTERM is inherited across exec: sleep ignores it too.
+  std::string script = "trap '' TERM; echo $$ > '" + dir_ + "/leader'; sleep 30";
+  int pid = os::StartProcess({"sh", "-c", script});
+  ASSERT_GT(pid, 0);
+  os::ProcessResult r =
+      os::WaitProcessUnlessStopped(pid, [&] { return PidFrom("leader") > 0; }, 100);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.exitCode, -1);
+  EXPECT_TRUE(EndsSoon(pid));
+}
+
+TEST(Process, WaitWithoutStopGivesTheExitCode) {
+  int calls = 0;
+  os::ProcessResult r = os::WaitProcessUnlessStopped(os::StartProcess({"sh", "-c", "exit 7"}),
+                                                     [&] { return ++calls < 0; });
+  EXPECT_TRUE(r.started);
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(r.exitCode, 7);
+  EXPECT_FALSE(os::WaitProcessUnlessStopped(-1, [] { return true; }).started);
+  // No stop function: a plain wait.
+  EXPECT_EQ(os::WaitProcessUnlessStopped(os::StartProcess({"true"}), nullptr).exitCode, 0);
 }
 
 TEST(Process, FindProgramOnPath) {

@@ -1,0 +1,106 @@
+#include "mobi_pdf_job.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "epub_pdf.h"
+#include "epub_service.h"
+
+namespace ferrule {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+JobResult Fail(int exit, std::string message) { return JobResult{exit, std::move(message)}; }
+
+int EpubProgress(int, int, int) { return stopRequested ? PROGRESS_CANCEL : 0; }
+int PdfProgress(void*, int, int, int) { return stopRequested ? PROGRESS_CANCEL : 0; }
+
+// A folder (or file) removed when the job ends, whatever happened.
+struct Removed {
+  std::string path;
+  bool folder;
+  ~Removed() {
+    if (path.empty()) return;
+    std::error_code ignored;
+    if (folder) std::filesystem::remove_all(path, ignored);
+    else unlink(path.c_str());
+  }
+};
+
+struct ServiceCloser {
+  void operator()(EpubService* service) const { FreeEpubService(service); }
+};
+
+}  // namespace
+
+JobResult ConvertMobiToPdf(const std::string& input, const std::string& output,
+                           const std::string& workDir) {
+  if (!IsFile(input)) return Fail(kExitInput, "input is not a readable file: " + input);
+  if (output.empty() || output.back() == '/' || IsFolder(output))
+    return Fail(kExitOutput, "output names a folder: " + output);
+  std::string outputFolder = FolderOf(output);
+  if (!IsFolder(outputFolder)) return Fail(kExitOutput, "output folder missing: " + outputFolder);
+  if (!IsFolder(workDir)) return Fail(kExitOutput, "work folder missing: " + workDir);
+
+  // A folder of our own, so no other job in the work folder shares it.
+  std::string privateDir = workDir + (workDir.back() == '/' ? "" : "/") + "ferrule-XXXXXX";
+  if (!mkdtemp(&privateDir[0]))
+    return Fail(kExitOutput, "cannot make a folder in " + workDir + ": " + std::strerror(errno));
+  Removed privateFolder{privateDir, true};
+
+  std::unique_ptr<EpubService, ServiceCloser> epub(CreateEpubService());
+  if (!epub) return Fail(kExitMemory, "out of memory");
+  std::string book = privateDir + "/book.epub";
+  int rc = epub->ConvertMobiToEpub(input.c_str(), book.c_str(), privateDir.c_str(), 0, EpubProgress);
+  if (stopRequested) return Fail(kExitStopped, "stopped");
+  if (rc != 0 || !IsFile(book))
+    return Fail(kExitInput, "cannot read the MOBI book (code " + std::to_string(rc) + "): " + input);
+
+  std::string temporary = outputFolder + "/.ferrule-XXXXXX.pdf";
+  int fd = mkstemps(&temporary[0], 4);
+  if (fd < 0)
+    return Fail(kExitOutput, "cannot write in " + outputFolder + ": " + std::strerror(errno));
+  close(fd);
+  Removed temporaryFile{temporary, false};
+
+  rc = ConvertEpubToPdf(book.c_str(), temporary.c_str(), nullptr, PdfProgress);
+  if (rc == PDF_CANCELLED || stopRequested) return Fail(kExitStopped, "stopped");
+  if (rc == PDF_ERR_WRITE) return Fail(kExitOutput, "cannot write the PDF in " + outputFolder);
+  if (rc == PDF_ERR_MEMORY) return Fail(kExitMemory, "out of memory");
+  if (rc != 0) return Fail(kExitPdf, "cannot lay out the book as PDF (code " + std::to_string(rc) + ")");
+
+  // mkstemps made the file private; the PDF gets the usual permissions.
+  mode_t mask = umask(0);
+  umask(mask);
+  chmod(temporary.c_str(), 0666 & ~mask);
+  if (rename(temporary.c_str(), output.c_str()) != 0)
+    return Fail(kExitOutput, "cannot replace " + output + ": " + std::strerror(errno));
+  temporaryFile.path.clear();
+  return JobResult{};
+}
+
+}  // namespace ferrule

@@ -1,0 +1,37 @@
+// One MOBI/PRC book to one PDF: larkspur's MOBI job makes an EPUB in a
+// private folder under the work folder, bracken lays it out and writes the
+// PDF to a hidden temporary file beside the output, which is renamed into
+// place only when everything worked.
+#ifndef FERRULE_MOBI_PDF_JOB_H
+#define FERRULE_MOBI_PDF_JOB_H
+
+#include <csignal>
+#include <string>
+
+namespace ferrule {
+
+// Exit codes of the program.
+enum Exit {
+  kExitOk = 0,
+  kExitUsage = 2,
+  kExitInput = 3,    // not a readable MOBI/PRC book
+  kExitPdf = 4,      // the book could not be laid out as PDF
+  kExitOutput = 5,   // output or work folder missing or not writable
+  kExitStopped = 6,  // a stop signal arrived
+  kExitMemory = 7,
+};
+
+struct JobResult {
+  int exit = kExitOk;
+  std::string message;  // one line, for standard error
+};
+
+// Set by the program's signal handler; the job stops at its next progress report.
+extern volatile std::sig_atomic_t stopRequested;
+
+JobResult ConvertMobiToPdf(const std::string& input, const std::string& output,
+                           const std::string& workDir);
+
+}  // namespace ferrule
+
+#endif

@@ -1,0 +1,167 @@
+// The staged ferrule program on the corpus MOBI books, read back with poppler.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pdf_facts.h"
+#include "platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFerrule = std::string(CONVERTER_STAGE_DIR) + "/bin/ferrule";
+
+std::string Mobi(const std::string& name) { return std::string(CONVERTER_CORPUS_DIR) + "/mobi/" + name; }
+
+struct Outcome {
+  int exitCode;
+  std::string said;  // standard output and error together
+};
+
+Outcome Ferrule(const TempFolder& dir, const std::vector<std::string>& args, const std::string& cwd = "") {
+  std::vector<std::string> argv{kFerrule};
+  argv.insert(argv.end(), args.begin(), args.end());
+  os::ProcessOptions options;
+  options.outputFile = dir / "ferrule.out";
+  options.workDir = cwd;
+  options.timeoutMs = 120000;
+  os::ProcessResult result = os::RunProcess(argv, options);
+  Outcome run{result.exitCode, ReadFile(options.outputFile)};
+  fs::remove(options.outputFile);
+  return run;
+}
+
+int PageCount(const TempFolder& dir, const std::string& pdf) { return ReadPdfFacts(dir.path(), pdf).pages; }
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+class FerruleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kFerrule));
+    fs::create_directory(out);
+    fs::create_directory(work);
+  }
+  // Nothing is left but what a run is meant to write.
+  void ExpectOnly(const std::vector<std::string>& outputs) {
+    EXPECT_EQ(Entries(out), outputs);
+    EXPECT_TRUE(Entries(work).empty());
+  }
+  TempFolder dir;
+  std::string out = dir / "out";
+  std::string work = dir / "work";
+};
+
+TEST_F(FerruleTest, ReadableBooksBecomePdfsWithTextAndImages) {
+  struct Book {
+    std::string name;
+    std::string text;
+    int images;
+  } books[] = {
+      {"book-mobi6-palmdoc.mobi", "Chapter 1: Preparing the Soil", 4},
+      {"book-mobi6-palmdoc.prc", "Chapter 1: Preparing the Soil", 4},
+      {"book-mobi6-uncompressed.mobi", "Chapter 1: Preparing the Soil", 4},
+      {"book-joint-mobi6-kf8.mobi", "Chapter 1: Preparing the Soil", 4},
+      {"book-mobi6-original-images.mobi", "Chapter 1: Preparing the Soil", 4},
+      {"book-nocover-mobi6.mobi", "Chapter 1: Preparing the Soil", 3},
+      {"author-surname-comma.mobi", "Chapter 1: Preparing the Soil", 3},
+      {"calibre-quick-start-guide-deu.mobi", "Übersetzung", 1},
+  };
+  for (const Book& book : books) {
+    SCOPED_TRACE(book.name);
+    std::string pdf = out + "/" + book.name + ".pdf";
+    Outcome run = Ferrule(dir, {Mobi(book.name), pdf, work + "/"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.said, "");
+    PdfFacts facts = ReadPdfFacts(dir.path(), pdf);
+    EXPECT_GT(facts.pages, 5);
+    EXPECT_NE(facts.text.find(book.text), std::string::npos);
+    EXPECT_GE(facts.images, book.images);
+    fs::remove(pdf);
+    ExpectOnly({});
+  }
+}
+
+TEST_F(FerruleTest, UnreadableInputsExitNonZeroWithOneLineAndWriteNothing) {
+  { std::ofstream(dir / "text.mobi") << "plain text, not a book"; }
+  { std::ofstream(dir / "empty.mobi"); }
+  std::string pdf = out + "/book.pdf";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  } cases[] = {
+      {{Mobi("bad-header-type-creator.mobi"), pdf, work + "/"}, 3},
+      {{Mobi("encryption-field-set.mobi"), pdf, work + "/"}, 3},
+      {{Mobi("palmdoc-textread.prc"), pdf, work + "/"}, 3},
+      {{dir / "text.mobi", pdf, work + "/"}, 3},
+      {{dir / "empty.mobi", pdf, work + "/"}, 3},
+      {{dir / "missing.mobi", pdf, work + "/"}, 3},
+      {{dir.path(), pdf, work + "/"}, 3},
+      {{Mobi("book-mobi6-palmdoc.mobi"), out, work + "/"}, 5},
+      {{Mobi("book-mobi6-palmdoc.mobi"), out + "/", work + "/"}, 5},
+      {{Mobi("book-mobi6-palmdoc.mobi"), dir / "no-folder/book.pdf", work + "/"}, 5},
+      {{Mobi("book-mobi6-palmdoc.mobi"), pdf, dir / "no-work/"}, 5},
+      {{Mobi("book-mobi6-palmdoc.mobi"), pdf}, 2},
+      {{}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Outcome run = Ferrule(dir, c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    ASSERT_FALSE(run.said.empty());
+    EXPECT_EQ(run.said.find('\n'), run.said.size() - 1) << run.said;
+    ExpectOnly({});
+  }
+}
+
+// A cut book either fails cleanly or gives a PDF that opens; never a crash or leftovers.
+TEST_F(FerruleTest, TruncatedBookFailsCleanlyOrConvertsWhatIsThere) {
+  std::string pdf = out + "/book.pdf";
+  Outcome run = Ferrule(dir, {Mobi("corrupt-truncated.mobi"), pdf, work + "/"});
+  if (run.exitCode == 0) {
+    EXPECT_GT(PageCount(dir, pdf), 0);
+    ExpectOnly({"book.pdf"});
+  } else {
+    EXPECT_EQ(run.exitCode, 3) << run.said;
+    ExpectOnly({});
+  }
+}
+
+TEST_F(FerruleTest, ExistingOutputIsReplaced) {
+  std::string pdf = out + "/book.pdf";
+  { std::ofstream(pdf) << "old"; }
+  EXPECT_EQ(Ferrule(dir, {Mobi("book-nocover-mobi6.mobi"), pdf, work}).exitCode, 0);
+  EXPECT_GT(PageCount(dir, pdf), 5);
+  ExpectOnly({"book.pdf"});
+}
+
+// Every argument reaches the program whole and as written: shell syntax, quotes,
+// a leading "-" and non-ASCII names are only characters.
+TEST_F(FerruleTest, ArgumentsWithShellSyntaxArriveAsTheyAre) {
+  const std::string odd = "-x $(touch pwned) `touch pwned2` 'q' \"d\" ; | & \\ Grüße";
+  std::string source = dir / (odd + " in");
+  std::string target = dir / (odd + " out");
+  std::string workDir = dir / (odd + " work");
+  for (const std::string& folder : {source, target, workDir}) ASSERT_TRUE(fs::create_directory(folder));
+  std::string mobi = source + "/-book " + odd + ".mobi";
+  fs::copy_file(Mobi("book-nocover-mobi6.mobi"), mobi);
+  std::string pdf = target + "/-Buch " + odd + ".pdf";
+  Outcome run = Ferrule(dir, {mobi, pdf, workDir + "/"}, dir.path());
+  EXPECT_EQ(run.exitCode, 0) << run.said;
+  EXPECT_GT(PageCount(dir, pdf), 5);
+  EXPECT_EQ(Entries(target), std::vector<std::string>{"-Buch " + odd + ".pdf"});
+  EXPECT_TRUE(Entries(workDir).empty());
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+  EXPECT_FALSE(fs::exists(dir / "pwned2"));
+}
+
+}  // namespace

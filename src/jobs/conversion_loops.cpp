@@ -23,11 +23,9 @@ const char* const LOG_FAIL = "Fail";
 
 namespace {
 
-// Cells the loops read: the PDF list's and the document list's.
-enum { PDF_COL_FILE_NAME = 0, PDF_COL_OUTPUT_TYPE = 3, PDF_COL_PAGE_RANGE = 4 };
-enum { EPUB_COL_OUTPUT_TYPE = 2, EPUB_COL_OUTPUT_NAME = 3 };
-
 bool Stopping() { return theConversionState == CONVERSION_STOPPING; }
+
+}  // namespace
 
 void LogResult(int rc) {
   if (rc == 0) {
@@ -38,7 +36,6 @@ void LogResult(int rc) {
   }
 }
 
-// The run separator, then the output folder of the run's first row.
 void LogRunStart(ConversionHost& host, const wxArrayInt& rows) {
   WriteLog(wxString());
   WriteLogEntry(LOG_OUTPUT_DIR, rows.empty() ? wxString() : host.GetOutputDir(rows[0]), 0);
@@ -48,13 +45,13 @@ wxString OutputPath(const wxString& dir, const wxString& name) {
   return dir + "/" + name + DomainProduct::GetExtension();
 }
 
-// Stop pressed before a row starts: the row is marked stopped, unstarted,
-// and the run ends.
 bool StopBeforeRow() {
   if (!Stopping()) return false;
   NotifyRowStopped();
   return true;
 }
+
+namespace {
 
 // After a row's step: true when the run ends here (the exit was confirmed,
 // or the step stopped by Stop returned); otherwise its result is logged.

@@ -54,6 +54,22 @@ void ConvertRowsToBook(const wxArrayInt& rows, const BookFinish& finish, const B
 // the row fails.
 int FailMissingService(const wxString& service, int code);
 
+// Cells the loops read: the PDF list's and the document list's.
+enum { PDF_COL_FILE_NAME = 0, PDF_COL_OUTPUT_TYPE = 3, PDF_COL_PAGE_RANGE = 4 };
+enum { EPUB_COL_OUTPUT_TYPE = 2, EPUB_COL_OUTPUT_NAME = 3 };
+
+// Pieces every loop is made of (the MOBI-to-PDF loop too).
+class ConversionHost;
+// The run separator, then "Output Dir " with the output folder of the run's first row.
+void LogRunStart(ConversionHost& host, const wxArrayInt& rows);
+// "Finished" for 0; otherwise "Fail" with the code and the failure mark of theCurrentRow.
+void LogResult(int rc);
+// dir + "/" + name + the kind's extension.
+wxString OutputPath(const wxString& dir, const wxString& name);
+// Stop pressed before a row starts: the row is marked stopped, unstarted,
+// and the run ends (true).
+bool StopBeforeRow();
+
 // The labels of the daily log's run entries.
 extern const char* const LOG_OUTPUT_DIR;
 extern const char* const LOG_CONVERTING;

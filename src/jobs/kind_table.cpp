@@ -64,6 +64,10 @@ const std::vector<KindEntry>& KindTable() {
        Hooks(0, RunPdfToPpt, GetPdfToPptRowInfo, GetPdfToPptFilter, GetPdfToPptWildcards, GetPdfToPptExtension,
              IsPdfToPptFile),
        true, "PPT"},
+      {"mobi-pdf",
+       Hooks(KIND_MOBI_TO_PDF, RunMobiPdf, GetMobiPdfRowInfo, GetMobiPdfFilter, GetMobiPdfWildcards,
+             GetMobiPdfExtension, IsMobiPdfFile),
+       false, "PDF"},
   };
   return table;
 }

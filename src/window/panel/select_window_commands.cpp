@@ -14,6 +14,7 @@
 #include "jobs/task_thread.h"
 #include "window/base/ru_grid.h"
 #include "window/panel/select_window.h"
+#include "window/panel/start_window.h"
 
 namespace {
 
@@ -196,5 +197,6 @@ void SelectWindow::StartConversion(int count) {
   InstallStatusColumnSource();
   NotifyConversionStarted();
   theConversionState = CONVERSION_RUNNING;
+  if (auto* start = dynamic_cast<StartWindow*>(FindWindowById(ID_START_WINDOW))) start->UpdateButtons();
   StartTaskThread(new TaskThread(&queuedRows, ConversionThreadEntry, ConversionThreadInit, ConversionThreadExit));
 }

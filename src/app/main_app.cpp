@@ -16,8 +16,6 @@
 #include "window/base/compact_style.h"
 #include "window/toplevel/main_frame.h"
 
-DomainConfig* theDomainConfig = nullptr;
-
 const char* const kEditionClassName = "MainFrameOSPREY";
 
 MainFrame* CreateEditionFrame(const wxString& className, wxString* error) {

@@ -6,11 +6,9 @@
 #include <wx/app.h>
 #include <wx/string.h>
 
-class DomainConfig;
-class MainFrame;
+#include "core/domain_config.h"
 
-// Owned by MainApp from OnInit to OnExit; every other part reads them unchecked.
-extern DomainConfig* theDomainConfig;
+class MainFrame;
 
 // The run-time class name of the edition frame this build creates.
 extern const char* const kEditionClassName;

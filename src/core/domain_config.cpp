@@ -22,6 +22,8 @@ void SetElementText(wxXmlNode* element, const wxString& text) {
 
 }  // namespace
 
+DomainConfig* theDomainConfig = nullptr;
+
 DomainConfig::DomainConfig(const wxString& configPath) : path(configPath) { Load(); }
 
 DomainConfig::~DomainConfig() { Save(); }

@@ -30,4 +30,7 @@ class DomainConfig {
   wxString lastOutputDir;
 };
 
+// Owned by MainApp from OnInit to OnExit.
+extern DomainConfig* theDomainConfig;
+
 #endif

@@ -3,11 +3,13 @@
 #include <memory>
 
 #include <wx/app.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
 #include "core/dialog_seam.h"
+#include "core/domain_config.h"
 #include "core/domain_product.h"
 #include "core/file_util.h"
 #include "core/product_identity.h"
@@ -79,6 +81,15 @@ wxString ChooseInputFiles(const wxString& defaultFolder) {
       RefuseFile(path);
   }
   return list;
+}
+
+void ChooseFolderAndScan(wxWindow* parent) {
+  wxDirDialog dialog(parent, "Select a folder", theDomainConfig ? theDomainConfig->GetLastConvertDir() : wxString(), 0,
+                     wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
+  wxString folder;
+  if (ShowDirDialog(dialog, &folder) != wxID_OK) return;
+  if (theDomainConfig) theDomainConfig->SetLastConvertDir(folder);
+  StartFolderScan(folder);
 }
 
 int AddFolderTask(void* userData) {

@@ -6,6 +6,8 @@
 #include <wx/arrstr.h>
 #include <wx/string.h>
 
+class wxWindow;
+
 // The multiple-selection file dialog filtered by the current kind: the chosen
 // files the kind accepts; "" when cancelled or nothing was chosen. A refused
 // file gets its own " Fail to open file " notice. GUI thread.
@@ -26,6 +28,10 @@ struct FolderScan {
 int AddFolderTask(void* userData);
 // Starts the scan of one folder for the current kind on its own worker.
 void StartFolderScan(const wxString& folder);
+// "Select a folder" from the last input folder; on OK the folder becomes the
+// last input folder (before the scan starts) and is scanned. Cancel changes
+// nothing. GUI thread.
+void ChooseFolderAndScan(wxWindow* parent);
 
 // A path as the file list holds it: only the platform's own separator
 // becomes "/" ("\" is an ordinary character of a Linux name).

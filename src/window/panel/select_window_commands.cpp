@@ -27,13 +27,7 @@ void SelectWindow::OnAddFiles(wxCommandEvent&) {
   if (!chosen.empty() || AddsEmptyChoice()) AddFiles(chosen);
 }
 
-void SelectWindow::OnAddFolder(wxCommandEvent&) {
-  wxDirDialog dialog(this, "Select a folder", LastConvertDir(), 0, wxDefaultPosition, wxDefaultSize, "wxDirCtrl");
-  wxString folder;
-  if (ShowDirDialog(dialog, &folder) != wxID_OK) return;
-  if (theDomainConfig) theDomainConfig->SetLastConvertDir(folder);
-  StartFolderScan(folder);
-}
+void SelectWindow::OnAddFolder(wxCommandEvent&) { ChooseFolderAndScan(this); }
 
 void SelectWindow::OnFolderFiles(wxCommandEvent& event) {
   // The scan was made for the kind current when it started; what no longer

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds larkspur's libFuzzer targets with clang in build-fuzz and runs each over
+# Builds the libFuzzer targets with clang in build-fuzz and runs each over
 # its seeds, its regression fixtures and the corpus files of its type.
 #   scripts/fuzz.sh        a short run of a fixed number of inputs per target (CI)
 #   scripts/fuzz.sh 600    600 seconds per target, by hand
@@ -9,10 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-}
 corpus=${CONVERTER_CORPUS:-$(cd .. && pwd)/shared/corpus}
-fuzz=services/larkspur/fuzz
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCONVERTER_FUZZ=ON -DCONVERTER_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target larkspur_fuzz
+cmake --build build-fuzz -j "$(nproc)" --target larkspur_fuzz foxglove_fuzz
 
 scratch=$(mktemp -d)
 work=
@@ -32,12 +31,15 @@ targets=(
   "mobi_fuzz 3000 32768 mobi/*.mobi mobi/*.prc"
   "html_import_fuzz 3000 32768 html/*.html html/*/*.html html/*/*.htm"
   "txt_fuzz 4000 8192 txt/*.txt"
+  "chm_fuzz 400 65536 chm/*.chm hostile/chm-*.chm"
+  "hhc_fuzz 4000 16384"
 )
 # A slow machine runs fewer inputs rather than holding CI up.
 cap=90
 pids=()
 for entry in "${targets[@]}"; do
   read -r target runs maxlen patterns <<<"$entry"
+  fuzz=$(dirname services/*/fuzz/"$target".cpp)
   # The corpus is read-only: its files are copied; new inputs go to a folder of the run.
   mkdir -p "$scratch/$target/new" "$scratch/$target/corpus"
   (cd "$corpus" 2>/dev/null && for f in $patterns; do

@@ -18,44 +18,10 @@
 
 #include "convert_job.h"
 #include "epub_builder.h"
+#include "fuzz_support.h"
 #include "nettle.h"
 
 namespace fuzz {
-
-inline std::set<std::string> Entries(const std::string& folder) {
-  std::set<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* e = readdir(dir))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
-    closedir(dir);
-  }
-  return names;
-}
-
-// "" when `folder` holds nothing but `expected`.
-inline std::string Unexpected(const std::string& folder, const std::set<std::string>& expected) {
-  for (const std::string& name : Entries(folder))
-    if (!expected.count(name)) return "written outside its folders: " + folder + "/" + name;
-  return "";
-}
-
-inline bool WriteFile(const std::string& path, const void* data, size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
-}
 
 // Whether any file under `folder` holds `marker`.
 inline bool TreeHolds(const std::string& folder, const std::string& marker) {

@@ -56,6 +56,13 @@ const std::vector<KindCase>& Cases() {
        {"Fail [] [701]"}, {"notice: Fail to convert file "}},
       {"ChmTruncated", {"chm-html"}, {"chm/corrupt-truncated.chm"}, 1, {},
        {"corrupt-truncated.html", "corrupt-truncated"}, {"Fail [] [702]"}, {}},
+      // CHMs that crash or hang the CHM library fail their rows; the run goes on.
+      {"ChmRunWithHostileRows", {"chm-html"},
+       {"hostile/chm-object-overflow.chm", "hostile/chm-lzx-window-zero.chm", "hostile/chm-directory-loop.chm",
+        "chm/manual-nested-toc.chm"},
+       1, {"manual-nested-toc.html", "manual-nested-toc/frame.html"},
+       {"chm-object-overflow", "chm-object-overflow.html", "chm-lzx-window-zero", "chm-directory-loop"},
+       {"Fail [] [701]", "Fail [] [702]", "Finished [] [0]"}, {}},
       {"PdfToEpubByText", {"pdf-epub"}, {"pdf/report-libreoffice.pdf"}, 0, {"report-libreoffice.epub"}, {}, {}, {}},
       {"PdfToEpubByImages", {"pdf-epub", "--type", "Image Mode", "--range", "1-2"}, {"pdf/report-libreoffice.pdf"},
        0, {"report-libreoffice.epub"}, {}, {}, {}},

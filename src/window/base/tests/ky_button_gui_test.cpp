@@ -72,16 +72,14 @@ class PushButtonTest : public ::testing::Test {
       guitest::PlayMouse(button, row.script);
       EXPECT_EQ(row.state, button->GetState()) << row.script;
       EXPECT_EQ(row.clicks, static_cast<int>(clicks_.size())) << row.script;
-      EXPECT_EQ(row.shown, Shown(button)) << row.script;
+      EXPECT_EQ(row.shown, Shown(button, row.shown)) << row.script;
       button->Destroy();
     }
     EXPECT_EQ(std::vector<std::string>{}, guitest::AssertMessages());
   }
-  // The colour shown in the middle of the button.
-  wxColour Shown(wxWindow* button) {
-    wxImage shot = guitest::GrabWindow(frame_);
-    wxPoint at = button->GetPosition() + wxPoint(10, 10);
-    return guitest::PixelAt(shot, at.x, at.y);
+  // The colour shown in the middle of the button, once it is the expected one.
+  wxColour Shown(wxWindow* button, const wxColour& expected) {
+    return guitest::ColourAt(frame_, button->GetPosition() + wxPoint(10, 10), expected);
   }
 
   wxFrame* frame_ = nullptr;
@@ -131,11 +129,20 @@ TEST_F(PushButtonTest, FocusShowsTheFocusImageInTheNormalState) {
   KYDecorationButton* decoration = MakeDecorationButton();
   decoration->Move(80, 40);
   for (wxWindow* button : std::vector<wxWindow*>{ky, decoration}) {
-    button->SetFocus();
-    ASSERT_TRUE(guitest::RunUntil([&] { return button->HasFocus(); }));
-    EXPECT_EQ(kFocus, Shown(button));
+    // Other windows on a busy display may take the focus away: ask again.
+    bool focusShown = guitest::RunUntil(
+        [&] {
+          if (!button->HasFocus()) {
+            frame_->Raise();
+            button->SetFocus();
+            return false;
+          }
+          return Shown(button, kFocus) == kFocus;
+        },
+        15000);
+    EXPECT_TRUE(focusShown);
     guitest::PlayMouse(button, "enter");
-    EXPECT_EQ(kCurrent, Shown(button));
+    EXPECT_EQ(kCurrent, Shown(button, kCurrent));
   }
 }
 
@@ -146,7 +153,9 @@ TEST_F(PushButtonTest, KyButtonErasesWithThePieceOfItsParentsBackground) {
   auto* button = new KyButton(panel_->GetBackground(), new wxBitmap(face), nullptr, nullptr, panel_, 101,
                               wxPoint(30, 40));
   frame_->Show();
-  wxImage shot = guitest::GrabWindow(frame_);
+  wxImage shot = guitest::GrabWhen(frame_, [](const wxImage& image) {
+    return guitest::PixelAt(image, 31, 41) == kPanel && guitest::PixelAt(image, 40, 50) == kNormal;
+  });
   EXPECT_EQ(kPanel, guitest::PixelAt(shot, 31, 41));
   EXPECT_EQ(kNormal, guitest::PixelAt(shot, 40, 50));
   EXPECT_EQ(wxSize(20, 20), button->GetSize());
@@ -194,7 +203,10 @@ TEST_F(PushButtonTest, MissingNormalImageIsReported) {
     // Given room, the paint reports and draws nothing.
     guitest::ClearAsserts();
     button->SetSize(20, 20);
-    guitest::GrabWindow(frame_);
+    guitest::RunUntil([&] {
+      guitest::GrabWindow(frame_);
+      return !guitest::AssertMessages().empty();
+    });
     std::string paintReport = std::string(row.decoration ? "kyDecorationButton" : "KyButton") +
                               "::OnPaint():" + (row.emptyImage ? "normal->IsOk()" : "normal != NULL") + " failed";
     ASSERT_FALSE(guitest::AssertMessages().empty()) << row.what;
@@ -209,13 +221,13 @@ TEST_F(PushButtonTest, EmptyOverlayIsReportedAndTheNormalImageStays) {
   frame_->Show();
   guitest::PlayMouse(button, "enter");
   guitest::ClearAsserts();
-  EXPECT_EQ(kNormal, Shown(button));
+  EXPECT_EQ(kNormal, Shown(button, kNormal));
   ASSERT_FALSE(guitest::AssertMessages().empty());
   EXPECT_EQ("KyButton::OnPaint():current->IsOk() failed", guitest::AssertMessages().front());
   // A missing overlay is no fault: the state shows the normal image.
   guitest::ClearAsserts();
   guitest::PlayMouse(button, "down");
-  EXPECT_EQ(kNormal, Shown(button));
+  EXPECT_EQ(kNormal, Shown(button, kNormal));
   EXPECT_EQ(std::vector<std::string>{}, guitest::AssertMessages());
 }
 

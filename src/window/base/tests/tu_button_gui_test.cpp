@@ -133,7 +133,9 @@ TEST_F(TabTest, DrawsItsImageByStateOverTheCopiedPiece) {
   group.Add(tabs_[0]).Add(tabs_[1]).Add(tabs_[2]);
   group.Select(1);
   frame_->Show();
-  wxImage shot = guitest::GrabWindow(frame_);
+  wxImage shot = guitest::GrabWhen(frame_, [](const wxImage& image) {
+    return PixelAt(image, 10 + 20, 10 + 15) == kNormal && PixelAt(image, 60 + 20, 10 + 15) == kChecked;
+  });
   EXPECT_EQ(kNormal, PixelAt(shot, 10 + 20, 10 + 15));
   EXPECT_EQ(kChecked, PixelAt(shot, 60 + 20, 10 + 15));
   EXPECT_EQ(kPiece, PixelAt(shot, 60 + 45, 10 + 35));

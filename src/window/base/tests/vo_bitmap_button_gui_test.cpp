@@ -1,6 +1,7 @@
 // The workspace's image button: its state table driven by mouse events, what
 // each state draws over its background, the background colour in place of
 // the bitmap, overrides of its handlers, and who deletes its images.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,14 @@ class BitmapButtonTest : public ::testing::Test {
     }
     return button;
   }
-  wxImage Shot(wxWindow* button) {
-    wxImage shot = guitest::GrabWindow(frame_);
-    return shot.GetSubImage(wxRect(button->GetPosition(), button->GetSize()));
+  // The button's part of the frame's picture, once `ready` holds for it.
+  wxImage Shot(wxWindow* button, const std::function<bool(const wxImage&)>& ready) {
+    const wxRect rect(button->GetPosition(), button->GetSize());
+    wxImage shot = guitest::GrabWhen(frame_, [&](const wxImage& image) { return ready(image.GetSubImage(rect)); });
+    return shot.GetSubImage(rect);
+  }
+  wxImage Shot(wxWindow* button, const wxPoint& at, const wxColour& expected) {
+    return Shot(button, [&](const wxImage& image) { return PixelAt(image, at.x, at.y) == expected; });
   }
 
   wxFrame* frame_ = nullptr;
@@ -89,7 +95,9 @@ TEST_F(BitmapButtonTest, StateTable) {
     guitest::PlayMouse(button, row.script);
     EXPECT_EQ(row.state, button->GetState()) << row.script;
     EXPECT_EQ(std::vector<int>(row.clicks, 2028), clicks_) << row.script;
-    wxImage shot = Shot(button);
+    wxImage shot = Shot(button, [&](const wxImage& image) {
+      return PixelAt(image, 10, 10) == row.image && PixelAt(image, 25, 25) == kPiece;
+    });
     EXPECT_EQ(row.image, PixelAt(shot, 10, 10)) << row.script;
     EXPECT_EQ(kPiece, PixelAt(shot, 25, 25)) << row.script;
     button->Destroy();
@@ -101,9 +109,10 @@ TEST_F(BitmapButtonTest, HoverWithoutACurrentImageOutlinesTheButtonInRed) {
   frame_->Show();
   VoBitmapButton* button = MakeButton(false, false);
   guitest::PlayMouse(button, "enter");
-  wxImage shot = Shot(button);
   // The outline may be smoothed a little at its corners.
-  auto red = [&](int x, int y) { return shot.GetRed(x, y) > 220 && shot.GetGreen(x, y) < 40; };
+  auto reddish = [](const wxImage& image, int x, int y) { return image.GetRed(x, y) > 220 && image.GetGreen(x, y) < 40; };
+  wxImage shot = Shot(button, [&](const wxImage& image) { return reddish(image, 15, 29); });
+  auto red = [&](int x, int y) { return reddish(shot, x, y); };
   for (wxPoint at : {wxPoint(0, 0), wxPoint(15, 0), wxPoint(0, 15), wxPoint(29, 15), wxPoint(15, 29)})
     EXPECT_TRUE(red(at.x, at.y)) << at.x << "," << at.y;
   EXPECT_FALSE(red(1, 15));
@@ -111,7 +120,7 @@ TEST_F(BitmapButtonTest, HoverWithoutACurrentImageOutlinesTheButtonInRed) {
   EXPECT_EQ(kPiece, PixelAt(shot, 10, 10));
   // Without a disabled image the normal one shows.
   guitest::PlayMouse(button, "disable");
-  EXPECT_EQ(kNormal, PixelAt(Shot(button), 10, 10));
+  EXPECT_EQ(kNormal, PixelAt(Shot(button, wxPoint(10, 10), kNormal), 10, 10));
 }
 
 TEST_F(BitmapButtonTest, ABackgroundColourReplacesTheBitmapUntilTheBitmapIsSetAgain) {
@@ -119,10 +128,10 @@ TEST_F(BitmapButtonTest, ABackgroundColourReplacesTheBitmapUntilTheBitmapIsSetAg
   VoBitmapButton* button = MakeButton();
   const wxColour blue(10, 20, 200);
   EXPECT_TRUE(button->SetBackgroundColour(blue));
-  EXPECT_EQ(blue, PixelAt(Shot(button), 25, 25));
+  EXPECT_EQ(blue, PixelAt(Shot(button, wxPoint(25, 25), blue), 25, 25));
   button->SetBackgroundBitmap(SolidBitmap(30, 30, kPiece));
   button->Refresh();
-  EXPECT_EQ(kPiece, PixelAt(Shot(button), 25, 25));
+  EXPECT_EQ(kPiece, PixelAt(Shot(button, wxPoint(25, 25), kPiece), 25, 25));
 }
 
 TEST_F(BitmapButtonTest, MeasuresItsOwnSizeAndIsAControl) {
@@ -178,7 +187,7 @@ TEST_F(BitmapButtonTest, MissingNormalImageIsReportedAndNothingIsDrawn) {
   frame_->Show();
   auto* button = new VoBitmapButton(frame_, wxID_ANY, wxPoint(40, 30), wxSize(30, 30));
   button->SetBackgroundBitmap(SolidBitmap(30, 30, kPiece));
-  wxImage shot = Shot(button);
+  wxImage shot = Shot(button, wxPoint(10, 10), kPiece);
   EXPECT_EQ(kPiece, PixelAt(shot, 10, 10));
   ASSERT_FALSE(guitest::AssertMessages().empty());
   EXPECT_EQ("VoBitmapButton::OnPaint():normal != NULL failed", guitest::AssertMessages().front());

@@ -144,7 +144,9 @@ TEST_F(RadioTest, DrawsTheImageCentredAndTheLabelBesideIt) {
   tall->SetBackgroundBitmap(SolidBitmap(200, 40, kPiece));
   tall->SetTextColour(wxColour(200, 0, 0));
   frame_->Show();
-  wxImage shot = guitest::GrabWindow(frame_);
+  wxImage shot = guitest::GrabWhen(frame_, [](const wxImage& image) {
+    return PixelAt(image, 156, 10 + 13) == kUnchecked && PixelAt(image, 16, 10 + 50 + 6) == kChecked;
+  });
   // Image at y (40 - 13) / 2 = 13.
   EXPECT_EQ(kPiece, PixelAt(shot, 156, 10 + 12));
   EXPECT_EQ(kUnchecked, PixelAt(shot, 156, 10 + 13));

@@ -45,6 +45,9 @@ class ConversionHost {
   // theConversionModeForAll (the main frame's EVT_ASK_CONVERSION_MODE
   // handler in the program).
   virtual void AskConversionMode() = 0;
+  // Opens the download page of the version that reads scanned PDFs (the
+  // install settings' proDownloadUrl), for the scanned notice's Yes.
+  virtual void OpenProDownloadPage() {}
 
   // The run's reports, in the order they are sent: a row started, a row's
   // status (VoGridCellRenderCommandEvent's row, column, state and
@@ -56,9 +59,12 @@ class ConversionHost {
 };
 
 // The host of the running program (not owned); set on the GUI thread while no
-// run is going. Null restores the window-backed host.
+// run is going. Null restores the default host.
 void SetConversionHost(ConversionHost* host);
-// The host installed, or the window-backed one.
+// The host installed, or the default one: the window-backed host in every
+// program that links the windows, else a headless one.
 ConversionHost& GetConversionHost();
+// Makes host the default (the window-backed host does at start-up).
+void SetDefaultConversionHost(ConversionHost* host);
 
 #endif

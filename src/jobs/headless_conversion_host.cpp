@@ -34,10 +34,13 @@ std::vector<HostMessage> HeadlessConversionHost::Messages() const {
   return messages_;
 }
 
+void HeadlessConversionHost::OpenProDownloadPage() { ++downloadPages_; }
+
 void HeadlessConversionHost::ClearRecords() {
   std::lock_guard<std::mutex> hold(lock_);
   events_.clear();
   messages_.clear();
+  downloadPages_ = 0;
   modeQuestions_ = 0;
 }
 

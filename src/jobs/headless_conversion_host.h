@@ -4,6 +4,7 @@
 #ifndef JOBS_HEADLESS_CONVERSION_HOST_H
 #define JOBS_HEADLESS_CONVERSION_HOST_H
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -49,6 +50,7 @@ class HeadlessConversionHost : public ConversionHost {
 
   std::vector<HostEvent> Events() const;
   std::vector<HostMessage> Messages() const;
+  int DownloadPagesOpened() const { return downloadPages_; }
   int ModeQuestions() const { return modeQuestions_; }
   void ClearRecords();
 
@@ -65,6 +67,8 @@ class HeadlessConversionHost : public ConversionHost {
 
   int ShowMessage(const HostMessage& message) override;
   void AskConversionMode() override;
+  // Counts the calls; opens nothing.
+  void OpenProDownloadPage() override;
 
   void RowStarted(int row) override;
   void RowStatus(int row, int column, int state, int percent) override;
@@ -90,6 +94,7 @@ class HeadlessConversionHost : public ConversionHost {
   mutable std::mutex lock_;
   std::vector<HostEvent> events_;
   std::vector<HostMessage> messages_;
+  std::atomic<int> downloadPages_{0};
 };
 
 #endif

@@ -3,8 +3,6 @@
 #include <wx/msgdlg.h>
 
 #include "core/app_util.h"
-#include "core/dialog_seam.h"
-#include "core/domain_option.h"
 #include "core/domain_product.h"
 #include "core/file_util.h"
 #include "core/product_identity.h"
@@ -51,8 +49,8 @@ wxArrayString GetRowInfoWithScannedNotice(const wxString& path) {
                  "the download page of Pro version.\n\n";
   message.caption = GetProductTitle();
   message.style = wxYES_NO | wxCENTRE;
-  if (GetConversionHost().ShowMessage(message) == wxYES)
-    OpenInBrowser(theDomainOption ? theDomainOption->proDownloadUrl : wxString());
+  ConversionHost& host = GetConversionHost();
+  if (host.ShowMessage(message) == wxYES) host.OpenProDownloadPage();
   return info;
 }
 

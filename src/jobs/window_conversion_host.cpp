@@ -4,9 +4,13 @@
 #include <wx/msgdlg.h>
 #include <wx/window.h>
 
+#include "core/dialog_seam.h"
+#include "core/domain_option.h"
 #include "core/window_ids.h"
 #include "jobs/app_events.h"
 #include "jobs/run_on_gui_thread.h"
+#include "window/base/ru_grid.h"
+#include "window/panel/select_window.h"
 
 namespace {
 
@@ -22,15 +26,54 @@ wxWindow* ParentWindow(MessageParent parent) {
   return nullptr;
 }
 
+// Every program that links the windows reports to them; tools without
+// windows keep a headless host.
+struct DefaultHost {
+  WindowConversionHost host;
+  DefaultHost() { SetDefaultConversionHost(&host); }
+} theDefaultHost;
+
+SelectWindow* FindFileList() { return dynamic_cast<SelectWindow*>(wxWindow::FindWindowById(ID_FILE_LIST)); }
+
 }  // namespace
 
-// The file list and the output panel arrive with the workspace panels; until
-// then a run finds no rows.
-int WindowConversionHost::GetRowCount() { return 0; }
-wxString WindowConversionHost::GetRowPath(int) { return wxString(); }
-wxString WindowConversionHost::GetCellValue(int, int) { return wxString(); }
-void WindowConversionHost::SetCellValue(int, int, const wxString&) {}
-wxString WindowConversionHost::GetMergedName() { return wxString(); }
+int WindowConversionHost::GetRowCount() {
+  return RunOnGuiThread([] {
+    SelectWindow* list = FindFileList();
+    return list ? list->GetRowCount() : 0;
+  });
+}
+
+wxString WindowConversionHost::GetRowPath(int row) {
+  return RunOnGuiThread([row] {
+    SelectWindow* list = FindFileList();
+    return list ? list->GetRowPath(row) : wxString();
+  });
+}
+
+wxString WindowConversionHost::GetCellValue(int row, int col) {
+  return RunOnGuiThread([row, col] {
+    SelectWindow* list = FindFileList();
+    return list ? list->GetCellValue(row, col) : wxString();
+  });
+}
+
+void WindowConversionHost::SetCellValue(int row, int col, const wxString& value) {
+  RunOnGuiThread([row, col, &value] {
+    SelectWindow* list = FindFileList();
+    RuGrid* grid = list ? list->GetGrid() : nullptr;
+    if (grid && row >= 0 && row < grid->GetNumberRows() && col >= 0 && col < grid->GetNumberCols())
+      grid->SetCellValue(row, col, value);
+  });
+}
+
+wxString WindowConversionHost::GetMergedName() {
+  return RunOnGuiThread([] {
+    SelectWindow* list = FindFileList();
+    return list ? list->GetMergedName() : wxString();
+  });
+}
+
 bool WindowConversionHost::IsCustomDir() { return false; }
 wxString WindowConversionHost::GetCustomDir() { return wxString(); }
 wxString WindowConversionHost::GetOutputDir(int) { return wxString(); }
@@ -48,6 +91,10 @@ void WindowConversionHost::AskConversionMode() {
     wxCommandEvent event(EVT_ASK_CONVERSION_MODE, ID_MAIN_FRAME);
     top->GetEventHandler()->ProcessEvent(event);
   });
+}
+
+void WindowConversionHost::OpenProDownloadPage() {
+  RunOnGuiThread([] { OpenInBrowser(theDomainOption ? theDomainOption->proDownloadUrl : wxString()); });
 }
 
 void WindowConversionHost::RowStarted(int row) {

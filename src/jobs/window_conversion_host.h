@@ -22,6 +22,7 @@ class WindowConversionHost : public ConversionHost {
 
   int ShowMessage(const HostMessage& message) override;
   void AskConversionMode() override;
+  void OpenProDownloadPage() override;
 
   void RowStarted(int row) override;
   void RowStatus(int row, int column, int state, int percent) override;

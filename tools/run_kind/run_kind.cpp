@@ -8,6 +8,7 @@
 // an output exists; --word: Word files through the office suite's export.
 // Ctrl-C presses Stop. Exits 0 when every row finished, 1 when one failed,
 // 2 on a usage error.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,6 @@
 #include <wx/msgdlg.h>
 
 #include "core/daily_log.h"
-#include "core/dialog_seam.h"
 #include "core/service_text.h"
 #include "epub_service.h"
 #include "foxglove_service.h"
@@ -56,18 +56,20 @@ std::string Line(const wxString& text) {
   return narrow;
 }
 
-// The services of every kind, as the editions make them.
+// The services the kind needs, as its edition makes them.
 struct Services {
-  Services() {
-    thePdfService = static_cast<PdfService*>(std::calloc(1, sizeof(PdfService)));
-    if (thePdfService && CreatePdfService(thePdfService) != 0) {
-      std::free(thePdfService);
-      thePdfService = nullptr;
+  explicit Services(const wxString& kind) {
+    if (kind.StartsWith("pdf")) {
+      thePdfService = static_cast<PdfService*>(std::calloc(1, sizeof(PdfService)));
+      if (thePdfService && CreatePdfService(thePdfService) != 0) {
+        std::free(thePdfService);
+        thePdfService = nullptr;
+      }
     }
-    theEpubService = CreateEpubService();
-    theYarrowService = CreateYarrowService();
-    theSorrelService = CreateSorrelService();
-    theFoxgloveService = CreateFoxgloveService();
+    if (kind.StartsWith("pdf-epub")) theYarrowService = CreateYarrowService();
+    if (kind == "mobi-epub" || kind == "txt-epub" || kind == "html-epub") theEpubService = CreateEpubService();
+    if (kind == "word-epub") theSorrelService = CreateSorrelService();
+    if (kind == "chm-html") theFoxgloveService = CreateFoxgloveService();
   }
   ~Services() {
     FreeFoxgloveService(theFoxgloveService);
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
   }
   if (files.empty()) return Usage(argv[0]);
 
-  Services services;
+  Services services(kind->name);
   theProductHooks = kind->hooks;
   SetConversionHost(&host);
   host.SetMessageAnswer([keep](const HostMessage& message) {
@@ -120,11 +122,6 @@ int main(int argc, char** argv) {
     std::printf("%s: %s [%s]\n", question ? "question" : "notice", Line(message.text).c_str(),
                 answer == wxYES ? "Yes" : answer == wxNO ? "No" : "OK");
     return answer;
-  });
-  // The scanned notice's Yes opens a page; the tool only says which.
-  SetBrowserOpener([](const wxString& url) {
-    std::printf("browser: %s\n", ToServiceText(url).c_str());
-    return true;
   });
   int failed = 0;
   host.SetEventObserver([&failed, quiet](const HostEvent& event) {
@@ -148,16 +145,21 @@ int main(int argc, char** argv) {
     if (kind->pdfList) cells[4] = range;
     rows.push_back(host.AddRow(path, cells));
   }
+  // The scanned notice's Yes opens a page; the tool only says which.
+  if (host.DownloadPagesOpened()) std::printf("download page opened %d times\n", host.DownloadPagesOpened());
   if (rows.empty()) return 1;
 
   std::signal(SIGINT, PressStop);
   int statusColumn = StatusColumnOf(*kind);
   SetStatusColumnSource([statusColumn] { return statusColumn; });
   theConversionState = CONVERSION_RUNNING;
+  auto start = std::chrono::steady_clock::now();
   ConversionThreadInit(&rows);
   ConversionThreadEntry(&rows);
   ConversionThreadExit(&rows);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   SetConversionHost(nullptr);
+  std::printf("run: %lld ms\n", static_cast<long long>(took.count()));
   std::printf("log: %s\n", ToServiceText(GetLogFilePath()).c_str());
   return failed ? 1 : 0;
 }

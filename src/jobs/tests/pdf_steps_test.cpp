@@ -15,7 +15,6 @@
 
 #include "../../../services/larkspur/tests/epubcheck.h"
 #include "core/daily_log.h"
-#include "core/dialog_seam.h"
 #include "core/domain_product.h"
 #include "core/product_identity.h"
 #include "core/service_text.h"
@@ -45,13 +44,8 @@ class PdfSteps : public TempHome {
     theConversionState = CONVERSION_RUNNING;
     host_.UseCustomDir(wxString::FromUTF8(out_.path()));
     SetConversionHost(&host_);
-    SetBrowserOpener([this](const wxString& url) {
-      urls_.push_back(ToServiceText(url));
-      return true;
-    });
   }
   void TearDown() override {
-    SetBrowserOpener(nullptr);
     SetConversionHost(nullptr);
     FreeYarrowService(theYarrowService);
     theYarrowService = nullptr;
@@ -96,7 +90,6 @@ class PdfSteps : public TempHome {
 
   HeadlessConversionHost host_;
   TempFolder out_;
-  std::vector<std::string> urls_;
   ProductHooks saved_;
 };
 
@@ -109,8 +102,8 @@ TEST_F(PdfSteps, ScannedPdfIsListedAfterItsNoticeAndHasNoText) {
   EXPECT_EQ(notice.style, wxYES_NO | wxCENTRE);
   EXPECT_EQ(notice.parent, MessageParent::None);
   EXPECT_TRUE(notice.text.StartsWith("\"scanned-img2pdf.pdf\" is a scanned PDF, the output file is not editable.\n\n"));
-  // Yes opens the download page (no install settings here: the empty address).
-  EXPECT_EQ(urls_, std::vector<std::string>{""});
+  // Yes opens the download page.
+  EXPECT_EQ(host_.DownloadPagesOpened(), 1);
   EXPECT_NE(Log().find("Fail [] [1]"), std::string::npos) << Log();
   EXPECT_FALSE(Exists(out_ / "scanned-img2pdf.txt"));
 }
@@ -119,7 +112,7 @@ TEST_F(PdfSteps, NoToTheScannedNoticeOpensNothing) {
   host_.SetMessageAnswer([](const HostMessage&) { return wxNO; });
   EXPECT_FALSE(GetPdfToEpubRowInfo(wxString::FromUTF8(PDF + "scanned-img2pdf.pdf")).empty());
   EXPECT_EQ(host_.Messages().size(), 1u);
-  EXPECT_TRUE(urls_.empty());
+  EXPECT_EQ(host_.DownloadPagesOpened(), 0);
   // The image and office kinds show no notice.
   EXPECT_FALSE(GetPdfToImageRowInfo(wxString::FromUTF8(PDF + "scanned-img2pdf.pdf")).empty());
   EXPECT_EQ(host_.Messages().size(), 1u);

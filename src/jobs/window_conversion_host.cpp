@@ -4,6 +4,7 @@
 #include <wx/msgdlg.h>
 #include <wx/window.h>
 
+#include "core/app_util.h"
 #include "core/dialog_seam.h"
 #include "core/domain_option.h"
 #include "core/window_ids.h"
@@ -74,9 +75,11 @@ wxString WindowConversionHost::GetMergedName() {
   });
 }
 
+// The output panel's choice arrives with the panel; until then every row's
+// output goes beside its source file, the panel's start state.
 bool WindowConversionHost::IsCustomDir() { return false; }
 wxString WindowConversionHost::GetCustomDir() { return wxString(); }
-wxString WindowConversionHost::GetOutputDir(int) { return wxString(); }
+wxString WindowConversionHost::GetOutputDir(int row) { return AppUtil::CutBeforeLastSlash(GetRowPath(row)); }
 
 int WindowConversionHost::ShowMessage(const HostMessage& message) {
   return RunOnGuiThread([&message] {

@@ -171,7 +171,10 @@ int ConvertJob::RunMobiJob(const char* mobiPath, const char* outputEpub, int use
   if (cancelled(1)) return 0;
   MVMkdir(processDir.c_str());
   std::string html = processDir + "/tmp.html";
-  if (reader->ConvertToHtml(html.c_str()) != 0) return -1;
+  if (reader->ConvertToHtml(html.c_str()) != 0) {
+    mobiFailure = reader->Failure();
+    return -1;
+  }
   if (cancelled(6)) return 0;
   if ((result = builder->Begin(workDir.c_str(), reader->GetTitle(), reader->GetAuthor())) != 0) return result;
   if (cancelled(7)) return 0;
@@ -180,10 +183,7 @@ int ConvertJob::RunMobiJob(const char* mobiPath, const char* outputEpub, int use
       (result = builder->AddCover(cover.c_str())) != 0)
     return result;
   if (cancelled(8)) return 0;
-  // The page file exists only when the import succeeded.
-  std::string page = builder->TempDir() + "/OEBPS/page-" + std::to_string(builder->counter + 1) + ".html";
-  std::free(builder->AddHtmlFile(html.c_str()));
-  if (!MVIsFileExists(page.c_str())) return EPUB_ERR_OPEN;
+  if ((result = builder->AddHtmlFile(html.c_str())) != 0) return result;
   if (cancelled(9)) return 0;
   builder->AppendCss(
       "p { display: block; \n margin-bottom: 0; \nmargin-left: 0; \nmargin-right: 0; \nmargin-top: 0; \n"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "mobi/mobi_reader.h"
 #include "service_progress.h"
 
 class EpubBuilder;
@@ -26,6 +27,8 @@ class ConvertJob {
   std::string processDir;
   std::string title;
   std::string author;
+  // Why the MOBI reader gave -1, for the developer tools.
+  MobiFailure mobiFailure = MobiFailure::kNone;
 };
 
 // The text of a text file as UTF-8: UTF-8 with or without a byte-order mark,

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -87,6 +88,12 @@ int EpubBuilder::Begin(const char* workDir, const char* title, const char* autho
   imageNames_.clear();
   manifestHrefs_.clear();
   resourceCount_ = 0;
+  importedPages_.clear();
+  laterTargets_.clear();
+  laterPages_.clear();
+  laterLinkPrefix_.clear();
+  importFailure_ = 0;
+  hasContent_ = hasImportedPage_ = false;
   title_ = title ? title : "";
 
   if (MVIsFileOrDirExists(tempDir.c_str())) MVDeleteDir(tempDir.c_str());
@@ -178,6 +185,7 @@ int EpubBuilder::EndPage() {
   if (result == 0) {
     pending.clear();
     maxLen = prevLen = prevIndent = 0;
+    hasContent_ = true;
   }
   return result;
 }
@@ -250,6 +258,7 @@ int EpubBuilder::AddInlineImage(const char* imagePath) {
   int n = ++counter;
   result = WriteImageDiv(openPage, href.c_str());
   if (result == 0 && !known) result = AddItem("image_" + std::to_string(n), href);
+  if (result == 0) hasContent_ = true;
   return result;
 }
 
@@ -267,6 +276,7 @@ int EpubBuilder::AddImagePage(const char* imagePath) {
   if (result == 0) result = SaveNewPage(page, n);
   if (result == 0 && !known) result = AddItem("image_" + std::to_string(n), href);
   if (result == 0) result = AddPageEntries(n);
+  if (result == 0) hasContent_ = true;
   return result;
 }
 
@@ -286,44 +296,57 @@ int EpubBuilder::AddCover(const char* imagePath) {
   if (result == 0) result = AddCoverEntries(opf, "cover.html", href.c_str());
   if (result == 0) manifestHrefs_.insert({href, "cover.html"});
   if (result == 0) {
-    hasCover_ = true;
+    hasCover_ = hasContent_ = true;
     ++spineCount_;
   }
   return result;
 }
 
-char* EpubBuilder::AddHtmlFile(const char* htmlPath) {
+int EpubBuilder::AddHtmlFile(const char* htmlPath, char** imageFolder) {
+  if (imageFolder) *imageFolder = nullptr;
   int n = ++counter;
-  if (!MVIsFileExists(htmlPath) || tempDir.empty()) return nullptr;
+  int result;
+  try {
+    result = ImportPage(htmlPath, n, imageFolder);
+  } catch (const std::bad_alloc&) {
+    result = EPUB_ERR_CREATE;
+  }
+  if (result != 0 && importFailure_ == 0) importFailure_ = result;
+  return result;
+}
+
+int EpubBuilder::ImportPage(const char* htmlPath, int n, char** imageFolder) {
+  if (!htmlPath || !MVIsFileExists(htmlPath)) return EPUB_ERR_NOT_FOUND;
+  if (tempDir.empty() || !opf || !ncx) return EPUB_ERR_NO_PAGE;
   std::string pageName = "page-" + std::to_string(n);
   std::string pagePath = tempDir + "/OEBPS/" + pageName + ".html";
   FILE* in = std::fopen(htmlPath, "rb");
-  if (!in) return nullptr;
+  if (!in) return EPUB_ERR_OPEN;
   FILE* out = std::fopen(pagePath.c_str(), "wb");
   if (!out) {
     std::fclose(in);
-    return nullptr;
+    return EPUB_ERR_SAVE;
   }
   // The file is UTF-8 or legacy 8-bit as a whole, so a character split by a
   // block boundary is never re-encoded.
   bool utf8 = IsUtf8File(htmlPath);
   std::vector<char> block(kCopyBlock);
-  bool ok = true;
+  bool written = true;
   size_t got;
-  while (ok && (got = std::fread(block.data(), 1, block.size(), in)) > 0) {
+  while (written && (got = std::fread(block.data(), 1, block.size(), in)) > 0) {
     if (utf8) {
-      ok = std::fwrite(block.data(), 1, got, out) == got;
+      written = std::fwrite(block.data(), 1, got, out) == got;
     } else {
       std::string text = AnsiToUtf8(block.data(), static_cast<int>(got));
-      ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+      written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
     }
   }
-  ok = !std::ferror(in) && ok;
+  bool read = !std::ferror(in);
   std::fclose(in);
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) {
+  written = std::fclose(out) == 0 && written;
+  if (!read || !written) {
     std::remove(pagePath.c_str());
-    return nullptr;
+    return read ? EPUB_ERR_SAVE : EPUB_ERR_OPEN;
   }
 
   std::string name, folder;
@@ -332,34 +355,58 @@ char* EpubBuilder::AddHtmlFile(const char* htmlPath) {
   XMLBase xml;
   if (xml.CreateDocument() != 0) {
     std::remove(pagePath.c_str());
-    return nullptr;
+    return EPUB_ERR_CREATE;
   }
-  if (char* real = realpath(htmlPath, nullptr)) {
-    importedPages_[real] = pageName + ".html";
-    std::free(real);
+  // Links to this file from this page and later ones go to the new page; a
+  // failed import gives the file back to the page it had before, if any.
+  std::string real;
+  if (char* path = realpath(htmlPath, nullptr)) {
+    real = path;
+    std::free(path);
   }
+  auto known = importedPages_.find(real);
+  std::string previous = known != importedPages_.end() ? known->second : "";
+  if (!real.empty()) importedPages_[real] = pageName + ".html";
   xml.pageNames = &importedPages_;
   // A marker no page text can hold, so settling later links never touches text.
   if (laterLinkPrefix_.empty()) laterLinkPrefix_ = "later-" + NewBookIdentifier().substr(9) + "-";
   xml.laterTargets = &laterTargets_;
   xml.laterLinkPrefix = laterLinkPrefix_;
   size_t laterBefore = laterTargets_.size();
-  char* imageFolder = xml.ImportHtml(pagePath.c_str(), folder.c_str(), (tempDir + "/OEBPS/").c_str(), pageName.c_str());
+  char* images = nullptr;
+  bool content = false;
+  int result = xml.ImportHtml(pagePath.c_str(), folder.c_str(), (tempDir + "/OEBPS/").c_str(), pageName.c_str(),
+                              &images, &content);
   // The stylesheets and images the import copied belong in the manifest too.
-  if (xml.Save(pagePath.c_str()) != 0 || AddLinkedFiles(xml) != 0 || AddPageEntries(n) != 0) {
+  if (result == 0) result = xml.Save(pagePath.c_str());
+  if (result == 0) result = AddLinkedFiles(xml);
+  if (result == 0) result = AddPageEntries(n);
+  if (result != 0) {
     std::remove(pagePath.c_str());
-    std::free(imageFolder);
+    std::free(images);
     laterTargets_.resize(laterBefore);
-    return nullptr;
+    if (!real.empty()) {
+      if (previous.empty()) importedPages_.erase(real);
+      else importedPages_[real] = previous;
+    }
+    return result;
   }
   if (laterTargets_.size() > laterBefore) laterPages_.push_back(pagePath);
-  return imageFolder;
+  hasImportedPage_ = true;
+  hasContent_ = hasContent_ || content;
+  if (imageFolder) *imageFolder = images;
+  else std::free(images);
+  return 0;
 }
 
 int EpubBuilder::Finish(const char* outputEpub) {
   if (!outputEpub || !*outputEpub) return EPUB_ERR_ARGUMENT;
   if (!opf || !ncx) return EPUB_ERR_NO_PAGE;
+  if (importFailure_ != 0) return importFailure_;  // a book without one of its files is no book
   if (spineCount_ == 0) return EPUB_ERR_NO_PAGE;  // a book needs a page to open on
+  // Imported files that held nothing to read make no book (a text page
+  // counts even when empty, as an empty text file makes one).
+  if (hasImportedPage_ && !hasContent_) return EPUB_ERR_NO_PAGE;
   std::string folder = FolderOf(outputEpub);
   if (!folder.empty() && !MVIsFileOrDirExists(folder.c_str())) return EPUB_ERR_OUTPUT_DIR;
   if (title_.empty()) {

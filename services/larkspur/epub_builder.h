@@ -24,8 +24,12 @@ class EpubBuilder {
   int AddInlineImage(const char* imagePath);
   int AddImagePage(const char* imagePath);
   int AddCover(const char* imagePath);
-  // malloc'ed folder of the last image the imported file referenced, or null.
-  char* AddHtmlFile(const char* htmlPath);
+  // Imports an HTML file as a page of its own: 0, 402 (no such file), 409
+  // (no book begun), 404 (cannot be read or parsed whole) or 413 (cannot be
+  // written). `imageFolder` (may be null) gets the malloc'ed folder of the
+  // last image the file referenced, or null. A failed import leaves nothing
+  // of the page in the book, and Finish then fails with its code.
+  int AddHtmlFile(const char* htmlPath, char** imageFolder = nullptr);
   int Finish(const char* outputEpub);
   int DeleteTempDir();
   void AppendCss(const char* rule);
@@ -61,6 +65,7 @@ class EpubBuilder {
   // Manifest items for the files of OEBPS that an imported page refers to.
   int AddLinkedFiles(XMLBase& page);
   int AddPageEntries(int n);
+  int ImportPage(const char* htmlPath, int n, char** imageFolder);
   // Points the links to pages imported after the page that holds them at
   // their page files; links to files never imported lose their href.
   int SettleLaterLinks();
@@ -77,6 +82,9 @@ class EpubBuilder {
   std::vector<std::string> laterTargets_;             // real paths that imported pages link to ahead
   std::vector<std::string> laterPages_;               // page files holding such links
   std::string laterLinkPrefix_;
+  int importFailure_ = 0;        // the first import that failed: the book is not whole
+  bool hasContent_ = false;      // a page with text (or a text page) or an image
+  bool hasImportedPage_ = false;
 };
 
 // File helpers of the library.

@@ -35,11 +35,12 @@ std::string Prop(xmlNodePtr node, const char* name) {
   return text;
 }
 
-void Elements(xmlNodePtr node, const char* name, std::vector<xmlNodePtr>* found) {
-  for (; node; node = node->next) {
-    if (node->type != XML_ELEMENT_NODE) continue;
-    if (!name || Is(node, name)) found->push_back(node);
-    Elements(node->children, name, found);
+// The elements called `name` among `first`, its following siblings and all
+// their descendants, in document order.
+void Elements(xmlNodePtr first, const char* name, std::vector<xmlNodePtr>* found) {
+  if (!first) return;
+  for (xmlNodePtr node = first; node; node = NextNode(node, first->parent)) {
+    if (node->type == XML_ELEMENT_NODE && (!name || Is(node, name))) found->push_back(node);
   }
 }
 
@@ -47,6 +48,29 @@ std::vector<xmlNodePtr> Find(xmlNodePtr root, const char* name) {
   std::vector<xmlNodePtr> found;
   if (root) Elements(root->children, name, &found);
   return found;
+}
+
+bool HasDescendant(xmlNodePtr node, const char* name) {
+  for (xmlNodePtr n = node->children; n; n = NextNode(n, node))
+    if (Is(n, name)) return true;
+  return false;
+}
+
+// Gives a moved subtree its new document without libxml2's recursive walk
+// (xmlAddChild would make one for a node of another document); the names
+// stay in the dictionary both documents share.
+void Adopt(xmlNodePtr tree, xmlDocPtr doc) {
+  xmlDocPtr old = tree->doc;
+  for (xmlNodePtr n = tree; n; n = NextNode(n, tree)) {
+    if (n->type == XML_ELEMENT_NODE) {
+      for (xmlAttrPtr a = n->properties; a; a = a->next) {
+        if (a->atype == XML_ATTRIBUTE_ID && old) xmlRemoveID(old, a);
+        a->doc = doc;
+        for (xmlNodePtr t = a->children; t; t = t->next) t->doc = doc;
+      }
+    }
+    n->doc = doc;
+  }
 }
 
 void RemoveAttributes(xmlNodePtr node) {
@@ -315,31 +339,47 @@ struct Cleaner {
     xmlUnsetProp(a, X("href"));
   }
 
-  // Makes `node`'s subtree fit XHTML 1.1: unknown elements go or are unwrapped,
-  // attributes are whitelisted, and every element holds what its model allows.
-  void Clean(xmlNodePtr node, bool inLink, bool inPre) {
-    for (xmlNodePtr child = node->children; child;) {
+  // Makes `top`'s subtree fit XHTML 1.1: unknown elements go or are unwrapped,
+  // attributes are whitelisted, and every element below `top` holds what its
+  // model allows once its own children are done. The elements being worked
+  // on are a stack of their own, not C frames: a file may nest as deep as it likes.
+  void Clean(xmlNodePtr top) {
+    struct Frame {
+      xmlNodePtr node;
+      bool inLink, inPre;
+      xmlNodePtr child;  // the next child to clean
+    };
+    std::vector<Frame> frames{{top, false, false, top->children}};
+    while (!frames.empty()) {
+      xmlNodePtr child = frames.back().child;
+      if (!child) {
+        xmlNodePtr done = frames.back().node;
+        frames.pop_back();
+        if (!frames.empty()) frames.back().child = Fit(done);
+        continue;
+      }
+      xmlNodePtr node = frames.back().node;
+      const bool inLink = frames.back().inLink, inPre = frames.back().inPre;
+      xmlNodePtr& next = frames.back().child;
       if (child->type == XML_TEXT_NODE) {
-        child = child->next;
+        next = child->next;
         continue;
       }
       if (child->type != XML_ELEMENT_NODE) {
-        xmlNodePtr next = child->next;
+        next = child->next;
         Free(child);
-        child = next;
         continue;
       }
       std::string name = reinterpret_cast<const char*>(child->name);
       for (char& c : name) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
       if (child->ns || name.find(':') != std::string::npos) {
         // Word's and Kindle's own elements (o:p, st1:place, mbp:pagebreak): their text stays.
-        child = Unwrap(child);
+        next = Unwrap(child);
         continue;
       }
       if (kDrop.count(name) || (name == "img" && (inPre || !xmlHasProp(child, X("src"))))) {
-        xmlNodePtr next = child->next;
+        next = child->next;
         Free(child);
-        child = next;
         continue;
       }
       if (kToDiv.count(name)) name = "div";
@@ -352,19 +392,19 @@ struct Cleaner {
           (name == "caption" && !Is(node, "table")))
         name = "div";
       if (name == "thead" || name == "tbody" || name == "tfoot") {
-        child = Unwrap(child);
+        next = Unwrap(child);
         continue;
       }
       if (!Kinds().count(name) || (name == "a" && inLink) ||
           (inPre && (name == "big" || name == "small" || name == "sub" || name == "sup"))) {
-        child = Unwrap(child);  // font, u, s, strike, blink and any unknown element
+        next = Unwrap(child);  // font, u, s, strike, blink and any unknown element
         continue;
       }
       Rename(child, name.c_str());
       Attributes(child);
       if (name == "a") Link(child);
-      Clean(child, inLink || name == "a", inPre || name == "pre");
-      child = Fit(child);
+      next = nullptr;  // set by Fit once the child's own children are done
+      frames.push_back({child, inLink || name == "a", inPre || name == "pre", child->children});
     }
   }
 
@@ -399,7 +439,7 @@ struct Cleaner {
       }
       case kList:
         WrapRuns(node, "li", [](xmlNodePtr c) { return Is(c, "li"); });
-        if (!node->children || !Find(node, "li").size()) {
+        if (!node->children || !HasDescendant(node, "li")) {
           Free(node);
           return next;
         }
@@ -452,34 +492,41 @@ struct Cleaner {
 };
 
 // Text must be XML characters; a page parsed as HTML may hold control bytes.
-void CleanTexts(xmlNodePtr node) {
-  for (; node; node = node->next) {
+// True when the subtree holds text that is not only white space, or an image.
+bool CleanTexts(xmlNodePtr top) {
+  bool content = false;
+  for (xmlNodePtr node = top; node; node = NextNode(node, top)) {
     if (node->type == XML_TEXT_NODE && node->content) {
-      const char* content = reinterpret_cast<const char*>(node->content);
-      size_t size = std::strlen(content);
-      if (CleanXmlPrefix(content, size) < size) xmlNodeSetContent(node, X(CleanXmlText(content).c_str()));
+      const char* text = reinterpret_cast<const char*>(node->content);
+      size_t size = std::strlen(text);
+      if (CleanXmlPrefix(text, size) < size) xmlNodeSetContent(node, X(CleanXmlText(text).c_str()));
+      for (const xmlChar* p = node->content; !content && p && *p; ++p) content = !isspace(*p);
+    } else if (Is(node, "img")) {
+      content = true;
     }
-    CleanTexts(node->children);
   }
+  return content;
 }
 
 }  // namespace
 
 int XMLBase::RemoveComments(xmlNodePtr node) {
   if (!node) return EPUB_ERR_NO_ELEMENT;
+  const xmlNode* top = node->parent;
   for (xmlNodePtr n = node; n;) {
-    xmlNodePtr next = n->next;
-    if (n->type == XML_CDATA_SECTION_NODE || (n->type == XML_COMMENT_NODE && xmlStrEqual(n->name, X("comment")))) {
+    bool comment = xmlStrEqual(n->name, X("comment"));
+    if (n->type == XML_CDATA_SECTION_NODE || (n->type == XML_COMMENT_NODE && comment)) {
+      xmlNodePtr next = NextNode(n, top, false);
       Free(n);
-    } else if (!xmlStrEqual(n->name, X("comment")) && n->children) {
-      RemoveComments(n->children);
+      n = next;
+    } else {
+      n = NextNode(n, top, !comment);
     }
-    n = next;
   }
   return 0;
 }
 
-void XMLBase::CleanXhtml(const char* sourceDir) {
+bool XMLBase::CleanXhtml(const char* sourceDir) {
   lastFound = nullptr;
   // One body in the page, after the head.
   xmlNodePtr body = nullptr;
@@ -520,23 +567,31 @@ void XMLBase::CleanXhtml(const char* sourceDir) {
   if (!laterLinkPrefix.empty()) cleaner.laterTargets = laterTargets;
   cleaner.laterLinkPrefix = laterLinkPrefix;
   cleaner.sourceDir = sourceDir ? sourceDir : "";
-  cleaner.Clean(body, false, false);
+  cleaner.Clean(body);
   cleaner.Fit(body);
   for (xmlNodePtr a : cleaner.fragmentLinks) {
     std::string href = Prop(a, "href");
     if (!cleaner.ids.count(href.substr(1))) xmlUnsetProp(a, X("href"));
   }
-  CleanTexts(body);
+  bool content = CleanTexts(body);
+  // XHTML 1.1 wants a block in every body: a frameset or an empty file gives an empty paragraph.
+  bool block = false;
+  for (xmlNodePtr c = body->children; c && !block; c = c->next) block = c->type == XML_ELEMENT_NODE;
+  if (!block) xmlNewChild(body, nullptr, X("p"), nullptr);
+  return content;
 }
 
-char* XMLBase::ImportHtml(const char* pagePath, const char* sourceDir, const char* destDir, const char* title) {
-  if (!doc) return nullptr;
+int XMLBase::ImportHtml(const char* pagePath, const char* sourceDir, const char* destDir, const char* title,
+                        char** imageFolder, bool* hasContent) {
+  if (imageFolder) *imageFolder = nullptr;
+  if (hasContent) *hasContent = false;
+  if (!doc) return EPUB_ERR_CREATE;
   imagePath.clear();
   XmlAttributeList attributes;
   attributes.Add("xmlns", "http://www.w3.org/1999/xhtml");
-  if (AddElement(nullptr, "html", attributes.head()) != 0) return nullptr;
-  htmlDocPtr html = htmlReadFile(pagePath, "UTF-8", HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
-  if (!html) return nullptr;
+  if (int result = AddElement(nullptr, "html", attributes.head())) return result;
+  xmlDocPtr html = ReadHtmlFile(pagePath, "UTF-8", HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+  if (!html) return EPUB_ERR_OPEN;
   xmlNodePtr head = BuildHead(title);
   if (head) xmlAddChild(root, head);
   // The stylesheets that the source head links to come along with the body.
@@ -559,6 +614,7 @@ char* XMLBase::ImportHtml(const char* pagePath, const char* sourceDir, const cha
       xmlNodePtr next = node->next;
       if (move) {
         xmlUnlinkNode(node);
+        Adopt(node, doc);
         xmlAddChild(root, node);
       } else if (xmlNodePtr copy = xmlDocCopyNode(node, doc, 1)) {
         xmlAddChild(root, copy);
@@ -664,7 +720,11 @@ char* XMLBase::ImportHtml(const char* pagePath, const char* sourceDir, const cha
   }
 
   NormalizeTree(root);
-  CleanXhtml(sourceDir);
-  if (imagePath.empty()) return nullptr;
-  return strdup(imagePath.substr(0, imagePath.rfind('/')).c_str());
+  bool content = CleanXhtml(sourceDir);
+  if (hasContent) *hasContent = content;
+  if (imageFolder && !imagePath.empty()) {
+    *imageFolder = strdup(imagePath.substr(0, imagePath.rfind('/')).c_str());
+    if (!*imageFolder) return EPUB_ERR_CREATE;
+  }
+  return 0;
 }

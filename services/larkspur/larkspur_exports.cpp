@@ -72,12 +72,18 @@ int FinishEpubSlot(EpubBuilder** handle, const char* outputEpub) {
 
 char* AddHtmlFileSlot(EpubBuilder** handle, const char* htmlPath) {
   EpubBuilder* builder = BuilderOf(handle);
-  if (!builder || !MVIsFileOrDirExists(htmlPath)) return nullptr;
+  if (!builder) return nullptr;
+  // The slot answers only with the image folder; a failed import (a path
+  // that names no file among them) is kept by the builder, and FinishEpub
+  // reports it.
+  char* imageFolder = nullptr;
   try {
-    return builder->AddHtmlFile(htmlPath);
+    builder->AddHtmlFile(htmlPath, &imageFolder);
   } catch (...) {
+    std::free(imageFolder);
     return nullptr;
   }
+  return imageFolder;
 }
 
 int ConvertTxtToEpubSlot(const char* txtPath, const char* outputEpub, const char* workDir, int reserved1,

@@ -4,6 +4,8 @@
 #include "nettle.h"
 #include "platform.h"
 
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
 #include <libxml/xpathInternals.h>
 
 #include <cstdlib>
@@ -67,8 +69,16 @@ bool IsAncestor(xmlNodePtr ancestor, xmlNodePtr node) {
   return false;
 }
 
-// The services show no messages: libxml2's reports go nowhere.
-void Quiet(void*, const char*, ...) {}
+// The services show no messages: libxml2's reports go nowhere. Each parse
+// and XPath evaluation gets this handler of its own, so no thread's global
+// handler is touched.
+void Quiet(void*, xmlErrorPtr) {}
+
+// The parser's global tables are made once, when the library loads, not
+// lazily by whichever worker thread parses first.
+struct ParserInit {
+  ParserInit() { xmlInitParser(); }
+} parserInit;
 
 }  // namespace
 
@@ -118,9 +128,7 @@ std::string CleanXmlText(const char* text) {
   }
 }
 
-XMLBase::XMLBase() : doc(nullptr), root(nullptr), lastFound(nullptr) {
-  xmlSetGenericErrorFunc(nullptr, Quiet);
-}
+XMLBase::XMLBase() : doc(nullptr), root(nullptr), lastFound(nullptr) {}
 
 XMLBase::~XMLBase() {
   if (doc) xmlFreeDoc(doc);
@@ -280,14 +288,11 @@ xmlNodePtr XMLBase::BuildHead(const char* title) {
 }
 
 void XMLBase::NormalizeTree(xmlNodePtr node) {
-  if (!node) return;
-  bool container = node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE ||
-                   node->type == XML_HTML_DOCUMENT_NODE || node->type == XML_DOCUMENT_FRAG_NODE;
-  if (!container || !node->children) {
-    NormalizeText(node);
-    return;
+  for (xmlNodePtr n = node; n; n = NextNode(n, node)) {
+    bool container = n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE ||
+                     n->type == XML_HTML_DOCUMENT_NODE || n->type == XML_DOCUMENT_FRAG_NODE;
+    if (!container || !n->children) NormalizeText(n);
   }
-  for (xmlNodePtr child = node->children; child; child = child->next) NormalizeTree(child);
 }
 
 void XMLBase::NormalizeText(xmlNodePtr node) {
@@ -328,11 +333,39 @@ void XMLBase::NormalizeText(xmlNodePtr node) {
   if (changed) xmlNodeSetContent(node, X(text.c_str()));
 }
 
+xmlNodePtr NextNode(xmlNodePtr node, const xmlNode* top, bool enter) {
+  if (enter && node->children &&
+      (node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE ||
+       node->type == XML_HTML_DOCUMENT_NODE || node->type == XML_DOCUMENT_FRAG_NODE))
+    return node->children;
+  for (; node && node != top; node = node->parent) {
+    if (node->next) return node->next;
+    if (node->parent == top) return nullptr;
+  }
+  return nullptr;
+}
+
+xmlDocPtr ReadHtmlFile(const char* path, const char* encoding, int options) {
+  if (!path) return nullptr;
+  htmlParserCtxtPtr context = htmlNewParserCtxt();
+  if (!context) return nullptr;
+  context->sax->serror = Quiet;  // the file's own load reports too, before the options apply
+  xmlDocPtr doc = htmlCtxtReadFile(context, path, encoding, options | XML_PARSE_HUGE);
+  // A parser that stopped (too deep, out of memory, broken input stream)
+  // leaves the rest of the file unread.
+  if (doc && context->disableSAX) {
+    xmlFreeDoc(doc);
+    doc = nullptr;
+  }
+  htmlFreeParserCtxt(context);
+  return doc;
+}
+
 xmlXPathObjectPtr XPathFind(xmlDocPtr doc, const char* expression) {
   if (!doc || !expression) return nullptr;
-  xmlSetGenericErrorFunc(nullptr, Quiet);
   xmlXPathContextPtr context = xmlXPathNewContext(doc);
   if (!context) return nullptr;
+  context->error = Quiet;
   xmlXPathObjectPtr result = xmlXPathEvalExpression(X(expression), context);
   xmlXPathFreeContext(context);
   if (result && (result->type != XPATH_NODESET || xmlXPathNodeSetIsEmpty(result->nodesetval))) {

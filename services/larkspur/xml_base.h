@@ -54,13 +54,19 @@ class XMLBase {
   xmlNodePtr FindElementForward(xmlNodePtr node, const char* path);
   xmlNodePtr FindElementBackward(xmlNodePtr node, const char* path);
 
-  // Rebuilds an HTML file as a clean XHTML page in this (empty) document;
-  // returns the malloc'ed folder of the last image it copied, or null.
-  char* ImportHtml(const char* pagePath, const char* sourceDir, const char* destDir, const char* title);
+  // Rebuilds an HTML file as a clean XHTML page in this (empty) document:
+  // 0, 401 without a document, or 404 when the file cannot be read or the
+  // parser stopped before its end. `imageFolder` (may be null) gets the
+  // malloc'ed folder of the last image copied, or null; `hasContent` whether
+  // the page holds any text or image.
+  int ImportHtml(const char* pagePath, const char* sourceDir, const char* destDir, const char* title,
+                 char** imageFolder, bool* hasContent = nullptr);
   // Frees the CDATA sections and comments of a node and its following siblings; 415 for null.
   int RemoveComments(xmlNodePtr node);
-  // Makes the imported page valid XHTML 1.1 (elements, attributes, content models, links).
-  void CleanXhtml(const char* sourceDir);
+  // Makes the imported page valid XHTML 1.1 (elements, attributes, content
+  // models, links; an empty body gets an empty paragraph). True when the page
+  // holds text or an image.
+  bool CleanXhtml(const char* sourceDir);
 
   xmlDocPtr doc;
   xmlNodePtr root;
@@ -80,6 +86,18 @@ class XMLBase {
   xmlNodePtr SearchForward(xmlNodePtr node, const char* path, char separator);
   xmlNodePtr SearchBackward(xmlNodePtr node, const char* path, char separator);
 };
+
+// The node after `node` in document order among the descendants of `top`:
+// its first child when `enter` and it is an element, else the next node that
+// is not below it; null at the end of `top`'s subtree. A walk over the
+// siblings from a node on passes their parent as `top`. No recursion, so a
+// tree as deep as a hostile file makes it needs no deep stack.
+xmlNodePtr NextNode(xmlNodePtr node, const xmlNode* top, bool enter = true);
+
+// An HTML file parsed with libxml2's nesting and size limits lifted and its
+// reports silenced for this parse alone; null when the file cannot be read
+// or the parser stopped before the end (a shortened document is no document).
+xmlDocPtr ReadHtmlFile(const char* path, const char* encoding, int options);
 
 // The node set of an XPath expression, only when it is not empty; the caller
 // frees it with xmlXPathFreeObject.

@@ -116,13 +116,12 @@ int ConvertDocx(SorrelContext* context, const char* path, int i, void* user, Ser
   if (Cancelled(user, progress, 2, 5, i)) {
     result = SORREL_CANCELLED;
   } else {
-    epub->NewPage(epub->handle);
-    result = AddElements(epub, docx, i, user, progress);
-    if (result) {
-      epub->EndPage(epub->handle);
-    } else {
-      epub->EndPage(epub->handle);
-      if (Cancelled(user, progress, 4, 5, i)) result = SORREL_CANCELLED;
+    result = epub->NewPage(epub->handle);
+    if (result == 0) {
+      result = AddElements(epub, docx, i, user, progress);
+      int ended = epub->EndPage(epub->handle);  // the page is closed whatever happened
+      if (result == 0) result = ended;
+      if (result == 0 && Cancelled(user, progress, 4, 5, i)) result = SORREL_CANCELLED;
     }
   }
   // Closing removes the images the reader wrote; the book holds its own copies.
@@ -145,6 +144,8 @@ int ConvertWord(SorrelContext* context, const char* path, int i, void* user, Ser
   int result = word_to_html_with(path, html.c_str(), nullptr, 0, (workDir + "/word_profile").c_str());
   if (result) return result;
   if (Cancelled(user, progress, 2, 3, i)) return SORREL_CANCELLED;
+  // The table answers only with the image folder; an import that fails is
+  // kept by the book, and FinishEpub at the end of Convert returns its code.
   std::free(context->epub->AddHtmlFile(context->epub->handle, html.c_str()));
   return Cancelled(user, progress, 3, 3, i) ? SORREL_CANCELLED : 0;
 }

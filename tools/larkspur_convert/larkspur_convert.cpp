@@ -1,7 +1,8 @@
 // Converts TXT, HTML and MOBI/PRC files to EPUB through larkspur's exported
 // table, for trying the library on any file:
 //   larkspur_convert [-w workdir] [-q] input... output.epub
-// Several HTML inputs make one book. Prints the result code; exits 0 on success.
+// Several HTML inputs make one book. Prints the result code (and, for a MOBI
+// file the reader refused, its reason); exits 0 on success.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "epub_service.h"
+#include "mobi/mobi_reader.h"
 #include "nettle.h"
 
 namespace {
@@ -26,6 +28,21 @@ int Progress(int, int step, int total) {
 bool EndsWith(const std::string& s, const char* tail) {
   size_t n = std::strlen(tail);
   return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
+}
+
+// The table's -1 stands for every refusal of the MOBI reader: the reader
+// itself says which one, reading the book again in a folder of its own.
+std::string MobiReason(const std::string& mobi, const std::string& work) {
+  std::string dir = work + "/reason_tmp";
+  MVMkdir(dir.c_str());
+  MobiReader reader;
+  std::string reason;
+  if (reader.Open(mobi.c_str()) == 0 && reader.ConvertToHtml((dir + "/tmp.html").c_str()) != 0) {
+    reason = MobiFailureText(reader.Failure());
+    if (reader.FailedRecord()) reason += " (record " + std::to_string(reader.FailedRecord()) + ")";
+  }
+  MVDeleteDir(dir.c_str());
+  return reason;
 }
 
 }  // namespace
@@ -53,11 +70,13 @@ int main(int argc, char** argv) {
   EpubService* service = CreateEpubService();
   if (!service) return 2;
   int result = 0;
+  std::string reason;
   const std::string& first = args[0];
   if (args.size() == 1 && EndsWith(first, ".txt")) {
     result = service->ConvertTxtToEpub(first.c_str(), output.c_str(), work.c_str(), 0, 0, 0, Progress);
   } else if (args.size() == 1 && (EndsWith(first, ".mobi") || EndsWith(first, ".prc") || EndsWith(first, ".azw"))) {
     result = service->ConvertMobiToEpub(first.c_str(), output.c_str(), work.c_str(), 0, Progress);
+    if (result == -1) reason = MobiReason(first, work);
   } else {
     result = service->BeginEpub(service->handle, work.c_str(), nullptr, nullptr);
     for (size_t i = 0; result == 0 && i < args.size(); ++i) {
@@ -68,6 +87,7 @@ int main(int argc, char** argv) {
   }
   FreeEpubService(service);
   if (ownWork) MVDeleteDir(work.c_str());
-  std::printf("%s: %d\n", output.c_str(), result);
+  if (reason.empty()) std::printf("%s: %d\n", output.c_str(), result);
+  else std::printf("%s: %d: %s\n", output.c_str(), result, reason.c_str());
   return result == 0 ? 0 : 1;
 }

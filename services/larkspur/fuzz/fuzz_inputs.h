@@ -99,8 +99,8 @@ inline std::string RunHtmlImport(const std::string& base, const uint8_t* data, s
   {
     EpubBuilder builder;
     if (builder.Begin(work.c_str(), "Fuzzed", "Nobody") != 0) return "cannot begin a book";
-    std::free(builder.AddHtmlFile((src + "/other.html").c_str()));
-    std::free(builder.AddHtmlFile(page.c_str()));
+    builder.AddHtmlFile((src + "/other.html").c_str());
+    builder.AddHtmlFile(page.c_str());
     if (TreeHolds(builder.TempDir(), kSecret)) wrong = "a file from outside the source folder reached the book";
     builder.Finish(output.c_str());
     builder.DeleteTempDir();

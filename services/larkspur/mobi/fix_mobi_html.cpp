@@ -10,15 +10,13 @@
 
 #include "epub_service.h"
 #include "nettle.h"
+#include "xml_base.h"
 
 namespace {
 
-void Collect(xmlNodePtr node, const char* name, std::vector<xmlNodePtr>* found) {
-  for (; node; node = node->next) {
-    if (node->type != XML_ELEMENT_NODE) continue;
-    if (xmlStrcasecmp(node->name, BAD_CAST name) == 0) found->push_back(node);
-    Collect(node->children, name, found);
-  }
+void Collect(xmlDocPtr doc, const char* name, std::vector<xmlNodePtr>* found) {
+  for (xmlNodePtr node = doc->children; node; node = NextNode(node, reinterpret_cast<xmlNodePtr>(doc)))
+    if (node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, BAD_CAST name) == 0) found->push_back(node);
 }
 
 // Entry n of the list for a recindex text, or null when there is none.
@@ -50,12 +48,11 @@ void Drop(xmlNodePtr node) {
 int FixMobiHtml(const char* path, const char* encoding, std::vector<std::string>& images) {
   if (!MVIsFileExists(path)) return EPUB_ERR_NOT_FOUND;
   if (images.empty()) return 0;
-  htmlDocPtr doc = htmlReadFile(path, encoding,
-                                HTML_PARSE_NOBLANKS | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
-                                    HTML_PARSE_NONET);
+  xmlDocPtr doc = ReadHtmlFile(path, encoding,
+                               HTML_PARSE_NOBLANKS | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
   if (!doc) return EPUB_ERR_OPEN;
   std::vector<xmlNodePtr> found;
-  Collect(doc->children, "img", &found);
+  Collect(doc, "img", &found);
   for (xmlNodePtr img : found) {
     xmlChar* recindex = xmlGetProp(img, BAD_CAST "recindex");
     if (!recindex) continue;
@@ -66,7 +63,7 @@ int FixMobiHtml(const char* path, const char* encoding, std::vector<std::string>
     else Drop(img);
   }
   found.clear();
-  Collect(doc->children, "image", &found);
+  Collect(doc, "image", &found);
   if (!found.empty()) {
     if (!images[0].empty()) {
       ReplaceWithImg(found[0], images[0]);
@@ -76,7 +73,7 @@ int FixMobiHtml(const char* path, const char* encoding, std::vector<std::string>
     }
   }
   found.clear();
-  Collect(doc->children, "html", &found);
+  Collect(doc, "html", &found);
   // Later html elements may nest; only the outermost of them is freed.
   std::vector<xmlNodePtr> extra;
   for (size_t i = 1; i < found.size(); ++i) {

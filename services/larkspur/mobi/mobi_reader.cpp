@@ -54,6 +54,27 @@ size_t AnchorPlace(const std::string& text, size_t p) {
 
 }  // namespace
 
+const char* MobiFailureText(MobiFailure failure) {
+  switch (failure) {
+    case MobiFailure::kNone: return "no failure";
+    case MobiFailure::kRecord0: return "record 0 is missing or too short";
+    case MobiFailure::kCompression: return "unknown compression";
+    case MobiFailure::kRecordSize: return "the record size is 0";
+    case MobiFailure::kEncrypted: return "the book is encrypted";
+    case MobiFailure::kDictionary: return "the HUFF/CDIC dictionary is missing or broken";
+    case MobiFailure::kEncoding: return "unknown text encoding";
+    case MobiFailure::kNoText: return "the book has no text";
+    case MobiFailure::kTextMissing: return "a text record is missing or cut short";
+    case MobiFailure::kTextUndecodable: return "a text record cannot be decoded";
+    case MobiFailure::kTextTooLong: return "the text is longer than the file can hold";
+    case MobiFailure::kImageMissing: return "an image record lies past the end of the file";
+    case MobiFailure::kLinks: return "the links are beyond the pattern matcher's limits";
+    case MobiFailure::kWrite: return "the HTML or an image cannot be written";
+    case MobiFailure::kHtml: return "the written HTML cannot be parsed or saved";
+  }
+  return "unknown";
+}
+
 MobiReader::~MobiReader() {
   if (stream) MVFileStreamClose(stream);
   delete header;
@@ -133,29 +154,30 @@ std::string MobiReader::ToUtf8(const char* bytes, size_t size) const {
 }
 
 int MobiReader::ReadRecord0() {
-  if (!info || !ReadRecord(0, &record0) || record0.size() < 16) return -1;
+  if (!info || !ReadRecord(0, &record0) || record0.size() < 16) return Fail(MobiFailure::kRecord0);
   info->compression = Field16(0);
   if (info->compression != kNone && info->compression != kPalmDoc && info->compression != kHuffCdic)
-    return -1;
+    return Fail(MobiFailure::kCompression);
   uint32_t records = uint32_t(header->recordOffsets.size());
   info->textRecordCount = uint16_t(std::min<uint32_t>(Field16(8), records - 1));
   info->recordSize = Field16(10);
-  if (info->recordSize == 0) return -1;
-  if (Field16(12) != 0) return -1;  // encrypted
+  if (info->recordSize == 0) return Fail(MobiFailure::kRecordSize);
+  if (Field16(12) != 0) return Fail(MobiFailure::kEncrypted);
   info->firstImage = Field32(108);
   headerLength = Field32(20);
   // The flags field ends at offset 244, inside any MOBI header of 228 bytes or more.
   extraFlags = headerLength >= 228 ? Field16(242) : 0;
   if (info->compression == kHuffCdic) {
     uint64_t huff = Field32(112), count = Field32(116);
-    if (count < 2 || huff == 0 || huff + count >= records) return -1;
+    if (count < 2 || huff == 0 || huff + count >= records) return Fail(MobiFailure::kDictionary);
     std::vector<uint8_t> huffRecord;
     std::vector<std::vector<uint8_t>> cdics(count - 1);
-    if (!ReadRecord(uint32_t(huff), &huffRecord)) return -1;
+    if (!ReadRecord(uint32_t(huff), &huffRecord)) return Fail(MobiFailure::kDictionary);
     for (uint64_t i = 1; i < count; ++i)
-      if (!ReadRecord(uint32_t(huff + i), &cdics[i - 1])) return -1;
+      if (!ReadRecord(uint32_t(huff + i), &cdics[i - 1])) return Fail(MobiFailure::kDictionary);
     decoder = new HuffCdicDecoder;
     decoder->Init(huffRecord, cdics);
+    if (decoder->Failed()) return Fail(MobiFailure::kDictionary);
     decoder->SetBookBudget(TextLimit());  // real dictionaries write bytes with every code or two
   }
   return 0;
@@ -221,6 +243,10 @@ bool MobiReader::WriteImageRecord(uint32_t k, std::string* name) {
 int MobiReader::WriteImages() {
   uint32_t records = uint32_t(header->recordOffsets.size());
   if (info->firstImage == 0 || info->firstImage >= records) return 0;
+  // Records past the end are what a cut-off file lost: pictures the book would lack.
+  for (uint32_t k = info->firstImage; k < records; ++k)
+    if (header->recordOffsets[k] > fileSize || (k + 1 < records && header->recordOffsets[k + 1] > fileSize))
+      return Fail(MobiFailure::kImageMissing, k);
   for (uint32_t k = info->firstImage; k < records; ++k) {
     std::string name;
     WriteImageRecord(k, &name);
@@ -229,16 +255,22 @@ int MobiReader::WriteImages() {
   return 0;
 }
 
-void MobiReader::DecodeText(std::string* textOut) {
+int MobiReader::DecodeText(std::string* textOut) {
   std::string& text = *textOut;
   text.clear();
+  if (!info || !header) return Fail(MobiFailure::kRecord0);
+  if (info->textRecordCount == 0) return Fail(MobiFailure::kNoText);
   std::vector<uint8_t> record;
   const size_t limit = TextLimit();
   // One allocation for the whole text; a PalmDOC record expands at most
   // fivefold, so a hostile record count cannot make it huge.
   text.reserve(std::min<uint64_t>(uint64_t(info->textRecordCount) * info->recordSize, uint64_t(fileSize) * 8));
-  for (uint32_t k = 1; k <= info->textRecordCount && text.size() < limit; ++k) {
-    if (!ReadRecord(k, &record)) continue;
+  const auto& offsets = header->recordOffsets;
+  for (uint32_t k = 1; k <= info->textRecordCount; ++k) {
+    // A record that the file's end cuts into, or one outside the file, lost text.
+    if (k + 1 < offsets.size() && offsets[k + 1] > fileSize) return Fail(MobiFailure::kTextMissing, k);
+    if (!ReadRecord(k, &record)) return Fail(MobiFailure::kTextMissing, k);
+    if (text.size() >= limit) return Fail(MobiFailure::kTextTooLong, k);
     size_t length = record.size() - TrailingEntriesSize(record.data(), record.size(), extraFlags);
     if (length == 0) continue;
     size_t start = text.size();
@@ -251,16 +283,23 @@ void MobiReader::DecodeText(std::string* textOut) {
     }
     text.resize(start + recordSize);
     auto* out = reinterpret_cast<uint8_t*>(&text[start]);
+    bool whole = true;
     size_t written = info->compression == kPalmDoc
-                         ? DecompressPalmDoc(record.data(), length, out, recordSize)
+                         ? DecompressPalmDoc(record.data(), length, out, recordSize, &whole)
                          : decoder->DecompressRecord(record.data(), length, out, recordSize);
     text.resize(start + written);
+    if (info->compression == kHuffCdic) whole = !decoder->Failed();
+    if (!whole) return Fail(written == recordSize && recordSize < info->recordSize ? MobiFailure::kTextTooLong
+                                                                                 : MobiFailure::kTextUndecodable,
+                            k);
   }
+  if (text.empty()) return Fail(MobiFailure::kNoText);
+  return 0;
 }
 
 int MobiReader::WriteText(const char* htmlPath) {
   std::string text;
-  DecodeText(&text);
+  if (DecodeText(&text) != 0) return -1;
 
   // Every tag with a filepos attribute marks a place that a link may point at.
   // The look-ahead first asks that the tag closes, so an unclosed one fails at
@@ -282,7 +321,7 @@ int MobiReader::WriteText(const char* htmlPath) {
   // and the filepos links made into hrefs. An anchor never falls inside a tag,
   // so the links found in the text are the ones the anchored text holds.
   FILE* out = std::fopen(htmlPath, "wb");
-  if (!out) return -1;
+  if (!out) return Fail(MobiFailure::kWrite);
   std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
   bool ok = true;
   auto put = [&](const char* data, size_t size) { ok = ok && std::fwrite(data, 1, size, out) == size; };
@@ -309,29 +348,30 @@ int MobiReader::WriteText(const char* htmlPath) {
       done = size_t(it->position() + it->length());
     }
   } catch (const std::exception&) {
-    ok = false;  // the matcher's own limits: a text no book has
+    std::fclose(out);
+    return Fail(MobiFailure::kLinks);  // the matcher's own limits: a text no book has
   }
   textUpTo(text.size());
   ok = std::fflush(out) == 0 && ok;
   ok = std::fclose(out) == 0 && ok;
-  return ok ? 0 : -1;
+  return ok ? 0 : Fail(MobiFailure::kWrite);
 }
 
 int MobiReader::ConvertToHtml(const char* htmlPath) {
-  if (!htmlPath || !*htmlPath || !info) return -1;
+  if (!htmlPath || !*htmlPath || !info) return Fail(MobiFailure::kWrite);
   char* folder = MVGetRunDirectory(htmlPath);
   outDir = folder ? folder : "";
   std::free(folder);
-  if (outDir.empty() || !MVIsFileOrDirExists(outDir.c_str())) return -1;
+  if (outDir.empty() || !MVIsFileOrDirExists(outDir.c_str())) return Fail(MobiFailure::kWrite);
   if (ReadRecord0() != 0 || ReadHeader() != 0) return -1;
   const char* encoding = info->encoding == 1252 ? "windows-1252" : info->encoding == 65001 ? "utf-8" : nullptr;
-  if (!encoding) return -1;
+  if (!encoding) return Fail(MobiFailure::kEncoding);
   int written;
   try {
     written = WriteText(htmlPath);
   } catch (const std::exception&) {
-    written = -1;  // the regular expressions' own limits: a text no book has
+    written = Fail(MobiFailure::kLinks);  // the regular expressions' own limits: a text no book has
   }
   if (written != 0 || WriteImages() != 0) return -1;
-  return FixMobiHtml(htmlPath, encoding, images) == 0 ? 0 : -1;
+  return FixMobiHtml(htmlPath, encoding, images) == 0 ? 0 : Fail(MobiFailure::kHtml);
 }

@@ -12,6 +12,29 @@
 
 class HuffCdicDecoder;
 
+// Why ConvertToHtml gave -1. The job's code stays -1 for every one of them;
+// the reason is for the developer tools and the tests.
+enum class MobiFailure {
+  kNone,
+  kRecord0,           // record 0 missing or too short
+  kCompression,       // a compression other than none, PalmDOC or HUFF/CDIC
+  kRecordSize,        // a record size of 0
+  kEncrypted,         // the encryption field is set (DRM)
+  kDictionary,        // the HUFF/CDIC records are missing or broken
+  kEncoding,          // a text encoding other than 1252 and 65001
+  kNoText,            // the book has no text records, or they decode to nothing
+  kTextMissing,       // a text record lies outside the file or is cut short by its end
+  kTextUndecodable,   // a text record holds what its decompressor cannot decode
+  kTextTooLong,       // the text passes the most a file of this size can hold
+  kImageMissing,      // an image record lies past the end of the file (a cut-off file)
+  kLinks,             // the filepos links are beyond the pattern matcher's limits
+  kWrite,             // the HTML or an image cannot be written (disk full, no folder)
+  kHtml,              // the written HTML cannot be parsed whole or saved again
+};
+
+// A short English text for a reason, for the developer tools.
+const char* MobiFailureText(MobiFailure failure);
+
 struct PalmDbHeader {
   char name[32] = {};
   uint16_t attributes = 0;
@@ -38,8 +61,11 @@ class MobiReader {
 
   // 0, 404 (cannot be opened or read) or 414 (not a BOOKMOBI file).
   int Open(const char* mobiPath);
-  // Writes the book's HTML and images beside it; 0 or -1.
+  // Writes the book's HTML and images beside it; 0 or -1, with the reason in Failure().
   int ConvertToHtml(const char* htmlPath);
+  MobiFailure Failure() const { return failure; }
+  // The text record the failure is about, 0 when none.
+  uint32_t FailedRecord() const { return failedRecord; }
 
   const char* GetTitle() const { return info ? info->title : nullptr; }
   const char* GetAuthor() const { return info ? info->author : nullptr; }
@@ -57,7 +83,9 @@ class MobiReader {
   // title, author and cover (0), the whole decoded text.
   int ReadRecord0();
   int ReadHeader();
-  void DecodeText(std::string* text);
+  // 0, or -1 when a text record is missing, cut short or cannot be decoded,
+  // or the book has no text.
+  int DecodeText(std::string* text);
 
  private:
   int WriteText(const char* htmlPath);
@@ -81,6 +109,14 @@ class MobiReader {
   std::vector<uint8_t> record0;
   uint32_t headerLength = 0;
   uint32_t extraFlags = 0;
+  MobiFailure failure = MobiFailure::kNone;
+  uint32_t failedRecord = 0;
+
+  int Fail(MobiFailure why, uint32_t record = 0) {
+    failure = why;
+    failedRecord = record;
+    return -1;
+  }
 };
 
 #endif

@@ -33,8 +33,14 @@ size_t BackwardValue(const uint8_t* record, size_t end) {
 
 }  // namespace
 
-size_t DecompressPalmDoc(const uint8_t* in, size_t inLen, uint8_t* out, size_t outSize) {
+size_t DecompressPalmDoc(const uint8_t* in, size_t inLen, uint8_t* out, size_t outSize, bool* whole) {
   size_t i = 0, o = 0;
+  // A token that runs past the input or the output stops the record short.
+  auto stop = [&]() {
+    if (whole) *whole = false;
+    return o;
+  };
+  if (whole) *whole = true;
   while (i < inLen && o < outSize) {
     uint8_t b = in[i++];
     switch (kClasses.kind[b]) {
@@ -42,22 +48,22 @@ size_t DecompressPalmDoc(const uint8_t* in, size_t inLen, uint8_t* out, size_t o
         out[o++] = b;
         break;
       case 1:
-        if (i + b > inLen || o + b > outSize) return o;
+        if (i + b > inLen || o + b > outSize) return stop();
         std::memcpy(out + o, in + i, b);
         i += b;
         o += b;
         break;
       case 2:
-        if (o + 2 > outSize) return o;
+        if (o + 2 > outSize) return stop();
         out[o++] = ' ';
         out[o++] = b ^ 0x80;
         break;
       default: {
-        if (i >= inLen) return o;
+        if (i >= inLen) return stop();
         uint8_t c = in[i++];
         size_t distance = ((static_cast<size_t>(b) << 8 | c) >> 3) & 0x7FF;
         size_t length = (c & 7) + 3;
-        if (o + length > outSize) return o;
+        if (o + length > outSize) return stop();
         if (distance == 0 || distance > o) break;  // reaches before the start: dropped
         // Byte by byte, so that overlapping copies repeat.
         for (size_t k = 0; k < length; ++k, ++o) out[o] = out[o - distance];
@@ -65,6 +71,7 @@ size_t DecompressPalmDoc(const uint8_t* in, size_t inLen, uint8_t* out, size_t o
       }
     }
   }
+  if (i < inLen && whole) *whole = false;  // the output filled before the input ended
   return o;
 }
 

@@ -6,9 +6,10 @@
 #include <cstdint>
 
 // Decodes `inputLength` bytes into `output` (at most `outputSize` bytes) and
-// returns the number of bytes written. Broken input yields fewer bytes.
+// returns the number of bytes written. Broken input yields fewer bytes;
+// `whole` (may be null) tells whether every byte of the input was decoded.
 size_t DecompressPalmDoc(const uint8_t* input, size_t inputLength, uint8_t* output,
-                         size_t outputSize);
+                         size_t outputSize, bool* whole = nullptr);
 
 // Size of the trailing entries that the extra-data flags announce at the end
 // of a text record (the multibyte bit 0 included). Never more than `length`.

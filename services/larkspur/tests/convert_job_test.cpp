@@ -190,3 +190,78 @@ TEST(MobiJob, CancelAndErrorCodes) {
     ExpectClean(work);
   }
 }
+
+namespace {
+
+struct HostileMobi {
+  std::string what, path;
+  int result;
+  MobiFailure reason;
+};
+
+std::vector<HostileMobi> HostileMobis(const TempFolder& dir) {
+  std::vector<HostileMobi> cases = {
+      {"bad code", kCorpus + "/hostile/mobi-huff-bad-code.mobi", -1, MobiFailure::kTextUndecodable},
+      {"self loop", kCorpus + "/hostile/mobi-huff-self-loop.mobi", -1, MobiFailure::kTextUndecodable},
+      {"no text records", kCorpus + "/hostile/mobi-no-text-records.mobi", -1, MobiFailure::kNoText},
+      {"cut at half", kCorpus + "/mobi/corrupt-truncated.mobi", -1, MobiFailure::kImageMissing},
+  };
+  mobitest::Book two;
+  two.text = "<html><body><p>" + std::string(6000, 'x') + "</p></body></html>";
+  mobitest::Bytes whole = mobitest::BuildBook(two);
+  // Cut inside the second text record.
+  mobitest::Bytes cut(whole.begin(), whole.end() - 40 - 2 * 4096 / 3);
+  mobitest::WriteFile(dir / "cut.mobi", cut);
+  cases.push_back({"text record cut short", dir / "cut.mobi", -1, MobiFailure::kTextMissing});
+  // A PalmDOC record ending in a literal run with its bytes missing.
+  two.extraFlags = 0;
+  auto records = mobitest::BuildRecords(two);
+  records[1].push_back(0x08);
+  mobitest::WriteFile(dir / "broken.mobi", mobitest::BuildPalmDb(records));
+  cases.push_back({"PalmDOC record breaks off", dir / "broken.mobi", -1, MobiFailure::kTextUndecodable});
+  // Text that is only markup, as a book whose text lives in a part this reader does not read.
+  mobitest::Book bare;
+  bare.text = "<html><head><title>t</title></head><body></body></html>";
+  mobitest::WriteFile(dir / "bare.mobi", mobitest::BuildBook(bare));
+  cases.push_back({"no text in the body", dir / "bare.mobi", EPUB_ERR_NO_PAGE, MobiFailure::kNone});
+  bare.coverOffset = 0;
+  bare.images = {mobitest::ReadFile(kCorpus + "/html/pandoc-standalone/images/fig-2.jpg")};
+  mobitest::WriteFile(dir / "cover.mobi", mobitest::BuildBook(bare));
+  cases.push_back({"a cover and no text", dir / "cover.mobi", 0, MobiFailure::kNone});
+  return cases;
+}
+
+}  // namespace
+
+TEST(MobiJob, RecordsLostOrEmptyBooksFail) {
+  TempFolder dir;
+  for (const HostileMobi& c : HostileMobis(dir)) {
+    SCOPED_TRACE(c.what);
+    TempFolder work;
+    std::string epub = work / "book.epub";
+    ConvertJob job;
+    ASSERT_EQ(job.InitJob(work.path().c_str()), 0);
+    EXPECT_EQ(job.RunMobiJob(c.path.c_str(), epub.c_str(), 0, nullptr), c.result);
+    job.CleanUp();
+    EXPECT_EQ(job.mobiFailure, c.reason) << MobiFailureText(job.mobiFailure);
+    ExpectClean(work);
+    EXPECT_EQ(MVIsFileExists(epub.c_str()), c.result == 0);
+    if (c.result == 0) {
+      EXPECT_NE(Unzip(epub, "OEBPS/page-1.html").find("<p/>"), std::string::npos);
+      ExpectValidEpub(epub);
+    }
+  }
+}
+
+TEST(MobiJob, UnclosedNestingInTheTextReachesTheBook) {
+  TempFolder work;
+  mobitest::Book b;
+  std::ifstream in(kCorpus + "/hostile/html-unclosed-font-300.html", std::ios::binary);
+  b.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  mobitest::WriteFile(work / "font.mobi", mobitest::BuildBook(b));
+  ASSERT_EQ(Mobi(work / "font.mobi", work, work / "font.epub").result, 0);
+  std::string page = Unzip(work / "font.epub", "OEBPS/page-1.html");
+  for (int i = 0; i < 300; ++i) ASSERT_NE(page.find("para " + std::to_string(i) + " "), std::string::npos) << i;
+  EXPECT_NE(page.find("THE-END-MARKER"), std::string::npos);
+  ExpectValidEpub(work / "font.epub");
+}

@@ -323,9 +323,9 @@ TEST_F(EpubBuilderTest, HtmlFileKeepsUtf8AcrossBlocksAndDecodesLegacyFiles) {
   std::string body = "<html><body><p>" + std::string(65536 - 15 - 1, 'a') + "\xE4\xB8\xAD</p></body></html>";
   WriteFile(folder_ / "big.html", body);
   WriteFile(folder_ / "legacy.html", "<html><body><p>caf\xE9 \x93q\x94</p></body></html>");
-  std::free(builder_.AddHtmlFile((folder_ / "big.html").c_str()));
-  std::free(builder_.AddHtmlFile((folder_ / "legacy.html").c_str()));
-  EXPECT_EQ(builder_.AddHtmlFile((folder_ / "missing.html").c_str()), nullptr);
+  EXPECT_EQ(builder_.AddHtmlFile((folder_ / "big.html").c_str()), 0);
+  EXPECT_EQ(builder_.AddHtmlFile((folder_ / "legacy.html").c_str()), 0);
+  EXPECT_EQ(builder_.AddHtmlFile((folder_ / "missing.html").c_str()), EPUB_ERR_NOT_FOUND);
   EXPECT_EQ(builder_.counter, 3);  // the counter moves even for a file that cannot be read
   EXPECT_NE(ReadFile(Oebps("page-1.html")).find("a\xE4\xB8\xAD</p>"), std::string::npos);
   std::string legacy = ReadFile(Oebps("page-2.html"));
@@ -340,8 +340,8 @@ TEST_F(EpubBuilderTest, FilesAnImportedPageUsesJoinTheManifestOnce) {
   WriteFile(folder_ / "page.html",
             "<html><body><p><img src=\"pic.png\"/><img src=\"pic.png#x\"/><img src=\"http://example.org/a.png\"/>"
             "<img src=\"../escape.png\"/><img src=\"missing.png\"/></p></body></html>");
-  std::free(builder_.AddHtmlFile((folder_ / "page.html").c_str()));
-  std::free(builder_.AddHtmlFile((folder_ / "page.html").c_str()));
+  ASSERT_EQ(builder_.AddHtmlFile((folder_ / "page.html").c_str()), 0);
+  ASSERT_EQ(builder_.AddHtmlFile((folder_ / "page.html").c_str()), 0);
   ASSERT_EQ(builder_.Finish((folder_ / "book.epub").c_str()), 0);
   std::string opf = ReadFile(Oebps("content.opf"));
   // Each import copies the picture once, under a name of its page.
@@ -349,6 +349,34 @@ TEST_F(EpubBuilderTest, FilesAnImportedPageUsesJoinTheManifestOnce) {
   EXPECT_NE(opf.find("<item id=\"res_2\" href=\"page-2_1.png\" media-type=\"image/png\"/>"), std::string::npos) << opf;
   EXPECT_EQ(opf.find("res_3"), std::string::npos) << opf;
   EXPECT_EQ(opf.find("escape"), std::string::npos);
+}
+
+TEST_F(EpubBuilderTest, BeginStartsTheNextBookAfresh) {
+  // The first book imports a page linking ahead to a file it never imports.
+  WriteFile(folder_ / "ahead.html", "<html><body><p><a href=\"later.html\">on</a></p></body></html>");
+  WriteFile(folder_ / "later.html", "<html><body><p><a href=\"ahead.html\">back</a></p></body></html>");
+  ASSERT_EQ(builder_.AddHtmlFile((folder_ / "ahead.html").c_str()), 0);
+  ASSERT_EQ(builder_.AddHtmlFile((folder_ / "missing.html").c_str()), EPUB_ERR_NOT_FOUND);
+  // The second book knows nothing of the first one's pages, links or failure.
+  ASSERT_EQ(builder_.Begin(folder_.path().c_str(), "Second", "Author"), 0);
+  ASSERT_EQ(builder_.AddHtmlFile((folder_ / "later.html").c_str()), 0);
+  ASSERT_EQ(builder_.Finish((folder_ / "second.epub").c_str()), 0);
+  std::string page = ReadFile(Oebps("page-1.html"));
+  EXPECT_EQ(page.find("<a href="), std::string::npos) << page;  // ahead.html is no page of this book
+}
+
+TEST_F(EpubBuilderTest, FailedImportLeavesNoPageAndFailsTheBook) {
+  WriteFile(folder_ / "linking.html", "<html><body><p><a href=\"gone.html\">to it</a></p></body></html>");
+  ASSERT_EQ(builder_.NewPage(), 0);
+  ASSERT_EQ(builder_.AddTextLine("Some text\n"), 0);
+  ASSERT_EQ(builder_.EndPage(), 0);
+  MVMkdir(Oebps("page-2.html").c_str());  // the page file cannot be written
+  WriteFile(folder_ / "gone.html", "<html><body><p>text</p></body></html>");
+  EXPECT_EQ(builder_.AddHtmlFile((folder_ / "gone.html").c_str()), EPUB_ERR_SAVE);
+  EXPECT_EQ(builder_.AddHtmlFile((folder_ / "linking.html").c_str()), 0);
+  EXPECT_EQ(ReadFile(Oebps("page-3.html")).find("page-2.html"), std::string::npos);
+  EXPECT_EQ(builder_.Finish((folder_ / "book.epub").c_str()), EPUB_ERR_SAVE);
+  EXPECT_FALSE(MVIsFileExists((folder_ / "book.epub").c_str()));
 }
 
 TEST_F(EpubBuilderTest, AppendCssAddsToMainCss) {

@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "epub_builder.h"
+#include "epub_service.h"
 #include "epubcheck.h"
 #include "mobi/fix_mobi_html.h"
 #include "nettle.h"
@@ -36,7 +38,8 @@ struct Book {
   std::vector<std::string> results;
   Book() { EXPECT_EQ(builder.Begin(work.path().c_str(), "Imported", "Someone"), 0); }
   std::string Add(const std::string& html) {
-    char* folder = builder.AddHtmlFile(html.c_str());
+    char* folder = nullptr;
+    EXPECT_EQ(builder.AddHtmlFile(html.c_str(), &folder), 0) << html;
     std::string text = folder ? folder : "";
     std::free(folder);
     return text;
@@ -202,4 +205,65 @@ TEST(FixMobiHtml, CoverTakesThePlaceOfTheImageElement) {
   EXPECT_EQ(html.find("recindex"), std::string::npos);
   EXPECT_EQ(images[0], "");
   EXPECT_EQ(FixMobiHtml((dir / "none.html").c_str(), "utf-8", images), 402);
+}
+
+namespace {
+
+// Nesting far past the parser's default limit of 256: the corpus file opens a
+// font element in every paragraph and never closes it; the made ones nest
+// 100,000 elements, closed or left open.
+std::vector<std::pair<std::string, std::vector<std::string>>> DeepFiles(const TempFolder& src) {
+  const int kDeep = 100000;
+  std::string closed = "<html><body>", open = "<html><body>";
+  for (int i = 0; i < kDeep; ++i) closed += "<div>";
+  closed += "bottom of the divs";
+  for (int i = 0; i < kDeep; ++i) closed += "</div>";
+  closed += "<p>after the divs</p></body></html>";
+  for (int i = 0; i < kDeep; ++i) open += "<span><b>";
+  open += "bottom of the spans</body></html>";
+  Write(src / "closed.html", closed);
+  Write(src / "open.html", open);
+  std::vector<std::string> paragraphs;
+  for (int i = 0; i < 300; ++i) paragraphs.push_back("para " + std::to_string(i) + " ");
+  paragraphs.push_back("THE-END-MARKER");
+  return {{kCorpus + "/hostile/html-unclosed-font-300.html", paragraphs},
+          {src / "closed.html", {"bottom of the divs", "after the divs"}},
+          {src / "open.html", {"bottom of the spans"}}};
+}
+
+}  // namespace
+
+TEST(HtmlImport, DeepNestingReachesTheBookWhole) {
+  TempFolder src;
+  for (const auto& file : DeepFiles(src)) {
+    SCOPED_TRACE(file.first);
+    Book book;
+    book.Add(file.first);
+    std::string page = book.Page(1);
+    for (const std::string& text : file.second) ASSERT_NE(page.find(text), std::string::npos) << text;
+    if (file.first.find("hostile") != std::string::npos) book.Check();
+  }
+}
+
+TEST(HtmlImport, PagesWithoutContentAreValidButMakeNoBookAlone) {
+  TempFolder src;
+  Write(src / "frameset.html",
+        "<html><head><title>Frames</title></head><frameset cols=\"50%,50%\"><frame src=\"a.html\">"
+        "<frame src=\"b.html\"></frameset></html>");
+  Write(src / "empty.html", "");
+  Write(src / "blank.html", "<html><body>  \n </body></html>");
+  Write(src / "text.html", "<html><body><p>Some text</p></body></html>");
+  for (const char* name : {"frameset.html", "empty.html", "blank.html"}) {
+    SCOPED_TRACE(name);
+    Book alone;
+    alone.Add(src / name);
+    EXPECT_NE(alone.Page(1).find("<p/></body>"), std::string::npos) << alone.Page(1);
+    EXPECT_EQ(alone.builder.Finish((alone.work / "alone.epub").c_str()), EPUB_ERR_NO_PAGE);
+    EXPECT_FALSE(MVIsFileExists((alone.work / "alone.epub").c_str()));
+
+    Book withText;
+    withText.Add(src / name);
+    withText.Add(src / "text.html");
+    withText.Check();
+  }
 }

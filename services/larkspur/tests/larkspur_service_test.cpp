@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 class EpubServiceTest : public ::testing::Test {
@@ -31,6 +33,18 @@ TEST_F(EpubServiceTest, SlotsBeforeBeginHaveNoBook) {
   service_->ReleaseEpub(h);
   service_->ReleaseEpub(nullptr);
   EXPECT_EQ(service_->NewPage(nullptr), EPUB_ERR_NO_BOOK);
+}
+
+TEST_F(EpubServiceTest, FailedImportFailsTheBook) {
+  EpubBuilder** h = service_->handle;
+  std::string page = folder_ / "page.html";
+  std::ofstream(page) << "<html><body><p>text</p></body></html>";
+  ASSERT_EQ(service_->BeginEpub(h, folder_.path().c_str(), nullptr, nullptr), 0);
+  EXPECT_EQ(service_->AddHtmlFile(h, page.c_str()), nullptr);  // no image: null
+  EXPECT_EQ(service_->AddHtmlFile(h, (folder_ / "missing.html").c_str()), nullptr);
+  EXPECT_EQ(service_->FinishEpub(h, (folder_ / "book.epub").c_str()), EPUB_ERR_NOT_FOUND);
+  EXPECT_FALSE(MVIsFileExists((folder_ / "book.epub").c_str()));
+  service_->ReleaseEpub(h);
 }
 
 TEST_F(EpubServiceTest, BookThroughTheTablePassesEpubcheck) {
@@ -125,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Corpus, WholeFileSlotTest,
                                            WholeFileCase{"mobi/book-joint-mobi6-kf8.mobi", true, 0},
                                            WholeFileCase{"mobi/bad-header-type-creator.mobi", true, EPUB_ERR_NOT_MOBI},
                                            WholeFileCase{"mobi/encryption-field-set.mobi", true, -1},
+                                           WholeFileCase{"mobi/corrupt-truncated.mobi", true, -1},
+                                           WholeFileCase{"hostile/mobi-huff-bad-code.mobi", true, -1},
+                                           WholeFileCase{"hostile/mobi-huff-self-loop.mobi", true, -1},
+                                           WholeFileCase{"hostile/mobi-no-text-records.mobi", true, -1},
                                            WholeFileCase{"mobi/missing.mobi", true, EPUB_ERR_ARGUMENT}));
 
 TEST(EpubCopyrightTest, NoticeIsMalloced) {

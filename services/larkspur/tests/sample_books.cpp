@@ -64,10 +64,7 @@ Step Cover(const std::string& path) {
   return {"AddCover", [path](EpubBuilder& b) { return b.AddCover(path.c_str()); }};
 }
 Step Html(const std::string& path) {
-  return {"AddHtmlFile", [path](EpubBuilder& b) {
-            std::free(b.AddHtmlFile(path.c_str()));
-            return 0;
-          }};
+  return {"AddHtmlFile", [path](EpubBuilder& b) { return b.AddHtmlFile(path.c_str()); }};
 }
 
 }  // namespace

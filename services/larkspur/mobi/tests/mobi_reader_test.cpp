@@ -271,6 +271,7 @@ TEST(MobiReader, CorpusBooks) {
       {"bad-header-type-creator.mobi", EPUB_ERR_NOT_MOBI, 0, ""},
       {"palmdoc-textread.prc", EPUB_ERR_NOT_MOBI, 0, ""},
       {"encryption-field-set.mobi", 0, -1, ""},
+      {"corrupt-truncated.mobi", 0, -1, ""},  // its pictures lie past the end
   };
   for (const auto& c : cases) {
     TempFolder dir;

@@ -16,6 +16,8 @@
 #include "jobs/process_values.h"
 #include "pdf_service.h"
 
+using namespace loop_cells;
+
 const char* const LOG_OUTPUT_DIR = "Output Dir ";
 const char* const LOG_CONVERTING = "Converting";
 const char* const LOG_FINISHED = "Finished";

@@ -54,9 +54,12 @@ void ConvertRowsToBook(const wxArrayInt& rows, const BookFinish& finish, const B
 // the row fails.
 int FailMissingService(const wxString& service, int code);
 
-// Cells the loops read: the PDF list's and the document list's.
+// Cells the loops read: the PDF list's and the document list's (the lists'
+// own names live with the window classes, which the loops do not include).
+namespace loop_cells {
 enum { PDF_COL_FILE_NAME = 0, PDF_COL_OUTPUT_TYPE = 3, PDF_COL_PAGE_RANGE = 4 };
 enum { EPUB_COL_OUTPUT_TYPE = 2, EPUB_COL_OUTPUT_NAME = 3 };
+}  // namespace loop_cells
 
 // Pieces every loop is made of (the MOBI-to-PDF loop too).
 class ConversionHost;

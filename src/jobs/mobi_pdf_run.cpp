@@ -17,7 +17,7 @@ void RunMobiPdf(const wxArrayInt& rows) {
     if (StopBeforeRow()) return;
     // The path as the list holds it, and the output in the row's own folder.
     wxString path = host.GetRowPath(row);
-    wxString out = OutputPath(host.GetOutputDir(row), host.GetCellValue(row, EPUB_COL_OUTPUT_NAME));
+    wxString out = OutputPath(host.GetOutputDir(row), host.GetCellValue(row, loop_cells::EPUB_COL_OUTPUT_NAME));
     WriteLogEntry(LOG_CONVERTING, path, 0);
     if (ConfirmOverwrite(out)) continue;
     ReportProgress(1, 2);

@@ -21,6 +21,30 @@
 namespace clover {
 namespace {
 
+// The parser's global tables are made once, when the library loads, not
+// lazily by whichever worker thread parses first.
+struct ParserInit {
+  ParserInit() { xmlInitParser(); }
+} parserInit;
+
+void Quiet(void*, xmlErrorPtr) {}
+
+// The export parsed whole, with the nesting limit lifted and its reports
+// silenced for this parse alone; null when the parser stopped before the end.
+htmlDocPtr ReadExport(const std::string& path) {
+  htmlParserCtxtPtr context = htmlNewParserCtxt();
+  if (!context) return nullptr;
+  context->sax->serror = Quiet;
+  htmlDocPtr doc = htmlCtxtReadFile(context, path.c_str(), nullptr,
+                                    HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | XML_PARSE_HUGE);
+  if (doc && context->disableSAX) {
+    xmlFreeDoc(doc);
+    doc = nullptr;
+  }
+  htmlFreeParserCtxt(context);
+  return doc;
+}
+
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -195,8 +219,7 @@ void CleanForBook(xmlDoc* doc) {
 }  // namespace
 
 int PlaceHtml(const std::string& writtenHtml, const std::string& outDir, const std::string& htmlFile) {
-  htmlDocPtr doc = htmlReadFile(writtenHtml.c_str(), nullptr,
-                                HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+  htmlDocPtr doc = ReadExport(writtenHtml);
   if (!doc) return CLOVER_ERR_CONVERT;
   std::set<std::string> written = FilesIn(outDir);
   written.erase(NameOf(writtenHtml));

@@ -22,6 +22,12 @@ int KeepPart(void*) { return 0; }
 // The reader's errors are answered by codes; nothing goes to the console.
 void Quiet(void*, xmlErrorPtr) {}
 
+// The parser's global tables are made once, when the library loads, not
+// lazily by whichever worker thread reads first.
+struct ParserInit {
+  ParserInit() { xmlInitParser(); }
+} parserInit;
+
 }  // namespace
 
 // No XML_PARSE_NOENT or XML_PARSE_DTDLOAD: entities stay unexpanded and no DTD is fetched.

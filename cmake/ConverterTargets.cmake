@@ -73,3 +73,15 @@ endfunction()
 
 # The shared corpus of real input files sits beside the checkout.
 get_filename_component(CONVERTER_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus ABSOLUTE)
+
+# A libFuzzer target in the fuzz build's fuzz/ folder (-DCONVERTER_FUZZ=ON,
+# clang; scripts/fuzz.sh builds and runs them).
+#   converter_fuzz_target(NAME name SOURCES ... [LIBS ...] [INCLUDES ...])
+function(converter_fuzz_target)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/services/include ${A_INCLUDES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()

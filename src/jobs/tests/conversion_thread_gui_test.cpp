@@ -248,7 +248,9 @@ TEST(TaskThreadCallbacks, InitOnTheCallerEntryAndExitOnTheWorker) {
       [](void* data) {
         auto* r = static_cast<Record*>(data);
         r->exitMain = wxThread::IsMain();
-        r->exit = ++r->order;
+        // Written before the count moves on: the test reads it once the count is 3.
+        r->exit = r->order + 1;
+        ++r->order;
       });
   EXPECT_EQ(record.init, 1);
   StartTaskThread(thread);

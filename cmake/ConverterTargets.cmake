@@ -35,7 +35,7 @@ function(converter_tool NAME)
 endfunction()
 
 # A GoogleTest executable; every test case becomes one CTest test with a time limit.
-#   converter_test(NAME name SOURCES ... LIBS ... [GUI] [TIMEOUT s] [LABELS ...])
+#   converter_test(NAME name SOURCES ... LIBS ... [GUI] [TIMEOUT s] [LABELS ...] [LOCK resource])
 # GUI tests get the label "gui" (they need a display: run under xvfb-run);
 # the others get "unit". Tests see the corpus and the stage through
 # CONVERTER_CORPUS_DIR, CONVERTER_STAGE_DIR and CONVERTER_SOURCE_DIR.
@@ -43,7 +43,7 @@ function(converter_test)
   if(NOT CONVERTER_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GUI" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "NAME;TIMEOUT;LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -65,10 +65,14 @@ function(converter_test)
   else()
     set(label unit)
   endif()
+  set(lock "")
+  if(A_LOCK)
+    set(lock RESOURCE_LOCK ${A_LOCK})
+  endif()
   gtest_discover_tests(${A_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${label};${A_LABELS}")
+    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${label};${A_LABELS}" ${lock})
 endfunction()
 
 # The shared corpus of real input files sits beside the checkout.

@@ -19,7 +19,7 @@ PACKAGES=(
   # fonts the theme generator renders words with
   fonts-dejavu-core
   # tests
-  libgtest-dev libgmock-dev xvfb xauth epubcheck default-jre-headless
+  libgtest-dev libgmock-dev xvfb xauth libxext-dev epubcheck default-jre-headless
   fp-utils libreoffice-writer-nogui python3 unzip zip poppler-utils
   clang libclang-rt-14-dev
 )

@@ -3,6 +3,7 @@
 // recorded, log messages go to standard error and every dialog is answered
 // from the test's script, so that nothing can block a headless run.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
   os::EnsureUtf8Locale();
+  // As the program: shapes, moves and injected input need GTK's X11 backend.
+  setenv("GDK_BACKEND", "x11", 1);
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "the window toolkit could not start (no display?)\n");

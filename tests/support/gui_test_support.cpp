@@ -15,9 +15,14 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "core/dialog_seam.h"
 #include "platform.h"
+#include "window/base/gtk_symbol.h"
+#include "window/base/menu_seam.h"
+#include "x11_client.h"
 
 namespace guitest {
 namespace {
@@ -35,6 +40,7 @@ struct Answer {
   int id;
   std::vector<wxString> paths;
   bool typed = false;  // the text (paths[0]) is typed into the dialog and OK clicked
+  std::function<int(wxWindow&, wxMenu&)> whileOpen;
 };
 std::deque<Answer>& Script() {
   static std::deque<Answer> script;
@@ -55,16 +61,23 @@ std::vector<std::string>& Urls() {
 
 std::string Narrow(const wxString& s) { return std::string(s.utf8_str()); }
 
+// Takes the next answer if it is for this kind; none when it is not.
+bool TakeNext(const std::string& kind, Answer* answer) {
+  if (Script().empty() || Script().front().kind != kind) return false;
+  *answer = Script().front();
+  Script().pop_front();
+  return true;
+}
+
 // Takes the next answer for a dialog of this kind; wxID_CANCEL and a test
 // failure when none is scripted for it.
 Answer Take(const DialogRecord& record) {
   Records().push_back(record);
-  if (Script().empty() || Script().front().kind != record.kind) {
+  Answer answer;
+  if (!TakeNext(record.kind, &answer)) {
     ADD_FAILURE() << "unscripted dialog " << record.kind << " \"" << record.caption << "\": " << record.text;
-    return {record.kind, wxID_CANCEL, {}};
+    return {record.kind, wxID_CANCEL, {}, false, {}};
   }
-  Answer answer = Script().front();
-  Script().pop_front();
   return answer;
 }
 
@@ -116,6 +129,42 @@ void AnswerThroughDialog(wxDialog* dialog, const std::string& kind, const wxStri
   });
 }
 
+const char kMenuKind[] = "popup menu";
+
+std::vector<MenuRecord>& MenuStore() {
+  static std::vector<MenuRecord> menus;
+  return menus;
+}
+
+void RecordMenu(wxWindow& window, wxMenu& menu, const wxPoint& pos) {
+  MenuStore().push_back({MenuEntries(menu), pos, window.GetId(), &menu});
+}
+
+bool AnswerPopup(wxWindow& window, wxMenu& menu, const wxPoint& pos) {
+  RecordMenu(window, menu, pos);
+  Answer answer;
+  if (!TakeNext(kMenuKind, &answer)) {
+    ADD_FAILURE() << "unscripted popup menu on window " << window.GetId();
+    return true;
+  }
+  int id = answer.whileOpen ? answer.whileOpen(window, menu) : answer.id;
+  if (id == wxID_NONE) return true;
+  wxMenuItem* item = menu.FindItem(id);
+  if (!item || item->IsSeparator()) {
+    ADD_FAILURE() << "the menu has no entry " << id;
+  } else if (!item->IsEnabled()) {
+    ADD_FAILURE() << "menu entry " << id << " \"" << Narrow(item->GetItemLabelText()) << "\" is disabled";
+  } else {
+    int checked = -1;
+    if (item->IsCheckable()) {
+      item->Check(!item->IsChecked());
+      checked = item->IsChecked();
+    }
+    item->GetMenu()->SendEvent(id, checked);
+  }
+  return true;
+}
+
 class ScriptedDialogs : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
@@ -161,6 +210,80 @@ int AnswerDir(wxDirDialog& dialog, wxString* path) {
 
 }  // namespace
 
+std::vector<MenuEntry> MenuEntries(const wxMenu& menu) {
+  std::vector<MenuEntry> entries;
+  for (const wxMenuItem* item : menu.GetMenuItems()) {
+    MenuEntry entry;
+    entry.separator = item->IsSeparator();
+    if (!entry.separator) {
+      entry.id = item->GetId();
+      entry.text = Narrow(item->GetItemLabelText());
+      entry.enabled = item->IsEnabled();
+      entry.checked = item->IsCheckable() && item->IsChecked();
+      if (item->GetSubMenu()) entry.submenu = MenuEntries(*item->GetSubMenu());
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+const std::vector<MenuRecord>& Menus() { return MenuStore(); }
+void AnswerMenu(int id) { Script().push_back({kMenuKind, id, {}, false, {}}); }
+void AnswerMenu(std::function<int(wxWindow&, wxMenu&)> whileOpen) {
+  Script().push_back({kMenuKind, wxID_NONE, {}, false, std::move(whileOpen)});
+}
+
+RealMenus::RealMenus() {
+  SetPopupMenuRunner([](wxWindow& window, wxMenu& menu, const wxPoint& pos) {
+    RecordMenu(window, menu, pos);
+    return ShowRealPopupMenu(window, menu, pos);
+  });
+}
+RealMenus::~RealMenus() { SetPopupMenuRunner(AnswerPopup); }
+
+struct InputScript::Impl : wxTimer {
+  struct Step {
+    std::function<bool()> when;
+    std::function<void()> action;
+  };
+  std::deque<Step> steps;
+  bool running = false;
+  void Notify() override {
+    // An action may open a nested loop in which this timer fires again.
+    if (running || steps.empty()) return;
+    if (!steps.front().when()) return;
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    running = true;
+    step.action();
+    running = false;
+  }
+};
+
+InputScript::InputScript() : impl_(new Impl) { impl_->Start(20); }
+InputScript::~InputScript() {
+  impl_->Stop();
+  delete impl_;
+}
+void InputScript::Then(std::function<bool()> when, std::function<void()> action) {
+  impl_->steps.push_back({std::move(when), std::move(action)});
+}
+bool InputScript::Done() const { return impl_->steps.empty() && !impl_->running; }
+
+void InputScript::MoveTo(const wxPoint& screen) {
+  wxUIActionSimulator input;
+  input.MouseMove(screen);
+}
+void InputScript::Click(const wxPoint& screen) {
+  wxUIActionSimulator input;
+  input.MouseMove(screen);
+  input.MouseClick();
+}
+void InputScript::Key(int keycode) {
+  wxUIActionSimulator input;
+  input.Char(keycode);
+}
+
 void RecordAssert(const std::string& where, const std::string& message) {
   Store().push_back(where + ": " + message);
   Messages().push_back(message);
@@ -174,12 +297,14 @@ void ClearAsserts() {
 }
 
 const std::vector<DialogRecord>& Dialogs() { return Records(); }
-void AnswerMessageBox(int id) { Script().push_back({"wxMessageDialog", id, {}}); }
-void AnswerFileDialog(int id, const std::vector<wxString>& paths) { Script().push_back({"wxFileDialog", id, paths}); }
-void AnswerDirDialog(int id, const wxString& path) { Script().push_back({"wxDirDialog", id, {path}}); }
-void AnswerDialog(const std::string& className, int id) { Script().push_back({className, id, {}}); }
+void AnswerMessageBox(int id) { Script().push_back({"wxMessageDialog", id, {}, false, {}}); }
+void AnswerFileDialog(int id, const std::vector<wxString>& paths) {
+  Script().push_back({"wxFileDialog", id, paths, false, {}});
+}
+void AnswerDirDialog(int id, const wxString& path) { Script().push_back({"wxDirDialog", id, {path}, false, {}}); }
+void AnswerDialog(const std::string& className, int id) { Script().push_back({className, id, {}, false, {}}); }
 void AnswerTextEntry(const wxString& text, const std::string& className) {
-  Script().push_back({className, wxID_OK, {text}, true});
+  Script().push_back({className, wxID_OK, {text}, true, {}});
 }
 const std::vector<std::string>& OpenedFolders() { return Folders(); }
 const std::vector<std::string>& OpenedUrls() { return Urls(); }
@@ -190,6 +315,7 @@ void InstallHooks() {
   hook.Register();
   SetFileDialogRunner(AnswerFile);
   SetDirDialogRunner(AnswerDir);
+  SetPopupMenuRunner(AnswerPopup);
   SetBrowserOpener([](const wxString& url) {
     Urls().push_back(Narrow(url));
     return true;
@@ -204,6 +330,7 @@ void BeginTest() {
   ClearAsserts();
   Script().clear();
   Records().clear();
+  MenuStore().clear();
   Folders().clear();
   Urls().clear();
 }
@@ -234,6 +361,22 @@ bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
 
 void Pump(int ms) {
   RunUntil([] { return false; }, ms);
+}
+
+unsigned long XWindowOf(wxWindow* topLevel) {
+  auto gdkWindow = FindGtkSymbol<void* (*)(void*)>("gtk_widget_get_window");
+  auto xid = FindGtkSymbol<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
+  if (!gdkWindow || !xid || !topLevel || !topLevel->GetHandle()) return 0;
+  void* window = gdkWindow(topLevel->GetHandle());
+  return window ? xid(window) : 0;
+}
+
+std::vector<wxRect> WindowShape(wxWindow* topLevel) {
+  std::vector<wxRect> shape;
+  static X11Client client;
+  for (const X11Client::Rect& r : client.ShapeRectangles(XWindowOf(topLevel)))
+    shape.push_back(wxRect(r.x, r.y, r.width, r.height));
+  return shape;
 }
 
 bool SaveScreenshot(wxWindow* window, const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/string.h>
 #include <wx/window.h>
 
@@ -55,9 +56,71 @@ void AnswerDialog(const std::string& className, int id);
 // entry's value as the dialog opened.
 void AnswerTextEntry(const wxString& text, const std::string& className = "wxTextEntryDialog");
 
+// Popup menus shown through the menu seam (window/base/menu_seam.h) are
+// recorded and answered from the same script as the dialogs, in order.
+struct MenuEntry {
+  int id = wxID_NONE;
+  std::string text;  // the label without mnemonics; empty for a separator
+  bool separator = false;
+  bool enabled = true;
+  bool checked = false;
+  std::vector<MenuEntry> submenu;
+};
+// The entries of a menu, top to bottom.
+std::vector<MenuEntry> MenuEntries(const wxMenu& menu);
+struct MenuRecord {
+  std::vector<MenuEntry> entries;
+  wxPoint position;  // in the coordinates of the window it was shown on
+  wxWindowID window = wxID_NONE;
+  wxMenu* menu = nullptr;  // valid only while the menu itself lives
+};
+const std::vector<MenuRecord>& Menus();
+// The next menu chooses entry id (its command goes out as from the real
+// menu; a missing or disabled entry fails the test), or closes without a
+// choice for wxID_NONE. A menu without an answer fails the test and closes.
+void AnswerMenu(int id);
+// whileOpen runs while the menu is open and returns the answer as above.
+void AnswerMenu(std::function<int(wxWindow& window, wxMenu& menu)> whileOpen);
+// While it lives, menus show for real (still recorded); the test dismisses
+// them with injected input (see InputScript).
+class RealMenus {
+ public:
+  RealMenus();
+  ~RealMenus();
+  RealMenus(const RealMenus&) = delete;
+  RealMenus& operator=(const RealMenus&) = delete;
+};
+
+// Injected input (XTest, the real pointer and keyboard) run as steps from a
+// timer, so it goes on inside the nested loops of popup menus and modal
+// dialogs. A step runs once its condition holds; Done() when all have run.
+// Tests that inject input keep their windows in the screen's bottom-right
+// quarter, away from the other tests' windows.
+class InputScript {
+ public:
+  InputScript();
+  ~InputScript();
+  InputScript(const InputScript&) = delete;
+  InputScript& operator=(const InputScript&) = delete;
+  void Then(std::function<bool()> when, std::function<void()> action);
+  bool Done() const;
+  static void MoveTo(const wxPoint& screen);
+  static void Click(const wxPoint& screen);
+  static void Key(int keycode);
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
 // What would have been opened by the folder opener and the browser.
 const std::vector<std::string>& OpenedFolders();
 const std::vector<std::string>& OpenedUrls();
+
+// The X window of a shown top-level window, and its bounding shape as the X
+// server holds it (the off-screen grab below cannot show a shape).
+unsigned long XWindowOf(wxWindow* topLevel);
+std::vector<wxRect> WindowShape(wxWindow* topLevel);
 
 // The pixels of a shown window, drawn off the screen as the screen would
 // show them (other tests' windows cannot cover it).

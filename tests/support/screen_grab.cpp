@@ -1,21 +1,15 @@
 // Pictures of windows. Window tests run in parallel on one X server, where
 // their windows may cover each other, so a window is drawn into an image of
 // its own through GTK (the same drawing as on the screen, but off the screen).
-#include <dlfcn.h>
-
 #include <cstdint>
 
 #include <wx/toplevel.h>
 
 #include "gui_test_support.h"
+#include "window/base/gtk_symbol.h"
 
 namespace guitest {
 namespace {
-
-template <typename F>
-F Find(const char* name) {
-  return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
 
 const int kFormatArgb32 = 0;  // CAIRO_FORMAT_ARGB32
 
@@ -23,14 +17,14 @@ const int kFormatArgb32 = 0;  // CAIRO_FORMAT_ARGB32
 
 wxImage GrabWindow(wxWindow* window) {
   wxImage image;
-  auto surfaceCreate = Find<void* (*)(int, int, int)>("cairo_image_surface_create");
-  auto create = Find<void* (*)(void*)>("cairo_create");
-  auto destroy = Find<void (*)(void*)>("cairo_destroy");
-  auto flush = Find<void (*)(void*)>("cairo_surface_flush");
-  auto data = Find<unsigned char* (*)(void*)>("cairo_image_surface_get_data");
-  auto stride = Find<int (*)(void*)>("cairo_image_surface_get_stride");
-  auto surfaceDestroy = Find<void (*)(void*)>("cairo_surface_destroy");
-  auto draw = Find<void (*)(void*, void*)>("gtk_widget_draw");
+  auto surfaceCreate = FindGtkSymbol<void* (*)(int, int, int)>("cairo_image_surface_create");
+  auto create = FindGtkSymbol<void* (*)(void*)>("cairo_create");
+  auto destroy = FindGtkSymbol<void (*)(void*)>("cairo_destroy");
+  auto flush = FindGtkSymbol<void (*)(void*)>("cairo_surface_flush");
+  auto data = FindGtkSymbol<unsigned char* (*)(void*)>("cairo_image_surface_get_data");
+  auto stride = FindGtkSymbol<int (*)(void*)>("cairo_image_surface_get_stride");
+  auto surfaceDestroy = FindGtkSymbol<void (*)(void*)>("cairo_surface_destroy");
+  auto draw = FindGtkSymbol<void (*)(void*, void*)>("gtk_widget_draw");
   if (!surfaceCreate || !create || !destroy || !flush || !data || !stride || !surfaceDestroy || !draw) return image;
 
   window->Refresh();

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
 
 namespace guitest {
 namespace {
@@ -101,6 +102,26 @@ bool X11Client::RequestClose(unsigned long window) {
   bool sent = XSendEvent(d, window, False, NoEventMask, &event) != 0;
   XFlush(d);
   return sent;
+}
+
+std::vector<X11Client::Rect> X11Client::ShapeRectangles(unsigned long window, bool* shaped) {
+  std::vector<Rect> rects;
+  if (shaped) *shaped = false;
+  if (!display_ || !window) return rects;
+  Display* d = static_cast<Display*>(display_);
+  int event, error;
+  if (!XShapeQueryExtension(d, &event, &error)) return rects;
+  Bool bounding = False, clip = False;
+  int bx, by, cx, cy;
+  unsigned int bw, bh, cw, ch;
+  if (XShapeQueryExtents(d, window, &bounding, &bx, &by, &bw, &bh, &clip, &cx, &cy, &cw, &ch) && shaped)
+    *shaped = bounding != False;
+  int count = 0, ordering = 0;
+  if (XRectangle* got = XShapeGetRectangles(d, window, ShapeBounding, &count, &ordering)) {
+    for (int i = 0; i < count; ++i) rects.push_back({got[i].x, got[i].y, got[i].width, got[i].height});
+    XFree(got);
+  }
+  return rects;
 }
 
 }  // namespace guitest

@@ -1,10 +1,11 @@
-// A second X client for tests that drive the real program from outside:
-// find its top-level window by title and ask it to close, as a window
-// manager's close button does.
+// A second X client for tests that look at windows from outside: find the
+// program's top-level window by title and ask it to close, as a window
+// manager's close button does, or read a window's shape.
 #ifndef TESTS_SUPPORT_X11_CLIENT_H
 #define TESTS_SUPPORT_X11_CLIENT_H
 
 #include <string>
+#include <vector>
 
 namespace guitest {
 
@@ -23,6 +24,13 @@ class X11Client {
   unsigned long WaitForWindow(const std::string& title, int pid, int timeoutMs);
   // Sends WM_DELETE_WINDOW.
   bool RequestClose(unsigned long window);
+
+  // The rectangles of a window's bounding shape (X Shape extension), in the
+  // window's coordinates; an unshaped window gives its whole rectangle.
+  struct Rect {
+    int x, y, width, height;
+  };
+  std::vector<Rect> ShapeRectangles(unsigned long window, bool* shaped = nullptr);
 
  private:
   void* display_;

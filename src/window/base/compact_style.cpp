@@ -1,6 +1,6 @@
 #include "window/base/compact_style.h"
 
-#include <dlfcn.h>
+#include "window/base/gtk_symbol.h"
 
 namespace {
 
@@ -12,13 +12,6 @@ const char kCompactCss[] =
     "entry { padding-left: 3px; padding-right: 3px; }"
     "checkbutton, radiobutton { min-height: 0; padding-top: 0; padding-bottom: 0; }";
 
-// GTK is already loaded by the toolkit; its few calls used here are looked up
-// in the process rather than compiled against its headers.
-template <typename F>
-F Find(const char* name) {
-  return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
-
 const unsigned kPriorityApplication = 600;  // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION
 
 }  // namespace
@@ -26,13 +19,13 @@ const unsigned kPriorityApplication = 600;  // GTK_STYLE_PROVIDER_PRIORITY_APPLI
 void InstallCompactStyle() {
   static bool installed = false;
   if (installed) return;
-  auto screenDefault = Find<void* (*)()>("gdk_screen_get_default");
-  auto settingsDefault = Find<void* (*)()>("gtk_settings_get_default");
-  auto objectSet = Find<void (*)(void*, const char*, ...)>("g_object_set");
-  auto objectUnref = Find<void (*)(void*)>("g_object_unref");
-  auto providerNew = Find<void* (*)()>("gtk_css_provider_new");
-  auto providerLoad = Find<int (*)(void*, const char*, long, void**)>("gtk_css_provider_load_from_data");
-  auto addProvider = Find<void (*)(void*, void*, unsigned)>("gtk_style_context_add_provider_for_screen");
+  auto screenDefault = FindGtkSymbol<void* (*)()>("gdk_screen_get_default");
+  auto settingsDefault = FindGtkSymbol<void* (*)()>("gtk_settings_get_default");
+  auto objectSet = FindGtkSymbol<void (*)(void*, const char*, ...)>("g_object_set");
+  auto objectUnref = FindGtkSymbol<void (*)(void*)>("g_object_unref");
+  auto providerNew = FindGtkSymbol<void* (*)()>("gtk_css_provider_new");
+  auto providerLoad = FindGtkSymbol<int (*)(void*, const char*, long, void**)>("gtk_css_provider_load_from_data");
+  auto addProvider = FindGtkSymbol<void (*)(void*, void*, unsigned)>("gtk_style_context_add_provider_for_screen");
   if (!screenDefault || !settingsDefault || !objectSet || !objectUnref || !providerNew || !providerLoad ||
       !addProvider)
     return;

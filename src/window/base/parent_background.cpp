@@ -1,21 +1,24 @@
 #include "window/base/parent_background.h"
 
 #include <algorithm>
-#include <memory>
 
 #include <wx/dcclient.h>
 
 #include "core/image_util.h"
 #include "window/base/toolkit_check.h"
 
+void DrawOnEraseDC(wxWindow* window, wxEraseEvent& event, const wxBitmap& bitmap, bool useMask) {
+  if (!bitmap.IsOk()) return;
+  if (wxDC* dc = event.GetDC()) {
+    dc->DrawBitmap(bitmap, 0, 0, useMask);
+    return;
+  }
+  wxClientDC own(window);
+  own.DrawBitmap(bitmap, 0, 0, useMask);
+}
+
 void DrawParentBackgroundPiece(wxWindow* child, wxEraseEvent& event, const wxBitmap* parentBackground,
                                const wxString& owner) {
-  std::unique_ptr<wxClientDC> own;
-  wxDC* dc = event.GetDC();
-  if (!dc) {
-    own.reset(new wxClientDC(child));
-    dc = own.get();
-  }
   int width = 0, height = 0;
   if (parentBackground && parentBackground->IsOk()) {
     width = parentBackground->GetWidth();
@@ -29,6 +32,6 @@ void DrawParentBackgroundPiece(wxWindow* child, wxEraseEvent& event, const wxBit
   rect.width = std::min(rect.width, width - rect.x);
   rect.height = std::min(rect.height, height - rect.y);
   if (rect.width <= 0 || rect.height <= 0) return;
-  wxBitmap piece = ImageUtil::CopySubBitmap(*parentBackground, rect.x, rect.y, rect.width, rect.height);
-  if (piece.IsOk()) dc->DrawBitmap(piece, 0, 0, false);
+  DrawOnEraseDC(child, event, ImageUtil::CopySubBitmap(*parentBackground, rect.x, rect.y, rect.width, rect.height),
+                false);
 }

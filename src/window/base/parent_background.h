@@ -7,6 +7,10 @@
 #include <wx/event.h>
 #include <wx/window.h>
 
+// Draws bitmap at (0,0) on the erase event's DC, or on a client DC of the
+// window when the event carries none.
+void DrawOnEraseDC(wxWindow* window, wxEraseEvent& event, const wxBitmap& bitmap, bool useMask);
+
 // Draws on the event's DC (a client DC of the child when it carries none).
 // A position outside the background is reported under owner ("class::method")
 // and draws nothing; a child that overhangs gets the part that exists.

@@ -8,10 +8,18 @@
 // owner is "class::method", as in "kyPieceWindow::Create"; the message reads
 // owner + "():" + condition + " failed".
 void ToolkitReport(const char* file, int line, const char* func, const char* condition, const wxString& owner);
+// The same report with a message of its own.
+void ToolkitReportMessage(const char* file, int line, const char* func, const char* condition,
+                          const wxString& message);
 
 #define TOOLKIT_CHECK(condition, owner)                                     \
   do {                                                                      \
     if (!(condition)) ToolkitReport(__FILE__, __LINE__, __func__, #condition, owner); \
+  } while (0)
+
+#define TOOLKIT_CHECK_MSG(condition, message)                                              \
+  do {                                                                                     \
+    if (!(condition)) ToolkitReportMessage(__FILE__, __LINE__, __func__, #condition, message); \
   } while (0)
 
 #endif

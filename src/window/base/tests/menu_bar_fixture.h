@@ -58,8 +58,7 @@ class MenuBarTest : public ::testing::Test {
     ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
     screen_.reset(ImageUtil::CreateThemeBitmap("image/screen1.png", wxBITMAP_TYPE_PNG));
     ASSERT_NE(nullptr, screen_);
-    // Right of and below a centred main window: injected input stays there.
-    frame_ = new wxFrame(nullptr, wxID_ANY, "menu bar", wxPoint(1025, 850), wxSize(250, 40), wxBORDER_NONE);
+    frame_ = new wxFrame(nullptr, wxID_ANY, "menu bar", at_, wxSize(250, 40), wxBORDER_NONE);
   }
   void TearDown() override {
     frame_->Destroy();
@@ -80,6 +79,10 @@ class MenuBarTest : public ::testing::Test {
     ASSERT_TRUE(guitest::RunUntil([&] { return frame_->IsShownOnScreen(); }));
     guitest::Pump(50);
   }
+  // Tests that inject input move the frame right of and below a centred main
+  // window, where no other test's window is.
+  static wxPoint InputCorner() { return wxPoint(1025, 850); }
+  wxPoint at_{300, 200};
   std::unique_ptr<wxBitmap> screen_;
   wxFrame* frame_ = nullptr;
 };

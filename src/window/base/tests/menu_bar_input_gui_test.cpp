@@ -16,6 +16,7 @@ using namespace menubartest;
 // Real menus, driven by the pointer and keyboard.
 class RealMenuTest : public MenuBarTest {
  protected:
+  RealMenuTest() { at_ = InputCorner(); }
   void TearDown() override {
     // Leave the pointer where no other test's window is.
     guitest::InputScript::MoveTo(wxPoint(1270, 1015));

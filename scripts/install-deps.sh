@@ -18,6 +18,8 @@ PACKAGES=(
   libharfbuzz-dev libfreetype-dev libjpeg-dev libpng-dev libtiff-dev libgif-dev
   # fonts the theme generator renders words with
   fonts-dejavu-core
+  # the "Arial" of the page-range hints (metric-compatible Liberation Sans)
+  fonts-liberation
   # tests
   libgtest-dev libgmock-dev xvfb xauth libxext-dev epubcheck default-jre-headless
   fp-utils libreoffice-writer-nogui python3 unzip zip poppler-utils

@@ -4,6 +4,17 @@
 #define CORE_WINDOW_IDS_H
 
 enum {
+  // The page-range panel's controls.
+  ID_RANGE_ALL = 10,
+  ID_RANGE_PAGES = 11,
+  ID_RANGE_CURRENT = 12,
+  ID_RANGE_TEXT = 13,
+  // The preview panel's controls.
+  ID_PREVIEW_FIRST = 14,
+  ID_PREVIEW_LAST = 15,
+  ID_PREVIEW_PREV = 16,
+  ID_PREVIEW_NEXT = 17,
+  ID_PREVIEW_PAGE = 18,
   ID_MAIN_FRAME = 2000,
   ID_TITLE_WINDOW = 2001,
   ID_MENU_BAR = 2002,

@@ -283,6 +283,14 @@ void SelectWindow::DeleteRow(int row) {
   HideGridWhenEmpty();
 }
 
+void SelectWindow::DeleteAllRows() {
+  if (!grid) return;
+  if (grid->GetNumberRows() > 0) grid->DeleteRows(0, grid->GetNumberRows());
+  paths.Clear();
+  NotifyRowsRemoved();
+  grid->Hide();
+}
+
 void SelectWindow::HideGridWhenEmpty() {
   if (grid && grid->GetNumberRows() == 0) grid->Hide();
 }

@@ -69,6 +69,8 @@ class SelectWindow : public TuPieceWindow {
   void AddRow(const wxArrayString& info);
   // Removes one row, selecting the row that takes its place.
   void DeleteRow(int row);
+  // Removes every row and hides the empty grid.
+  void DeleteAllRows();
   // Exchanges two rows with their paths and status, then selects row a.
   void SwapRows(int a, int b);
 

@@ -45,10 +45,7 @@ void SelectWindow::OnClearAll(wxCommandEvent&) {
     return;
   }
   if (AskConfirmation("Are you sure you want to clear all the items from the list?") != wxOK) return;
-  grid->DeleteRows(0, grid->GetNumberRows());
-  paths.Clear();
-  NotifyRowsRemoved();
-  grid->Hide();
+  DeleteAllRows();
 }
 
 int SelectWindow::DeleteSelectedRows() {

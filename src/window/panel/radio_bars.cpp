@@ -1,0 +1,254 @@
+#include "window/panel/radio_bars.h"
+
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/msgdlg.h>
+
+#include "core/domain_product.h"
+#include "core/image_util.h"
+#include "core/product_identity.h"
+#include "core/window_ids.h"
+#include "jobs/app_events.h"
+#include "window/base/tu_button.h"
+#include "window/base/vo_bitmap_button.h"
+#include "window/panel/select_window.h"
+
+namespace {
+
+wxBitmap RadioBarImage(const wxString& name) {
+  std::unique_ptr<wxBitmap> image(ImageUtil::CreateThemeBitmap("image/radiobar/" + name, wxBITMAP_TYPE_PNG));
+  return image && image->IsOk() ? *image : wxBitmap();
+}
+
+// A tab of the stem's two images, the size of its normal one.
+TuButton* MakeTab(wxWindow* bar, int kind, const char* stem, const wxPoint& at) {
+  const wxBitmap normal = RadioBarImage(wxString(stem) + "-normal.png");
+  const wxBitmap pressed = RadioBarImage(wxString(stem) + "-pressed.png");
+  const wxSize size = normal.IsOk() ? normal.GetSize() : wxSize(0, 0);
+  return new TuButton(bar, kind, normal, pressed, at, size, wxBORDER_NONE);
+}
+
+void CutTabBackground(TuButton* tab, const wxBitmap* background) {
+  if (!background || !background->IsOk()) return;
+  const wxRect r = tab->GetRect();
+  tab->SetBackgroundBitmap(ImageUtil::CopySubBitmap(*background, r.x, r.y, r.width, r.height));
+}
+
+VoBitmapButton* MakeArrow(wxWindow* bar, int id, const char* side, const wxBitmap* background, int rightEdge) {
+  auto load = [side](const char* state) {
+    return ImageUtil::CreateThemeBitmap(wxString::Format("image/radiobar/arrow-%s-%s.png", side, state),
+                                        wxBITMAP_TYPE_PNG);
+  };
+  wxBitmap* normal = load("normal");
+  wxBitmap* enter = load("enter");
+  wxBitmap* disabled = load("disable");
+  const wxSize size = normal && normal->IsOk() ? normal->GetSize() : wxSize(0, 0);
+  const wxPoint at(rightEdge < 0 ? 0 : rightEdge - size.x, 0);
+  auto* arrow = new VoBitmapButton(bar, id, at, size, wxBORDER_NONE);
+  arrow->SetNormalBitmap(normal);
+  arrow->SetCurrentBitmap(enter);
+  // The disabled image is lent: the bar keeps it as the arrow's child data.
+  arrow->SetDisabledBitmap(disabled);
+  arrow->Bind(wxEVT_DESTROY, [disabled](wxWindowDestroyEvent& event) {
+    event.Skip();
+    delete disabled;
+  });
+  if (background && background->IsOk())
+    arrow->SetBackgroundBitmap(ImageUtil::CopySubBitmap(*background, at.x, at.y, size.x, size.y));
+  return arrow;
+}
+
+// The kind change reaches the frame before the tab shows as checked.
+void SendKindChange(int kind) {
+  wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  if (!top) return;
+  wxCommandEvent change(EVT_CONVERSION_TYPE_CHANGED, kind);
+  change.SetEventObject(top);
+  top->GetEventHandler()->ProcessEvent(change);
+}
+
+void PaintBackground(wxWindow* bar, const wxBitmap* background) {
+  wxPaintDC dc(bar);
+  if (background && background->IsOk()) dc.DrawBitmap(*background, 0, 0, true);
+}
+
+}  // namespace
+
+bool ConfirmClearList() {
+  auto* list = dynamic_cast<SelectWindow*>(wxWindow::FindWindowById(ID_FILE_LIST));
+  wxMessageDialog dialog(nullptr,
+                         "To change the conversion type, you need to clear all files in the list first. "
+                         "Are you sure you want to change it? ",
+                         GetMessageCaption(), wxOK | wxCANCEL | wxICON_INFORMATION);
+  if (!list || list->GetRowCount() == 0) return true;
+  if (dialog.ShowModal() != wxID_OK) return false;
+  list->DeleteAllRows();
+  return true;
+}
+
+// ---- EpubRadioBar ----
+
+wxBEGIN_EVENT_TABLE(EpubRadioBar, wxPanel)
+  EVT_PAINT(EpubRadioBar::OnPaint)
+  EVT_TU_BUTTON_CHANGING(KIND_PDF_TO_EPUB, EpubRadioBar::OnTab)
+  EVT_TU_BUTTON_CHANGING(KIND_WORD_TO_EPUB, EpubRadioBar::OnTab)
+  EVT_TU_BUTTON_CHANGING(KIND_MOBI_TO_EPUB, EpubRadioBar::OnTab)
+  EVT_TU_BUTTON_CHANGING(KIND_HTML_TO_EPUB, EpubRadioBar::OnTab)
+  EVT_TU_BUTTON_CHANGING(KIND_TXT_TO_EPUB, EpubRadioBar::OnTab)
+wxEND_EVENT_TABLE()
+
+EpubRadioBar::EpubRadioBar(wxBitmap* bitmap) : background(bitmap) {}
+
+EpubRadioBar::~EpubRadioBar() {
+  delete background;
+  delete group;
+}
+
+bool EpubRadioBar::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, long style) {
+  const wxSize size = background && background->IsOk() ? background->GetSize() : wxSize(0, 0);
+  if (!wxPanel::Create(parent, id, pos, size, style, "panel")) return false;
+  group = new TuButtonGroup;
+  struct Place {
+    int kind;
+    const char* stem;
+    TuButton** tab;
+  };
+  const Place places[] = {
+      {KIND_HTML_TO_EPUB, "html-to-epub", &htmlTab}, {KIND_PDF_TO_EPUB, "pdf-to-epub", &pdfTab},
+      {KIND_MOBI_TO_EPUB, "mobi-to-epub", &mobiTab}, {KIND_TXT_TO_EPUB, "text-to-epub", &textTab},
+      {KIND_WORD_TO_EPUB, "word-to-epub", &wordTab},
+  };
+  int x = 0;
+  for (const Place& place : places) {
+    TuButton* tab = MakeTab(this, place.kind, place.stem, wxPoint(x, 0));
+    CutTabBackground(tab, background);
+    if (place.tab == &htmlTab) tab->SetChecked(true);
+    *place.tab = tab;
+    x += tab->GetSize().x;
+  }
+  group->Add(pdfTab).Add(mobiTab).Add(htmlTab).Add(wordTab).Add(textTab);
+  group->FindChecked();
+  return true;
+}
+
+void EpubRadioBar::EnableTabs() {
+  for (TuButton* tab : {mobiTab, htmlTab, wordTab, textTab, pdfTab})
+    if (tab) tab->Enable(true);
+}
+
+void EpubRadioBar::DisableTabs() {
+  for (TuButton* tab : {mobiTab, htmlTab, wordTab, textTab, pdfTab})
+    if (tab) tab->Enable(false);
+}
+
+void EpubRadioBar::ShowWordTab(bool show) {
+  if (wordTab) wordTab->Show(show);
+}
+
+void EpubRadioBar::OnPaint(wxPaintEvent&) { PaintBackground(this, background); }
+
+void EpubRadioBar::OnTab(wxCommandEvent& event) {
+  if (!ConfirmClearList()) {
+    event.SetInt(0);
+    return;
+  }
+  SendKindChange(event.GetId());
+}
+
+// ---- PdfRadioBar ----
+
+wxBEGIN_EVENT_TABLE(PdfRadioBar, wxPanel)
+  EVT_PAINT(PdfRadioBar::OnPaint)
+  EVT_TU_BUTTON_CHANGING(KIND_PDF_TO_EPUB, PdfRadioBar::OnTab)
+  EVT_TU_BUTTON_CHANGING(KIND_PDF_TO_HTML, PdfRadioBar::OnTab)
+  EVT_TU_BUTTON_CHANGING(KIND_PDF_TO_IMAGE, PdfRadioBar::OnTab)
+  EVT_TU_BUTTON_CHANGING(KIND_PDF_TO_TEXT, PdfRadioBar::OnTab)
+  EVT_TU_BUTTON_CHANGING(KIND_PDF_TO_WORD, PdfRadioBar::OnTab)
+  EVT_BUTTON(ID_RADIOBAR_LEFT, PdfRadioBar::OnScrollLeft)
+  EVT_BUTTON(ID_RADIOBAR_RIGHT, PdfRadioBar::OnScrollRight)
+wxEND_EVENT_TABLE()
+
+PdfRadioBar::PdfRadioBar(wxBitmap* bitmap) : background(bitmap) {}
+
+PdfRadioBar::~PdfRadioBar() {
+  delete background;
+  delete group;
+}
+
+bool PdfRadioBar::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, long style) {
+  const wxSize size = background && background->IsOk() ? background->GetSize() : wxSize(0, 0);
+  if (!wxPanel::Create(parent, id, pos, size, style, "panel")) return false;
+  leftArrow = MakeArrow(this, ID_RADIOBAR_LEFT, "left", background, -1);
+  leftArrow->Disable();
+  group = new TuButtonGroup;
+  stripLeft = 31;
+  htmlTab = MakeTab(this, KIND_PDF_TO_HTML, "pdf-to-html", wxDefaultPosition);
+  htmlTab->SetChecked(true);
+  epubTab = MakeTab(this, KIND_PDF_TO_EPUB, "pdf-to-epub", wxDefaultPosition);
+  step = epubTab->GetSize().x;
+  imageTab = MakeTab(this, KIND_PDF_TO_IMAGE, "pdf-to-image", wxDefaultPosition);
+  textTab = MakeTab(this, KIND_PDF_TO_TEXT, "pdf-to-text", wxDefaultPosition);
+  wordTab = MakeTab(this, KIND_PDF_TO_WORD, "pdf-to-word", wxDefaultPosition);
+  // The strip's order, left to right.
+  group->Add(htmlTab).Add(epubTab).Add(imageTab).Add(wordTab).Add(textTab);
+  group->FindChecked();
+  rightArrow = MakeArrow(this, ID_RADIOBAR_RIGHT, "right", background, size.x);
+  first = 0;
+  visible = 4;
+  LayoutTabs();
+  return true;
+}
+
+void PdfRadioBar::EnableTabs() {
+  for (TuButton* tab : {epubTab, htmlTab, imageTab, textTab, wordTab})
+    if (tab) tab->Enable(true);
+}
+
+void PdfRadioBar::DisableTabs() {
+  for (TuButton* tab : {epubTab, htmlTab, imageTab, textTab, wordTab})
+    if (tab) tab->Enable(false);
+}
+
+void PdfRadioBar::HideTabs() {
+  if (!group) return;
+  for (int i = 0; i < group->GetCount(); ++i) group->GetButton(i)->Hide();
+}
+
+void PdfRadioBar::LayoutTabs() {
+  HideTabs();
+  if (!group) return;
+  for (int i = 0; i < visible; ++i) {
+    TuButton* tab = group->GetButton(first + i);
+    if (!tab) break;
+    tab->Move(stripLeft + i * step, 0);
+    CutTabBackground(tab, background);
+    tab->Show();
+    tab->Refresh();
+  }
+}
+
+void PdfRadioBar::OnPaint(wxPaintEvent&) { PaintBackground(this, background); }
+
+void PdfRadioBar::OnTab(wxCommandEvent& event) { SendKindChange(event.GetId()); }
+
+void PdfRadioBar::OnScrollRight(wxCommandEvent&) {
+  if (!group || first + visible >= group->GetCount()) return;
+  ++first;
+  LayoutTabs();
+  if (first + visible >= group->GetCount()) {
+    leftArrow->Enable(true);
+    rightArrow->Disable();
+  }
+}
+
+void PdfRadioBar::OnScrollLeft(wxCommandEvent&) {
+  if (first == 0) return;
+  --first;
+  LayoutTabs();
+  if (first == 0) {
+    leftArrow->Disable();
+    rightArrow->Enable(true);
+  }
+}

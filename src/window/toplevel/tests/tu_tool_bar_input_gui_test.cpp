@@ -121,7 +121,13 @@ TEST_F(ToolBarTest, DisabledButtonsSendNothing) {
   EXPECT_TRUE(commands_.empty());
   bar_->EnableButtons();
   EXPECT_TRUE(Button(ID_TOOL_DELETE)->IsEnabled());
-  input.MouseClick();  // still over Clear All
+  // Away and back, so the enabled button sees the pointer enter before the click.
+  const wxRect clear = Button(ID_TOOL_CLEAR_ALL)->GetScreenRect();
+  input.MouseMove(clear.GetLeft() + clear.width / 2, clear.GetBottom() + 40);
+  EXPECT_TRUE(guitest::RunUntil([&] { return Button(ID_TOOL_CLEAR_ALL)->GetState() == VoBitmapButton::STATE_NORMAL; }));
+  input.MouseMove(clear.GetLeft() + clear.width / 2, clear.GetTop() + clear.height / 2);
+  EXPECT_TRUE(guitest::RunUntil([&] { return Button(ID_TOOL_CLEAR_ALL)->GetState() == VoBitmapButton::STATE_CURRENT; }));
+  input.MouseClick();
   EXPECT_TRUE(guitest::RunUntil([&] { return commands_ == std::vector<int>{ID_CLEAR_ALL}; }));
 }
 

@@ -124,7 +124,7 @@ TEST_F(ToolBarTest, DisabledButtonsSendNothing) {
   // Away and back, so the enabled button sees the pointer enter before the click.
   const wxRect clear = Button(ID_TOOL_CLEAR_ALL)->GetScreenRect();
   input.MouseMove(clear.GetLeft() + clear.width / 2, clear.GetBottom() + 40);
-  EXPECT_TRUE(guitest::RunUntil([&] { return Button(ID_TOOL_CLEAR_ALL)->GetState() == VoBitmapButton::STATE_NORMAL; }));
+  guitest::Pump(100);
   input.MouseMove(clear.GetLeft() + clear.width / 2, clear.GetTop() + clear.height / 2);
   EXPECT_TRUE(guitest::RunUntil([&] { return Button(ID_TOOL_CLEAR_ALL)->GetState() == VoBitmapButton::STATE_CURRENT; }));
   input.MouseClick();

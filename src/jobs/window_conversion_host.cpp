@@ -11,6 +11,7 @@
 #include "jobs/app_events.h"
 #include "jobs/run_on_gui_thread.h"
 #include "window/base/ru_grid.h"
+#include "window/panel/output_window.h"
 #include "window/panel/select_window.h"
 
 namespace {
@@ -35,6 +36,7 @@ struct DefaultHost {
 } theDefaultHost;
 
 SelectWindow* FindFileList() { return dynamic_cast<SelectWindow*>(wxWindow::FindWindowById(ID_FILE_LIST)); }
+OutputWindow* FindOutputPanel() { return dynamic_cast<OutputWindow*>(wxWindow::FindWindowById(ID_OUTPUT_WINDOW)); }
 
 }  // namespace
 
@@ -75,11 +77,29 @@ wxString WindowConversionHost::GetMergedName() {
   });
 }
 
-// The output panel's choice arrives with the panel; until then every row's
-// output goes beside its source file, the panel's start state.
-bool WindowConversionHost::IsCustomDir() { return false; }
-wxString WindowConversionHost::GetCustomDir() { return wxString(); }
-wxString WindowConversionHost::GetOutputDir(int row) { return AppUtil::CutBeforeLastSlash(GetRowPath(row)); }
+// Without an output panel every row's output goes beside its source file,
+// the panel's start state.
+bool WindowConversionHost::IsCustomDir() {
+  return RunOnGuiThread([] {
+    OutputWindow* output = FindOutputPanel();
+    return output && output->IsCustomDir();
+  });
+}
+
+wxString WindowConversionHost::GetCustomDir() {
+  return RunOnGuiThread([] {
+    OutputWindow* output = FindOutputPanel();
+    return output ? output->GetCustomDir() : wxString();
+  });
+}
+
+wxString WindowConversionHost::GetOutputDir(int row) {
+  return RunOnGuiThread([row] {
+    if (OutputWindow* output = FindOutputPanel()) return output->GetOutputDir(row);
+    SelectWindow* list = FindFileList();
+    return AppUtil::CutBeforeLastSlash(list ? list->GetRowPath(row) : wxString());
+  });
+}
 
 int WindowConversionHost::ShowMessage(const HostMessage& message) {
   return RunOnGuiThread([&message] {

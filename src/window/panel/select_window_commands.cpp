@@ -1,3 +1,4 @@
+#include <memory>
 // The file list's commands and the start of a run (SelectWindow).
 #include <wx/dirdlg.h>
 #include <wx/menu.h>
@@ -12,6 +13,7 @@
 #include "jobs/conversion_thread.h"
 #include "jobs/process_values.h"
 #include "jobs/task_thread.h"
+#include "window/base/menu_seam.h"
 #include "window/base/ru_grid.h"
 #include "window/panel/select_window.h"
 #include "window/panel/start_window.h"
@@ -138,9 +140,8 @@ wxMenu* SelectWindow::MakeContextMenu() {
 
 void SelectWindow::OnContextMenu(wxMouseEvent& event) {
   if (busy || !grid) return;
-  wxMenu* menu = MakeContextMenu();
-  PopupMenu(menu, ScreenToClient(grid->GetGridWindow()->ClientToScreen(event.GetPosition())));
-  delete menu;
+  std::unique_ptr<wxMenu> menu(MakeContextMenu());
+  ShowPopupMenu(*this, *menu, ScreenToClient(grid->GetGridWindow()->ClientToScreen(event.GetPosition())));
 }
 
 void SelectWindow::OnKeyDown(wxKeyEvent& event) {

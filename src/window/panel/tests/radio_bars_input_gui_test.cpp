@@ -27,6 +27,8 @@ class RadioBarTest : public paneltest::PanelTest {
       changes_.push_back(event.GetId());
       checkedWhenSent_.push_back(tab && tab->IsChecked());
     });
+    // Clear of the top-left corner, where other tests' windows may lie above ours.
+    frame_->Move(500, 420);
     frame_->Show();
   }
   PdfRadioBar* MakePdfBar() {

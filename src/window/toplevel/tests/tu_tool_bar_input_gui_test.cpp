@@ -33,7 +33,8 @@ class ToolBarTest : public ::testing::Test {
     savedConfig_ = theDomainConfig;
     theDomainConfig = config_;
     config_->SetLastConvertDir("/start/here");
-    frame_ = new wxFrame(nullptr, wxID_ANY, "toolbar", wxPoint(0, 0), wxSize(600, 200));
+    // Clear of the top-left corner, where other tests' windows may lie above ours.
+    frame_ = new wxFrame(nullptr, wxID_ANY, "toolbar", wxPoint(660, 800), wxSize(600, 200));
     list_ = new wxWindow(frame_, ID_FILE_LIST, wxPoint(0, 80), wxSize(600, 100));
     list_->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { commands_.push_back(e.GetId()); });
     list_->Bind(EVT_ADD_FILES, [this](wxCommandEvent& e) { added_.push_back(e.GetString()); });

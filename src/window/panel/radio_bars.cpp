@@ -1,5 +1,6 @@
 #include "window/panel/radio_bars.h"
 
+#include <initializer_list>
 #include <memory>
 
 #include <wx/app.h>
@@ -69,6 +70,11 @@ void SendKindChange(int kind) {
   top->GetEventHandler()->ProcessEvent(change);
 }
 
+void EnableEach(std::initializer_list<TuButton*> tabs, bool enable) {
+  for (TuButton* tab : tabs)
+    if (tab) tab->Enable(enable);
+}
+
 void PaintBackground(wxWindow* bar, const wxBitmap* background) {
   wxPaintDC dc(bar);
   if (background && background->IsOk()) dc.DrawBitmap(*background, 0, 0, true);
@@ -133,15 +139,9 @@ bool EpubRadioBar::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, l
   return true;
 }
 
-void EpubRadioBar::EnableTabs() {
-  for (TuButton* tab : {mobiTab, htmlTab, wordTab, textTab, pdfTab})
-    if (tab) tab->Enable(true);
-}
+void EpubRadioBar::EnableTabs() { EnableEach({mobiTab, htmlTab, wordTab, textTab, pdfTab}, true); }
 
-void EpubRadioBar::DisableTabs() {
-  for (TuButton* tab : {mobiTab, htmlTab, wordTab, textTab, pdfTab})
-    if (tab) tab->Enable(false);
-}
+void EpubRadioBar::DisableTabs() { EnableEach({mobiTab, htmlTab, wordTab, textTab, pdfTab}, false); }
 
 void EpubRadioBar::ShowWordTab(bool show) {
   if (wordTab) wordTab->Show(show);
@@ -201,15 +201,9 @@ bool PdfRadioBar::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, lo
   return true;
 }
 
-void PdfRadioBar::EnableTabs() {
-  for (TuButton* tab : {epubTab, htmlTab, imageTab, textTab, wordTab})
-    if (tab) tab->Enable(true);
-}
+void PdfRadioBar::EnableTabs() { EnableEach({epubTab, htmlTab, imageTab, textTab, wordTab}, true); }
 
-void PdfRadioBar::DisableTabs() {
-  for (TuButton* tab : {epubTab, htmlTab, imageTab, textTab, wordTab})
-    if (tab) tab->Enable(false);
-}
+void PdfRadioBar::DisableTabs() { EnableEach({epubTab, htmlTab, imageTab, textTab, wordTab}, false); }
 
 void PdfRadioBar::HideTabs() {
   if (!group) return;

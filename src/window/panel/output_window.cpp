@@ -4,7 +4,6 @@
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
-#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "app/main_app.h"
@@ -17,6 +16,7 @@
 #include "core/window_ids.h"
 #include "jobs/add_files.h"
 #include "jobs/process_values.h"
+#include "window/base/my_static_text.h"
 #include "window/base/vo_bitmap_button.h"
 #include "window/base/vo_radio_button.h"
 #include "window/panel/select_window.h"
@@ -63,13 +63,19 @@ VoBitmapButton* OutputWindow::MakeImageButton(wxWindowID id, const wxString& ste
 bool OutputWindow::Create(wxBitmap* bitmap, wxWindow* parent, wxWindowID id, const wxPoint& pos,
                           const wxSize& size) {
   if (!TuPieceWindow::Create(parent, bitmap, id, pos, size, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel")) return false;
-  // GTK's check box and label have no window of their own: they paint over
-  // the panel's painted skin without a background bitmap of the panel.
-  wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-  bold.MakeBold();
-  auto* label = new wxStaticText(this, ID_OUTPUT_DIR, "Output Folder", wxPoint(40, 10), wxSize(100, 20),
-                                 wxBORDER_NONE);
-  label->SetFont(bold);
+  // The caption draws its piece of the panel's skin under the text.
+  const wxRect labelRect(40, 10, 100, 20);
+  auto* label = new MyStaticText;
+  label->Create(this, ID_OUTPUT_DIR, "Output Folder", wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold(),
+                nullptr, labelRect.GetPosition(), labelRect.GetSize(), wxBORDER_NONE);
+  if (background && background->IsOk()) {
+    labelBackground.reset(ImageUtil::CreateSubBitmap(*background, labelRect.x, labelRect.y, labelRect.width,
+                                                     labelRect.height));
+    label->SetBackgroundBitmap(labelBackground.get());
+  }
+
+  // GTK's check box has no window of its own: it paints over the panel's
+  // painted skin without a background bitmap of the panel.
 
   radioGroup = std::make_unique<VoRadioButtonGroup>();
   const wxBitmap unchecked = ImageUtil::LoadThemeBitmap("image/base/radio-uncheck.png", wxBITMAP_TYPE_PNG);

@@ -6,6 +6,8 @@
 
 #include "mouse_script.h"
 #include "panel_test_frame.h"
+#include "test_bitmaps.h"
+#include "window/base/my_static_text.h"
 #include "window/base/ru_grid.h"
 #include "window/base/vo_bitmap_button.h"
 #include "window/base/vo_radio_button.h"
@@ -61,6 +63,24 @@ TEST_F(OutputPanelTest, StartsInTheSourceFolderMode) {
   output_->ShowMergeOption();
   guitest::Pump(20);
   EXPECT_TRUE(guitest::SaveScreenshot(output_, guitest::PictureDir() + "/output_panel_source_mode.png"));
+}
+
+TEST_F(OutputPanelTest, TheCaptionIsASkinnedTextOverItsPieceOfThePanel) {
+  MyStaticText* caption = nullptr;
+  for (wxWindow* child : output_->GetChildren())
+    if (auto* text = dynamic_cast<MyStaticText*>(child))
+      if (text->GetText() == "Output Folder") caption = text;
+  ASSERT_TRUE(caption);
+  EXPECT_EQ(ID_OUTPUT_DIR, caption->GetId());
+  EXPECT_EQ(wxRect(40, 10, 100, 20), caption->GetRect());
+  EXPECT_EQ(nullptr, caption->GetWindowToMove());
+  ASSERT_TRUE(caption->GetBackgroundBitmap());
+  // Its background is the panel's skin where it stands.
+  const wxImage piece = caption->GetBackgroundBitmap()->ConvertToImage();
+  const wxImage skin = output_->GetBackground()->ConvertToImage();
+  ASSERT_EQ(wxSize(100, 20), piece.GetSize());
+  for (wxPoint p : {wxPoint(0, 0), wxPoint(99, 19), wxPoint(50, 3)})
+    EXPECT_EQ(guitest::PixelAt(skin, 40 + p.x, 10 + p.y), guitest::PixelAt(piece, p.x, p.y)) << p.x << "," << p.y;
 }
 
 TEST_F(OutputPanelTest, TheFolderOfARowInBothModes) {

@@ -1,5 +1,7 @@
 #include "window/panel/dnd_file.h"
 
+#include <utility>
+
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -19,40 +21,42 @@ void ShowDropNotice(const wxString& text) {
 
 }  // namespace
 
+std::vector<DnDFile::Dropped> DnDFile::ScanDropped(const wxArrayString& filenames) {
+  const wxArrayString wildcards = DomainProduct::GetWildcards();
+  std::vector<Dropped> dropped;
+  dropped.reserve(filenames.size());
+  for (const wxString& name : filenames) {
+    Dropped item;
+    item.name = name;
+    item.folder = wxFileName::DirExists(name);
+    if (item.folder)
+      for (const wxString& wildcard : wildcards) FileUtil::FindFiles(name, item.found, wildcard);
+    dropped.push_back(std::move(item));
+  }
+  return dropped;
+}
+
 bool DnDFile::OnDropFiles(wxCoord, wxCoord, const wxArrayString& filenames) {
   // Modal boxes inside the toolkit's drag-and-drop callback would run under
-  // its grab: the count is made here, the adding later.
-  const wxArrayString wildcards = DomainProduct::GetWildcards();
-  int handled = 0;
-  for (const wxString& name : filenames) {
-    if (!wxFileName::DirExists(name)) {
-      ++handled;
-      continue;
-    }
-    for (const wxString& wildcard : wildcards) {
-      wxArrayString found;
-      FileUtil::FindFiles(name, found, wildcard);
-      handled += static_cast<int>(found.size());
-    }
-  }
-  if (wxTheApp) {
-    wxArrayString names = filenames;
-    wxTheApp->CallAfter([names] { AddDropped(names); });
-  }
+  // its grab: the scan is made here, the adding and the notices later.
+  std::vector<Dropped> dropped = ScanDropped(filenames);
+  size_t handled = 0;
+  for (const Dropped& item : dropped) handled += item.folder ? item.found.size() : 1;
+  if (wxTheApp) wxTheApp->CallAfter([dropped = std::move(dropped)] { AddDropped(dropped); });
   return handled > 0;
 }
 
-void DnDFile::AddDropped(const wxArrayString& filenames) {
+void DnDFile::AddDropped(const std::vector<Dropped>& dropped) {
   auto* list = dynamic_cast<SelectWindow*>(wxWindow::FindWindowById(ID_FILE_LIST));
   if (!list) return;
   wxString joined;
   int handled = 0;
-  for (const wxString& dropped : filenames) {
-    if (wxFileName::DirExists(dropped)) {
-      handled += CollectFolderFiles(DomainProduct::GetWildcards(), dropped, joined);
+  for (const Dropped& item : dropped) {
+    if (item.folder) {
+      handled += JoinPaths(item.found, joined);
       continue;
     }
-    const wxString name = ListFormPath(dropped);
+    const wxString name = ListFormPath(item.name);
     const wxString ext = name.AfterLast('.').Lower();
     // A "|" would split the name in the path list.
     if (DomainProduct::IsSupported(ext) && !name.Contains("|"))

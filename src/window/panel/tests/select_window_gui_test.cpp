@@ -64,7 +64,7 @@ class ListTest : public paneltest::PanelTest, public ::testing::WithParamInterfa
       list->AddChoice("HTML");
       list->SetFileProbe([](const wxString& path) { return paneltest::ProbeRow(path, true, "10"); });
       const char* labels[] = {"File Name", "Size", "Total Pages", "Output Type", "Selected Page", "Status"};
-      const int widths[] = {100, 48, 70, 74, 86, 82};
+      const int widths[] = {101, 60, 70, 80, 80, 90};  // the PDF edition's columns
       for (int i = 0; i < 6; ++i) list->AddColumn(labels[i], widths[i]);
     } else {
       list = new SelectWindowEPUB(paneltest::Piece(r), frame_, ID_FILE_LIST, r.GetPosition(), r.GetSize(), style);
@@ -293,6 +293,21 @@ TEST_P(ListTest, DropOfFilesAndFoldersAddsWhatTheyHold) {
   EXPECT_TRUE(guitest::RunUntil([this] { return list_->GetRowCount() == 2; }));
   EXPECT_EQ((std::vector<wxString>{loose, inner}), Paths());
   EXPECT_EQ(std::vector<std::string>{Text("Fail to open file  \n " + odd)}, DialogTexts());
+}
+
+TEST_P(ListTest, DroppedFolderIsScannedOnceAtTheDrop) {
+  std::filesystem::create_directories(folder_ / "full");
+  wxString first = Make(std::string("full/first") + Ext());
+  DnDFile drop;
+  wxArrayString names;
+  names.Add(Dir() + "/full");
+  EXPECT_TRUE(drop.OnDropFiles(0, 0, names));
+  // What the folder holds after the drop is not part of it.
+  Make(std::string("full/later") + Ext());
+  EXPECT_TRUE(guitest::RunUntil([this] { return list_->GetRowCount() > 0; }));
+  guitest::Pump(50);
+  EXPECT_EQ(std::vector<wxString>{first}, Paths());
+  EXPECT_TRUE(DialogTexts().empty());
 }
 
 TEST_P(ListTest, ScannedFilesOfAnotherKindStayOut) {

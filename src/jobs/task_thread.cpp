@@ -7,16 +7,20 @@ namespace {
 
 std::mutex theEndingLock;
 std::condition_variable theEndingChanged;
+// Started and not yet gone; of those, the ones whose entry has returned.
+int theLiveThreads = 0;
 int theEndingThreads = 0;
 
 // Destroyed with the thread's own storage, after the toolkit's code on the
 // thread has unwound.
 struct EndingWatch {
-  bool armed = false;
+  bool live = false;
+  bool ending = false;
   ~EndingWatch() {
-    if (!armed) return;
+    if (!live && !ending) return;
     std::lock_guard<std::mutex> hold(theEndingLock);
-    --theEndingThreads;
+    if (live) --theLiveThreads;
+    if (ending) --theEndingThreads;
     theEndingChanged.notify_all();
   }
 };
@@ -36,12 +40,14 @@ TaskThread::~TaskThread() {
 }
 
 wxThread::ExitCode TaskThread::Entry() {
+  // Uncounted when the thread is gone.
+  theEndingWatch.live = counted;
   if (entry) entry(userData);
   {
     std::lock_guard<std::mutex> hold(theEndingLock);
     ++theEndingThreads;
   }
-  theEndingWatch.armed = true;
+  theEndingWatch.ending = true;
   return 0;
 }
 
@@ -50,7 +56,23 @@ void StartTaskThread(TaskThread* thread) {
     delete thread;
     return;
   }
-  if (thread->Run() != wxTHREAD_NO_ERROR) thread->Delete();
+  {
+    std::lock_guard<std::mutex> hold(theEndingLock);
+    ++theLiveThreads;
+  }
+  thread->counted = true;
+  if (thread->Run() == wxTHREAD_NO_ERROR) return;
+  {
+    std::lock_guard<std::mutex> hold(theEndingLock);
+    --theLiveThreads;
+  }
+  thread->counted = false;
+  thread->Delete();
+}
+
+bool AnyTaskThreadLive() {
+  std::lock_guard<std::mutex> hold(theEndingLock);
+  return theLiveThreads > 0;
 }
 
 void WaitForEndingTaskThreads() {

@@ -28,6 +28,9 @@ class TaskThread : public wxThread {
   TaskEntry entry;
   TaskCallback init;
   TaskCallback exit;
+  bool counted = false;  // among the live threads from StartTaskThread on
+
+  friend void StartTaskThread(TaskThread* thread);
 };
 
 // Creates and runs the thread. A thread that cannot be created is deleted
@@ -40,5 +43,10 @@ void StartTaskThread(TaskThread* thread);
 // whose entry has returned is really gone (threads still at work are not
 // waited for). Called at exit, before the toolkit is cleaned up.
 void WaitForEndingTaskThreads();
+
+// Whether a thread started by StartTaskThread has not yet gone, at work or
+// ending. A caller that waits for it keeps dispatching events: a worker may
+// be waiting for the GUI thread.
+bool AnyTaskThreadLive();
 
 #endif

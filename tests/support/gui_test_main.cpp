@@ -42,11 +42,18 @@ void OnAssert(const wxString& file, int line, const wxString& func, const wxStri
 }
 
 bool theAnswersLeft = false;
+bool theThreadsLeft = false;
 
 // Every test starts with empty records and must use all its scripted answers.
+// The threads it started end with it: one still running would report into
+// the next test, or still be there when the toolkit is cleaned up.
 class DialogScriptCheck : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override { guitest::BeginTest(); }
-  void OnTestEnd(const ::testing::TestInfo&) override {
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    if (!guitest::RunUntil([] { return !AnyTaskThreadLive(); }, 30000)) {
+      std::fprintf(stderr, "a thread started by %s.%s is still running\n", info.test_suite_name(), info.name());
+      theThreadsLeft = true;
+    }
     if (!guitest::EndTest()) theAnswersLeft = true;
   }
 };
@@ -79,7 +86,7 @@ int main(int argc, char** argv) {
     wxEventLoopGuarantor loop;
     result = RUN_ALL_TESTS();
   }
-  if (theAnswersLeft) result = 1;
+  if (theAnswersLeft || theThreadsLeft) result = 1;
   // Worker threads that have ended may still be leaving the toolkit.
   WaitForEndingTaskThreads();
   wxTheApp->OnExit();

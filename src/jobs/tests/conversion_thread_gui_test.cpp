@@ -267,6 +267,37 @@ TEST(TaskThreadCallbacks, InitOnTheCallerEntryAndExitOnTheWorker) {
   WaitForEndingTaskThreads();
 }
 
+TEST(TaskThreadCallbacks, AThreadIsLiveFromItsStartUntilItIsGone) {
+  struct Gate {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<bool> entered{false};
+  } gate;
+  EXPECT_FALSE(AnyTaskThreadLive());
+  StartTaskThread(new TaskThread(
+      &gate,
+      [](void* data) {
+        auto* g = static_cast<Gate*>(data);
+        g->entered = true;
+        std::unique_lock<std::mutex> hold(g->lock);
+        g->opened.wait(hold, [g] { return g->open; });
+        return 0;
+      },
+      nullptr, nullptr));
+  EXPECT_TRUE(AnyTaskThreadLive());  // before its entry has even begun
+  ASSERT_TRUE(guitest::RunUntil([&] { return gate.entered.load(); }));
+  // At work: the exit wait does not wait for it, but it is live.
+  WaitForEndingTaskThreads();
+  EXPECT_TRUE(AnyTaskThreadLive());
+  {
+    std::lock_guard<std::mutex> hold(gate.lock);
+    gate.open = true;
+  }
+  gate.opened.notify_all();
+  EXPECT_TRUE(guitest::RunUntil([] { return !AnyTaskThreadLive(); }));
+}
+
 TEST(RunOnGuiThread, ReturnsTheResultOfTheCallMadeOnTheGuiThread) {
   std::atomic<bool> done{false};
   int number = 0;

@@ -10,6 +10,7 @@
 #include "core/app_util.h"
 #include "core/domain_config.h"
 #include "core/domain_option.h"
+#include "core/image_util.h"
 #include "core/product_identity.h"
 #include "jobs/task_thread.h"
 #include "platform.h"
@@ -31,6 +32,25 @@ MainFrame* CreateEditionFrame(const wxString& className, wxString* error) {
   return static_cast<MainFrame*>(info->CreateObject());
 }
 
+MainFrame* OpenMainWindow(const wxString& className, const wxString& title, wxString* error) {
+  MainFrame* frame = CreateEditionFrame(className, error);
+  if (!frame) return nullptr;
+  if (!frame->Create(ID_MAIN_FRAME, title)) {
+    if (error)
+      *error = "The main window could not be made: the theme archive " + ImageUtil::GetThemeArchive() +
+               " or its screen image \"image/screen1.png\" cannot be read.";
+    // A frame whose window exists goes the toolkit's way.
+    if (frame->GetHandle())
+      frame->Destroy();
+    else
+      delete frame;
+    return nullptr;
+  }
+  if (wxTheApp) wxTheApp->SetTopWindow(frame);
+  frame->Show(true);
+  return frame;
+}
+
 bool MainApp::OnInit() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
@@ -47,19 +67,16 @@ bool MainApp::OnInit() {
 
   wxString title = GetWindowTitle();
   wxString error;
-  MainFrame* frame = CreateEditionFrame(kEditionClassName, &error);
-  if (!frame) {
+  if (!OpenMainWindow(kEditionClassName, title, &error)) {
     std::fprintf(stderr, "converter: %s\n", static_cast<const char*>(error.utf8_str()));
     wxMessageBox(error, GetMessageCaption(), wxOK | wxICON_ERROR);
     delete theDomainConfig;
     theDomainConfig = nullptr;
     delete theDomainOption;
     theDomainOption = nullptr;
+    // The toolkit then ends the program with a non-zero exit code.
     return false;
   }
-  frame->Create(ID_MAIN_FRAME, title);
-  SetTopWindow(frame);
-  frame->Show(true);
   return true;
 }
 

@@ -24,5 +24,9 @@ wxDECLARE_APP(MainApp);
 // Creates the edition frame by its run-time class name. Null, with the reason
 // in *error, when the class is not registered or does not derive from MainFrame.
 MainFrame* CreateEditionFrame(const wxString& className, wxString* error);
+// Start-up's main window: the edition frame created by name, laid out with
+// ID_MAIN_FRAME and the title, made the top window and shown. Null, with the
+// reason in *error and nothing left behind, when it cannot be made.
+MainFrame* OpenMainWindow(const wxString& className, const wxString& title, wxString* error);
 
 #endif

@@ -15,6 +15,7 @@
 #include "core/product_identity.h"
 #include "core/window_ids.h"
 #include "jobs/app_events.h"
+#include "jobs/process_values.h"
 #include "jobs/run_on_gui_thread.h"
 #include "jobs/task_thread.h"
 
@@ -106,5 +107,7 @@ int AddFolderTask(void* userData) {
 }
 
 void StartFolderScan(const wxString& folder) {
+  // The program is closing.
+  if (theAbortRequested) return;
   StartTaskThread(new TaskThread(new FolderScan(folder), AddFolderTask, nullptr, nullptr));
 }

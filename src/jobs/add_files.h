@@ -26,7 +26,8 @@ struct FolderScan {
 // here. Queues EVT_ADD_FILES to the file list, or shows the nothing-added
 // notice.
 int AddFolderTask(void* userData);
-// Starts the scan of one folder for the current kind on its own worker.
+// Starts the scan of one folder for the current kind on its own worker;
+// nothing once the program is closing (theAbortRequested).
 void StartFolderScan(const wxString& folder);
 // "Select a folder" from the last input folder; on OK the folder becomes the
 // last input folder (before the scan starts) and is scanned. Cancel changes

@@ -93,7 +93,8 @@ class SelectWindow : public TuPieceWindow {
   void OnContextMenu(wxMouseEvent& event);
   void OnKeyDown(wxKeyEvent& event);
   // Starts the worker on the first count queued rows; nothing for 0, while
-  // the list is busy or while a run's worker still exists.
+  // the list is busy, while a run's worker still exists or once the program
+  // is closing (theAbortRequested).
   void StartConversion(int count);
 
   // The context menu's entries, for the caller to show and delete.

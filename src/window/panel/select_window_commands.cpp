@@ -182,8 +182,9 @@ void SelectWindow::QueueAndStart(const wxArrayInt& rows) {
 void SelectWindow::StartConversion(int count) {
   if (count <= 0) return;
   // Until the run's first event the frame has not made the list busy; the
-  // list does so itself, and no second run starts while a worker exists.
-  if (busy || theThreadFinished == 0) return;
+  // list does so itself, and no second run starts while a worker exists
+  // or once the program is closing.
+  if (busy || theThreadFinished == 0 || theAbortRequested) return;
   if (!ConfirmRun(count)) return;
   BeginBusy();
   InstallStatusColumnSource();

@@ -1,20 +1,169 @@
 #include "window/toplevel/main_frame.h"
 
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "core/dialog_seam.h"
+#include "core/domain_option.h"
+#include "core/product_identity.h"
+#include "jobs/app_events.h"
+#include "jobs/process_values.h"
+#include "pdf_service.h"
+#include "window/base/ru_grid.h"
+#include "window/base/tu_grid_cell_renderer.h"
+#include "window/panel/select_window.h"
+#include "window/panel/select_window_epub.h"
+#include "window/panel/select_window_pdf.h"
+#include "window/panel/tu_dialog.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(MainFrame, wxFrame);
 
-wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+wxBEGIN_EVENT_TABLE(MainFrame, KYDazzleFrame)
   EVT_CLOSE(MainFrame::OnCloseEvent)
+  EVT_COMMAND(wxID_ANY, EVT_UPDATE_CHECKED, MainFrame::OnUpdateChecked)
 wxEND_EVENT_TABLE()
 
+namespace {
+
+// How often the close wait looks at the worker.
+const int kCloseWaitMs = 10;
+
+}  // namespace
+
+PdfService* NewPdfService() {
+  auto* table = static_cast<PdfService*>(std::calloc(1, sizeof(PdfService)));
+  if (table && CreatePdfService(table) != 0) {
+    std::free(table);
+    table = nullptr;
+  }
+  return table;
+}
+
+MainFrame::MainFrame() : closeWait(this) {
+  Bind(wxEVT_TIMER, &MainFrame::OnCloseWait, this, closeWait.GetId());
+}
+
+MainFrame::~MainFrame() { closeWait.Stop(); }
+
 bool MainFrame::CreateFrame(int id, wxBitmap* mask, const wxString& title) {
-  // The shaped, skinned frame arrives with the window toolkit; until then a
-  // plain frame of the mask's size.
-  wxSize size = mask && mask->IsOk() ? mask->GetSize() : wxSize(756, 561);
-  delete mask;
-  return wxFrame::Create(nullptr, id, title, wxDefaultPosition, size,
-                         wxDEFAULT_FRAME_STYLE & ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX));
+  SetMask(mask);
+  return KYDazzleFrame::Create(nullptr, id, title, wxDefaultPosition);
 }
 
 bool MainFrame::Create(int id, const wxString& title) { return CreateFrame(id, nullptr, title); }
 
-void MainFrame::OnClose(wxCloseEvent& /*event*/) { Destroy(); }
+// The worker may still be sending reports when the user closes: the frame
+// stays (and keeps handling them) until the worker has gone, and is then
+// destroyed once. The wait is a timer, not a loop inside this handler.
+void MainFrame::OnClose(wxCloseEvent& event) {
+  if (closing) {
+    if (event.CanVeto()) event.Veto();
+    return;
+  }
+  if (theConversionState == CONVERSION_RUNNING) {
+    wxMessageDialog question(nullptr, "The file is converting, do you want to exit this program?",
+                             GetMessageCaption(), wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_INFORMATION);
+    if (question.ShowModal() != wxID_OK) {
+      if (event.CanVeto()) {
+        event.Veto();
+        return;
+      }
+    }
+  }
+  closing = true;
+  // Also a run already stopping: no new run may start behind the close.
+  if (theThreadFinished == 0) theAbortRequested = true;
+  if (theThreadFinished == 1) {
+    Finish();
+    return;
+  }
+  if (event.CanVeto()) {
+    event.Veto();
+    closeWait.Start(kCloseWaitMs);
+    return;
+  }
+  // The window goes whatever happens here: the worker's calls to the GUI
+  // thread are served until it has ended.
+  while (theThreadFinished == 0) {
+    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+    wxMilliSleep(kCloseWaitMs);
+  }
+  Finish();
+}
+
+void MainFrame::OnCloseWait(wxTimerEvent&) {
+  if (theThreadFinished == 0) return;
+  closeWait.Stop();
+  Finish();
+}
+
+void MainFrame::Finish() {
+  if (!IsBeingDeleted()) Destroy();
+}
+
+void MainFrame::OnUpdateChecked(wxCommandEvent& event) {
+  const wxString title = GetProductTitle();
+  const wxString latest = event.GetString();
+  if (latest.empty()) {
+    wxMessageBox("Update failed!Please check if the network is available.", title, wxOK);
+    return;
+  }
+  if (CompareVersion(GetVersion(), latest) < 0) {
+    wxMessageDialog offer(this, "A new version of " + title + "(" + latest + ") is available. Click Yes to open download page.",
+                          title, wxYES_NO | wxYES_DEFAULT);
+    if (offer.ShowModal() == wxID_YES) OpenInBrowser(theDomainOption ? theDomainOption->downloadUrl : wxString());
+    return;
+  }
+  wxMessageBox("This version of " + title + "(" + GetVersion() + ") is the latest version.", title, wxOK);
+}
+
+void MainFrame::OnAskConversionMode(wxCommandEvent&) {
+  auto* list = dynamic_cast<SelectWindow*>(FindWindowById(ID_FILE_LIST));
+  TuDialog dialog;
+  dialog.SetFontSize(9);
+  dialog.Create(this, -1, theConversionMode, list ? list->GetChoices() : wxArrayString(), GetMessageCaption(),
+                wxDefaultPosition, wxSize(460, 280), wxDEFAULT_DIALOG_STYLE);
+  if (dialog.ShowModal() == ID_MODE_OK) theConversionMode = dialog.GetMode();
+  theConversionModeForAll = dialog.IsDontShowAgain();
+}
+
+void MainFrame::ResetRowOutputTypes(SelectWindow* list, const wxString& types) {
+  RuGrid* grid = list ? list->GetGrid() : nullptr;
+  if (!grid) return;
+  const int typeColumn =
+      dynamic_cast<SelectWindowPDF*>(list) ? static_cast<int>(PDF_COL_OUTPUT_TYPE) : static_cast<int>(EPUB_COL_OUTPUT_TYPE);
+  const int statusColumn = list->GetStatusColumn();
+  const wxArrayString choices = list->GetChoices();
+  const wxString first = choices.empty() ? wxString() : choices[0];
+  const int columns = grid->GetNumberCols();
+  grid->BeginBatch();
+  for (int row = 0; row < grid->GetNumberRows(); ++row) {
+    if (typeColumn < columns) {
+      if (auto* editor = dynamic_cast<wxGridCellChoiceEditor*>(grid->BorrowCellEditor(row, typeColumn))) {
+        editor->SetParameters(types);
+        if (editor->IsCreated()) {
+          if (auto* combo = dynamic_cast<wxComboBox*>(editor->GetControl())) {
+            combo->Clear();
+            combo->Append(choices);
+          }
+        }
+      }
+      grid->SetCellValue(row, typeColumn, first);
+    }
+    if (statusColumn >= 0 && statusColumn < columns) {
+      if (auto* renderer = dynamic_cast<TuGridCellRenderer*>(grid->BorrowCellRenderer(row, statusColumn))) {
+        renderer->percent = 0;
+        renderer->SetText(wxString());
+      }
+      grid->SetCellAlignment(row, statusColumn, wxALIGN_LEFT, wxALIGN_CENTRE);
+      grid->SetCellValue(row, statusColumn, "Not Converted");
+      grid->SetReadOnly(row, statusColumn);
+    }
+  }
+  grid->EndBatch();
+  grid->ForceRefresh();
+}

@@ -14,6 +14,7 @@
 #include "window/panel/select_window_pdf.h"
 #include "window/panel/start_window.h"
 #include "window/panel/tu_page_range_window.h"
+#include "window/toplevel/title_window.h"
 #include "window/toplevel/tu_tool_bar.h"
 #include "yarrow_service.h"
 
@@ -105,7 +106,11 @@ bool MainFrameOSPREY::Create(int id, const wxString& title) {
   auto* back = new TuPieceWindow(this, screen, ID_BACKGROUND, wxPoint(0, 0), source.GetSize(), kPanelStyle, "panel");
   auto piece = [&source](const wxRect& r) { return ImageUtil::CreateSubBitmap(source, r.x, r.y, r.width, r.height); };
 
-  // The caption bar (0, 0, 756, 32) and the menu bar (7, 32, 742, 28) go first.
+  const wxRect titleRect(0, 0, 756, 32);
+  new TitleWindow(piece(titleRect), back, ID_TITLE_WINDOW, titleRect.GetPosition(), titleRect.GetSize(),
+                  wxBORDER_NONE, "panel");
+
+  // The menu bar (7, 32, 742, 28) goes here.
 
   const wxRect toolRect(12, 60, 480, 34);
   auto* toolBar = new TuToolBar;

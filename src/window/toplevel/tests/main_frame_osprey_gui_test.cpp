@@ -20,6 +20,7 @@
 #include "window/panel/start_window.h"
 #include "window/panel/tu_dialog.h"
 #include "window/panel/tu_page_range_window.h"
+#include "window/toplevel/title_window.h"
 #include "window/toplevel/tu_tool_bar.h"
 
 namespace {
@@ -68,6 +69,7 @@ TEST_F(OspreyTest, PanelsSitAtTheirPlacesOnTheScreenImage) {
     wxRect rect;
   } cases[] = {
       {ID_BACKGROUND, wxCLASSINFO(TuPieceWindow), wxRect(wxPoint(0, 0), screen.GetSize())},
+      {ID_TITLE_WINDOW, wxCLASSINFO(TitleWindow), wxRect(0, 0, 756, 32)},
       {ID_TOOL_BAR, nullptr, wxRect(12, 60, 480, 34)},
       {ID_FILE_LIST, wxCLASSINFO(SelectWindowPDF), wxRect(10, 94, 480, 284)},
       {ID_RADIO_BAR, nullptr, wxRect(10, 378, 480, 69)},
@@ -250,6 +252,15 @@ TEST_F(OspreyTest, CloseWithoutARunEndsTheWindowAtOnce) {
   // The edition's services went with it.
   EXPECT_FALSE(thePdfService);
   EXPECT_FALSE(theYarrowService);
+}
+
+TEST_F(OspreyTest, CaptionCloseButtonEndsTheIdleWindow) {
+  ASSERT_TRUE(Open());
+  wxWindow* close = wxWindow::FindWindowById(ID_TITLE_CLOSE, frame_.get());
+  ASSERT_TRUE(close);
+  guitest::PlayMouse(close, "enter down up leave");
+  EXPECT_TRUE(WaitUntilGone());
+  EXPECT_TRUE(guitest::Dialogs().empty());
 }
 
 TEST_F(OspreyTest, CloseDuringARunAsksAndCancelKeepsEverything) {

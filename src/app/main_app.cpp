@@ -51,9 +51,22 @@ MainFrame* OpenMainWindow(const wxString& className, const wxString& title, wxSt
   return frame;
 }
 
+namespace {
+
+// Assertion reports (the toolkit's precondition reports among them) go to
+// standard error: the toolkit's own debug box would stop the program.
+void ReportAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+  std::fprintf(stderr, "converter: %s(%d) in %s: %s\n", static_cast<const char*>(file.utf8_str()), line,
+               static_cast<const char*>(func.utf8_str()),
+               static_cast<const char*>((msg.empty() ? cond : msg).utf8_str()));
+}
+
+}  // namespace
+
 bool MainApp::OnInit() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
+  wxSetAssertHandler(ReportAssert);
   // Paths cross the narrow-string boundary as UTF-8.
   os::EnsureUtf8Locale();
   InstallCompactStyle();

@@ -1,6 +1,7 @@
 // Starts the staged program as a user would and closes its window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -95,6 +96,34 @@ TEST_F(StartupTest, PlainCLocaleStillGivesUtf8Paths) {
   EXPECT_TRUE(IsDir(docs + "/Tandrel files/Osprey"));
   EXPECT_NE(ReadFile(docs + "/Tandrel files/Osprey/OSPREY_KVOR.cfg").find(docs + "/Tandrel/Osprey"),
             std::string::npos);
+}
+
+TEST_F(StartupTest, WithoutItsThemeReportsTheProblemAndExitsNonZero) {
+  // An install tree with the program, its libraries and option.cfg, but no
+  // theme archive: the window cannot be made.
+  namespace fs = std::filesystem;
+  const std::string install = home_ + "/install";
+  fs::create_directories(install + "/bin");
+  fs::copy_file(Program(), install + "/bin/converter");
+  fs::create_directory_symlink(std::string(CONVERTER_STAGE_DIR) + "/lib", install + "/lib");
+  fs::copy_file(std::string(CONVERTER_STAGE_DIR) + "/option.cfg", install + "/option.cfg");
+  os::ProcessOptions options;
+  options.env = {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "/.config"};
+  options.outputFile = home_ + "/output.txt";
+  int pid = os::StartProcess({install + "/bin/converter"}, options);
+  ASSERT_GT(pid, 0);
+  // The report is a message box under the program's caption; closing it ends the program.
+  unsigned long box = x11_.WaitForWindow(kTitle, pid, 20000);
+  EXPECT_NE(box, 0ul) << ReadFile(options.outputFile);
+  if (box) EXPECT_TRUE(x11_.RequestClose(box));
+  os::ProcessResult result = os::WaitProcess(pid, box ? 20000 : 0);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_NE(result.exitCode, 0);
+  std::string output = ReadFile(options.outputFile);
+  EXPECT_NE(output.find("converter: The main window could not be made: the theme archive " + install +
+                        "/Themes/default.zip"),
+            std::string::npos)
+      << output;
 }
 
 }  // namespace

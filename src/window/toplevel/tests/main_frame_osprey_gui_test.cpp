@@ -313,6 +313,26 @@ TEST_F(OspreyTest, CloseDuringARunWithOkWaitsForTheWorkerThenGoesOnce) {
   EXPECT_FALSE(thePdfService);
 }
 
+TEST_F(OspreyTest, CloseThatCannotBeRefusedEndsTheRunAndWaitsForIt) {
+  ASSERT_TRUE(Open());
+  theConversionState = CONVERSION_RUNNING;
+  theThreadFinished = 0;
+  // The worker's end arrives while the frame waits inside the close.
+  wxTheApp->CallAfter([] {
+    EXPECT_TRUE(theAbortRequested);
+    theConversionState = CONVERSION_FINISHED;
+    theThreadFinished = 1;
+  });
+  guitest::AnswerMessageBox(wxID_CANCEL);
+  wxCloseEvent event(wxEVT_CLOSE_WINDOW, frame_->GetId());
+  event.SetEventObject(frame_.get());
+  event.SetCanVeto(false);
+  frame_->GetEventHandler()->ProcessEvent(event);
+  EXPECT_EQ(1, theThreadFinished);
+  EXPECT_TRUE(theAbortRequested);
+  EXPECT_TRUE(WaitUntilGone());
+}
+
 TEST_F(OspreyTest, NoRunStartsOnceTheProgramIsClosing) {
   ASSERT_TRUE(Open());
   Add({frametest::CorpusPdf("report-libreoffice.pdf")}, 1);

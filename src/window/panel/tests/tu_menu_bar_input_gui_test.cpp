@@ -1,6 +1,7 @@
 // The menu bar under the real pointer (these tests run one at a time): its
-// empty area drags the window, a press that began elsewhere does not, and a
-// press on a title opens the title's menu without starting a drag.
+// empty area drags the window, a press that began elsewhere does not, a
+// press on a title opens the title's menu without starting a drag, and a
+// menu taking the capture ends a drag.
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -102,6 +103,40 @@ TEST_F(MenuBarInputTest, APressOnATitleOpensItsMenuAndStartsNoDrag) {
   EXPECT_EQ(bar_->GetFileMenu(), guitest::Menus()[0].menu);
   EXPECT_FALSE(bar_->IsDragging());
   EXPECT_EQ(start, frame_->GetPosition());
+}
+
+TEST_F(MenuBarInputTest, AMenuTakingTheCaptureEndsTheDrag) {
+  const wxPoint start = frame_->GetScreenPosition();
+  wxMouseEvent press(wxEVT_LEFT_DOWN);
+  press.SetEventObject(bar_);
+  press.m_x = 220;
+  press.m_y = 14;
+  press.m_leftDown = true;
+  bar_->GetEventHandler()->ProcessEvent(press);
+  ASSERT_TRUE(bar_->IsDragging());
+  ASSERT_TRUE(bar_->HasCapture());
+  {
+    // GTK gives the grab to the menu; Escape closes it.
+    guitest::RealMenus real;
+    guitest::InputScript script;
+    wxMenu menu;
+    menu.Append(1, "Entry");
+    script.Then([&] { return IsPopupMenuShown(menu); }, [] { guitest::InputScript::Key(WXK_ESCAPE); });
+    ShowPopupMenu(*bar_, menu, wxPoint(10, 30));
+    EXPECT_TRUE(script.Done());
+  }
+  EXPECT_FALSE(bar_->HasCapture());
+  EXPECT_FALSE(bar_->IsDragging());
+  wxMouseEvent motion(wxEVT_MOTION);
+  motion.SetEventObject(bar_);
+  motion.m_x = 180;
+  motion.m_y = 4;
+  motion.m_leftDown = true;
+  bar_->GetEventHandler()->ProcessEvent(motion);
+  guitest::Pump(50);
+  EXPECT_EQ(start, frame_->GetScreenPosition());
+  // wx reports a capture loss that no handler took.
+  EXPECT_TRUE(guitest::AssertMessages().empty());
 }
 
 }  // namespace

@@ -175,8 +175,8 @@ void ExpectWords(const std::string& text, const std::string& what) {
   for (const char* word : kReportWords) EXPECT_NE(text.find(word), std::string::npos) << what << " lacks " << word;
 }
 
-// Every page of the PDF as an image file of the type, all of one size with
-// the letter page's proportions.
+// Every page of the PDF as an image file of the type that decodes at the
+// page's size.
 void ExpectPageImages(const std::string& folder, const std::string& type, int pages) {
   std::string ext = wxString(type).Lower().ToStdString();
   wxSize first;
@@ -188,8 +188,9 @@ void ExpectPageImages(const std::string& folder, const std::string& type, int pa
     if (page == 1) first = image.GetSize();
     EXPECT_EQ(first, image.GetSize()) << path;
   }
-  ASSERT_GT(first.x, 0);
-  EXPECT_NEAR(792.0 / 612.0, static_cast<double>(first.y) / first.x, 0.02) << type;
+  // The letter page (612 x 792 points) at the engine's 150 dpi.
+  EXPECT_NEAR(612 * 150 / 72, first.x, 1) << type;
+  EXPECT_NEAR(792 * 150 / 72, first.y, 1) << type;
   EXPECT_FALSE(IsFile(folder + "/" + std::to_string(pages + 1) + "." + ext));
 }
 

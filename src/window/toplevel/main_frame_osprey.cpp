@@ -13,6 +13,7 @@
 #include "window/panel/radio_bars.h"
 #include "window/panel/select_window_pdf.h"
 #include "window/panel/start_window.h"
+#include "window/panel/tu_menu_bar.h"
 #include "window/panel/tu_page_range_window.h"
 #include "window/toplevel/title_window.h"
 #include "window/toplevel/tu_tool_bar.h"
@@ -110,7 +111,9 @@ bool MainFrameOSPREY::Create(int id, const wxString& title) {
   new TitleWindow(piece(titleRect), back, ID_TITLE_WINDOW, titleRect.GetPosition(), titleRect.GetSize(),
                   wxBORDER_NONE, "panel");
 
-  // The menu bar (7, 32, 742, 28) goes here.
+  const wxRect menuRect(7, 32, 742, 28);
+  auto* menuBar = new TuMenuBar;
+  menuBar->Create(piece(menuRect), back, ID_MENU_BAR, menuRect.GetPosition(), kPanelStyle);
 
   const wxRect toolRect(12, 60, 480, 34);
   auto* toolBar = new TuToolBar;
@@ -161,7 +164,7 @@ bool MainFrameOSPREY::Create(int id, const wxString& title) {
 void MainFrameOSPREY::OnConversionStarted(wxCommandEvent&) {
   if (auto* bar = Find<PdfRadioBar>(ID_RADIO_BAR)) bar->DisableTabs();
   if (auto* tools = Find<TuToolBar>(ID_TOOL_BAR)) tools->DisableButtons();
-  // The menu bar's entries are switched here once it is placed.
+  if (auto* menus = Find<TuMenuBar>(ID_MENU_BAR)) menus->EnableMenus(false);
   if (auto* range = Find<TuPageRangeWindow>(ID_PAGE_RANGE_WINDOW)) range->DisableControls();
   if (auto* output = Find<OutputWindow>(ID_OUTPUT_WINDOW)) output->DisableControls();
   if (auto* list = Find<SelectWindowPDF>(ID_FILE_LIST)) list->BeginBusy();
@@ -172,6 +175,7 @@ void MainFrameOSPREY::OnConversionFinished(wxCommandEvent&) {
   if (auto* bar = Find<PdfRadioBar>(ID_RADIO_BAR)) bar->EnableTabs();
   if (auto* start = Find<StartWindow>(ID_START_WINDOW)) start->UpdateButtons();
   if (auto* tools = Find<TuToolBar>(ID_TOOL_BAR)) tools->EnableButtons();
+  if (auto* menus = Find<TuMenuBar>(ID_MENU_BAR)) menus->EnableMenus(true);
   if (auto* range = Find<TuPageRangeWindow>(ID_PAGE_RANGE_WINDOW)) range->EnableControls();
   if (auto* output = Find<OutputWindow>(ID_OUTPUT_WINDOW)) output->EnableControls();
   if (auto* list = Find<SelectWindowPDF>(ID_FILE_LIST)) list->EndBusy();

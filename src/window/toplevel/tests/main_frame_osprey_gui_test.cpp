@@ -19,6 +19,7 @@
 #include "window/panel/radio_bars.h"
 #include "window/panel/start_window.h"
 #include "window/panel/tu_dialog.h"
+#include "window/panel/tu_menu_bar.h"
 #include "window/panel/tu_page_range_window.h"
 #include "window/toplevel/title_window.h"
 #include "window/toplevel/tu_tool_bar.h"
@@ -70,6 +71,7 @@ TEST_F(OspreyTest, PanelsSitAtTheirPlacesOnTheScreenImage) {
   } cases[] = {
       {ID_BACKGROUND, wxCLASSINFO(TuPieceWindow), wxRect(wxPoint(0, 0), screen.GetSize())},
       {ID_TITLE_WINDOW, wxCLASSINFO(TitleWindow), wxRect(0, 0, 756, 32)},
+      {ID_MENU_BAR, nullptr, wxRect(7, 32, 742, 28)},
       {ID_TOOL_BAR, nullptr, wxRect(12, 60, 480, 34)},
       {ID_FILE_LIST, wxCLASSINFO(SelectWindowPDF), wxRect(10, 94, 480, 284)},
       {ID_RADIO_BAR, nullptr, wxRect(10, 378, 480, 69)},
@@ -93,6 +95,7 @@ TEST_F(OspreyTest, PanelsSitAtTheirPlacesOnTheScreenImage) {
     }
   }
   EXPECT_TRUE(dynamic_cast<TuToolBar*>(wxWindow::FindWindowById(ID_TOOL_BAR)));
+  EXPECT_TRUE(dynamic_cast<TuMenuBar*>(wxWindow::FindWindowById(ID_MENU_BAR)));
   EXPECT_TRUE(dynamic_cast<PdfRadioBar*>(wxWindow::FindWindowById(ID_RADIO_BAR)));
   EXPECT_FALSE(wxWindow::FindWindowById(ID_PREVIEW_WINDOW)->IsEnabled());
 
@@ -197,7 +200,8 @@ TEST_F(OspreyTest, RunStartAndEndSwitchThePanels) {
   auto* preview = Find<PreviewWindow>(ID_PREVIEW_WINDOW);
   auto* start = Find<StartWindow>(ID_START_WINDOW);
   auto* tools = Find<TuToolBar>(ID_TOOL_BAR);
-  ASSERT_TRUE(output && range && preview && start && tools);
+  auto* menus = Find<TuMenuBar>(ID_MENU_BAR);
+  ASSERT_TRUE(output && range && preview && start && tools && menus);
   auto tabsEnabled = [this] {
     return Tab(KIND_PDF_TO_HTML)->IsEnabled() && Tab(KIND_PDF_TO_EPUB)->IsEnabled();
   };
@@ -219,6 +223,9 @@ TEST_F(OspreyTest, RunStartAndEndSwitchThePanels) {
   EXPECT_FALSE(range->GetAllRadio()->IsEnabled());
   EXPECT_FALSE(preview->GetPageBox()->IsEnabled());
   EXPECT_TRUE(List()->IsBusy());
+  EXPECT_FALSE(menus->GetFileMenu()->FindItem(ID_MENU_ADD_FILES)->IsEnabled());
+  EXPECT_FALSE(menus->GetEditMenu()->FindItem(ID_MENU_CLEAR_ALL)->IsEnabled());
+  EXPECT_TRUE(menus->GetFileMenu()->FindItem(ID_MENU_EXIT)->IsEnabled());
   // The arrows stay usable during a run.
   EXPECT_TRUE(wxWindow::FindWindowById(ID_RADIOBAR_RIGHT)->IsEnabled());
 
@@ -231,6 +238,8 @@ TEST_F(OspreyTest, RunStartAndEndSwitchThePanels) {
   EXPECT_TRUE(range->GetAllRadio()->IsEnabled());
   EXPECT_TRUE(preview->GetPageBox()->IsEnabled());
   EXPECT_FALSE(List()->IsBusy());
+  EXPECT_TRUE(menus->GetFileMenu()->FindItem(ID_MENU_ADD_FILES)->IsEnabled());
+  EXPECT_TRUE(menus->GetEditMenu()->FindItem(ID_MENU_CLEAR_ALL)->IsEnabled());
   EXPECT_TRUE(start->GetStartButton()->IsShown());
   EXPECT_FALSE(start->GetStopButton()->IsShown());
 }

@@ -105,14 +105,19 @@ TEST_F(MenuBarInputTest, APressOnATitleOpensItsMenuAndStartsNoDrag) {
   EXPECT_EQ(start, frame_->GetPosition());
 }
 
+// A mouse event with the left button held, handled by the window at once.
+void HeldButton(wxWindow* on, wxEventType type, const wxPoint& at) {
+  wxMouseEvent event(type);
+  event.SetEventObject(on);
+  event.m_x = at.x;
+  event.m_y = at.y;
+  event.m_leftDown = true;
+  on->GetEventHandler()->ProcessEvent(event);
+}
+
 TEST_F(MenuBarInputTest, AMenuTakingTheCaptureEndsTheDrag) {
   const wxPoint start = frame_->GetScreenPosition();
-  wxMouseEvent press(wxEVT_LEFT_DOWN);
-  press.SetEventObject(bar_);
-  press.m_x = 220;
-  press.m_y = 14;
-  press.m_leftDown = true;
-  bar_->GetEventHandler()->ProcessEvent(press);
+  HeldButton(bar_, wxEVT_LEFT_DOWN, wxPoint(220, 14));
   ASSERT_TRUE(bar_->IsDragging());
   ASSERT_TRUE(bar_->HasCapture());
   {
@@ -127,12 +132,7 @@ TEST_F(MenuBarInputTest, AMenuTakingTheCaptureEndsTheDrag) {
   }
   EXPECT_FALSE(bar_->HasCapture());
   EXPECT_FALSE(bar_->IsDragging());
-  wxMouseEvent motion(wxEVT_MOTION);
-  motion.SetEventObject(bar_);
-  motion.m_x = 180;
-  motion.m_y = 4;
-  motion.m_leftDown = true;
-  bar_->GetEventHandler()->ProcessEvent(motion);
+  HeldButton(bar_, wxEVT_MOTION, wxPoint(180, 4));
   guitest::Pump(50);
   EXPECT_EQ(start, frame_->GetScreenPosition());
   // wx reports a capture loss that no handler took.

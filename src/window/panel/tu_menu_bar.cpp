@@ -16,15 +16,15 @@
 
 namespace {
 
-wxBitmap* ThemePng(const char* name) { return ImageUtil::CreateThemeBitmap(name, wxBITMAP_TYPE_PNG); }
+wxBitmap* ThemePng(const wxString& name) { return ImageUtil::CreateThemeBitmap(name, wxBITMAP_TYPE_PNG); }
 
 wxBitmap* TitleImage(const char* stem, const char* state) {
-  return ThemePng(wxString::Format("image/menubar/%s-%s.png", stem, state).c_str());
+  return ThemePng(wxString::Format("image/menubar/%s-%s.png", stem, state));
 }
 
 // The entries the list's commands stand behind; off while a run lasts.
-const int kListEntries[] = {ID_MENU_ADD_FILES,     ID_MENU_ADD_FOLDER, ID_MENU_DELETE,  ID_MENU_CLEAR_ALL,
-                            ID_MENU_SELECT_ALL,    ID_MENU_SELECT_INVERT, ID_MENU_MOVE_UP, ID_MENU_MOVE_DOWN};
+const int kListEntries[] = {ID_MENU_ADD_FILES,  ID_MENU_ADD_FOLDER,    ID_MENU_DELETE,  ID_MENU_CLEAR_ALL,
+                            ID_MENU_SELECT_ALL, ID_MENU_SELECT_INVERT, ID_MENU_MOVE_UP, ID_MENU_MOVE_DOWN};
 
 }  // namespace
 
@@ -92,12 +92,9 @@ bool TuMenuBar::Create(wxBitmap* bitmap, wxWindow* parent, wxWindowID id, const 
 }
 
 void TuMenuBar::EnableMenus(bool enable) {
-  for (int id : kListEntries)
-    if (wxMenuItem* item = file_menu ? file_menu->FindItem(id) : nullptr) {
-      item->Enable(enable);
-    } else if (wxMenuItem* item = edit_menu ? edit_menu->FindItem(id) : nullptr) {
-      item->Enable(enable);
-    }
+  for (wxMenu* menu : {file_menu, edit_menu})
+    for (int id : kListEntries)
+      if (wxMenuItem* item = menu ? menu->FindItem(id) : nullptr) item->Enable(enable);
 }
 
 void TuMenuBar::SendToFileList(int command) {

@@ -8,9 +8,9 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <tiffio.h>
-#include <zlib.h>
 
 #include "pdf_service.h"
+#include "png_encoder.h"
 
 namespace bracken {
 
@@ -20,22 +20,6 @@ struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-void PutBe32(std::vector<unsigned char>& out, uint32_t v) {
-  unsigned char b[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
-                        static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
-  out.insert(out.end(), b, b + 4);
-}
-
-void PutChunk(std::vector<unsigned char>& out, const char* type, const unsigned char* data,
-              size_t size) {
-  PutBe32(out, static_cast<uint32_t>(size));
-  size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  if (size) out.insert(out.end(), data, data + size);
-  uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(size + 4));
-  PutBe32(out, static_cast<uint32_t>(crc));
-}
 
 // Closes a file written through stdio and reports any write error.
 bool CloseChecked(FilePtr& file) {
@@ -69,54 +53,18 @@ bool IsGrey(const RgbImage& image) {
 }  // namespace
 
 bool EncodePng(const RgbImage& image, std::vector<unsigned char>& out, int level) {
-  out.clear();
-  if (image.width <= 0 || image.height <= 0) return false;
-  const bool grey = IsGrey(image);
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  out.insert(out.end(), kSignature, kSignature + 8);
-  std::vector<unsigned char> header;
-  PutBe32(header, static_cast<uint32_t>(image.width));
-  PutBe32(header, static_cast<uint32_t>(image.height));
-  // 8 bits, grey (0) or RGB (2), deflate, no filter choice, no interlace.
-  const unsigned char rest[5] = {8, static_cast<unsigned char>(grey ? 0 : 2), 0, 0, 0};
-  header.insert(header.end(), rest, rest + 5);
-  PutChunk(out, "IHDR", header.data(), header.size());
-
-  z_stream z = {};
-  if (deflateInit(&z, level) != Z_OK) return false;
-  const size_t rowBytes = static_cast<size_t>(image.width) * (grey ? 1 : 3);
-  // Rows go unfiltered: on rendered pages no filter makes the files smaller
-  // at a fast level, and each filter costs time.
-  std::vector<unsigned char> row(rowBytes + 1, 0);
-  std::vector<unsigned char> chunk(256 * 1024);
-  bool ok = true;
-  auto drain = [&](int flush) {
-    do {
-      z.next_out = chunk.data();
-      z.avail_out = static_cast<uInt>(chunk.size());
-      int rc = deflate(&z, flush);
-      if (rc == Z_STREAM_ERROR) return false;
-      size_t produced = chunk.size() - z.avail_out;
-      if (produced) PutChunk(out, "IDAT", chunk.data(), produced);
-    } while (z.avail_out == 0);
-    return true;
-  };
-  for (int y = 0; y < image.height && ok; ++y) {
+  const bool grey = image.width > 0 && image.height > 0 && IsGrey(image);
+  png::Encoder encoder(image.width, image.height, grey ? png::Colour::kGrey : png::Colour::kRgb, out, level);
+  std::vector<unsigned char> row(grey ? static_cast<size_t>(image.width) : 0);
+  for (int y = 0; y < image.height; ++y) {
     const unsigned char* src = image.data + static_cast<size_t>(y) * image.stride;
     if (grey) {
-      for (int x = 0; x < image.width; ++x) row[x + 1] = src[x * 3];
-    } else {
-      std::memcpy(row.data() + 1, src, rowBytes);
+      for (int x = 0; x < image.width; ++x) row[x] = src[x * 3];
+      src = row.data();
     }
-    z.next_in = row.data();
-    z.avail_in = static_cast<uInt>(row.size());
-    ok = drain(Z_NO_FLUSH);
+    if (!encoder.AddRow(src)) return false;
   }
-  ok = ok && drain(Z_FINISH);
-  deflateEnd(&z);
-  if (!ok) return false;
-  PutChunk(out, "IEND", nullptr, 0);
-  return true;
+  return encoder.Finish();
 }
 
 bool WritePng(const RgbImage& image, const char* path, int level) {

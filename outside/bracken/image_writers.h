@@ -1,4 +1,4 @@
-// Writers of rendered pages: PNG (zlib), JPEG (libjpeg-turbo), TIFF (libtiff),
+// Writers of rendered pages: PNG (the shared encoder), JPEG (libjpeg-turbo), TIFF (libtiff),
 // BMP (our own) and GIF (giflib, median-cut palette).
 #ifndef BRACKEN_IMAGE_WRITERS_H
 #define BRACKEN_IMAGE_WRITERS_H

@@ -9,7 +9,7 @@
 
 class AppUtil {
  public:
-  virtual ~AppUtil() {}
+  AppUtil() = delete;  // static members only
 
   // The folder of the running program (its real path, not argv[0]).
   static wxString GetProgramDir();

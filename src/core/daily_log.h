@@ -10,7 +10,7 @@
 
 class DailyLog {
  public:
-  virtual ~DailyLog() {}
+  DailyLog() = delete;  // static members only
   // The one lock of the program: held from opening the log file to closing
   // it, so lines of the worker and the GUI thread never interleave.
   static std::mutex& Lock();

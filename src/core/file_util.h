@@ -9,7 +9,7 @@
 
 class FileUtil {
  public:
-  virtual ~FileUtil() {}
+  FileUtil() = delete;  // static members only
 
   // The order in which the file lists sort selected rows.
   static int CompareInts(int* a, int* b);

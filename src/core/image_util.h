@@ -8,7 +8,7 @@
 
 class ImageUtil {
  public:
-  virtual ~ImageUtil() {}
+  ImageUtil() = delete;  // static members only
 
   // The null bitmap when the image cannot be read.
   static wxBitmap LoadThemeBitmap(const wxString& name, wxBitmapType type);

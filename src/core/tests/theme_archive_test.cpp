@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string kGenerator = std::string(CONVERTER_BINARY_DIR) + "/data/make_theme";
+const std::string kGenerator = std::string(CONVERTER_BINARY_DIR) + "/tools/make_theme";
 const std::string kArchive = std::string(CONVERTER_STAGE_DIR) + "/Themes/default.zip";
 
 struct TableRow {

@@ -4,24 +4,27 @@
 //        make_theme --table        (prints "name width height" per image, in archive order)
 //
 // Runs at build time without a display: shapes come from a small supersampling
-// rasteriser, words from FreeType, PNG and zip are written with zlib. Entries
-// carry a fixed time and are written in table order, so two runs give
-// identical bytes.
+// rasteriser, words from FreeType; the images go through the shared PNG
+// encoder into a libzip archive. Entries carry a fixed time and are written in
+// table order, so two runs give identical bytes.
 //
 // The window image is drawn for MainFrameOSPREY (756 x 561), the edition this
 // build creates; every panel rectangle of that layout is shown as its own area.
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <zlib.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "png_encoder.h"
 
 namespace {
 
@@ -159,14 +162,20 @@ struct Pt {
   double x, y;
 };
 
-Shape Polygon(std::vector<Pt> pts) {
+// The box around everything added to it.
+struct Bounds {
   double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-  for (const Pt& p : pts) {
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
+  void Add(double left, double top, double right, double bottom) {
+    x0 = std::min(x0, left);
+    y0 = std::min(y0, top);
+    x1 = std::max(x1, right);
+    y1 = std::max(y1, bottom);
   }
+};
+
+Shape Polygon(std::vector<Pt> pts) {
+  Bounds box;
+  for (const Pt& p : pts) box.Add(p.x, p.y, p.x, p.y);
   return {[pts](double x, double y) {
             bool inside = false;
             for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
@@ -176,7 +185,7 @@ Shape Polygon(std::vector<Pt> pts) {
             }
             return inside;
           },
-          x0, y0, x1, y1};
+          box.x0, box.y0, box.x1, box.y1};
 }
 
 // A stroke from a to b with round caps.
@@ -196,20 +205,15 @@ void Stroke(Canvas& c, const std::vector<Pt>& pts, double width, Rgb colour, boo
   std::vector<Shape> parts;
   for (size_t i = 0; i + 1 < pts.size(); ++i) parts.push_back(Segment(pts[i], pts[i + 1], width));
   if (closed && pts.size() > 2) parts.push_back(Segment(pts.back(), pts.front(), width));
-  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-  for (const Shape& s : parts) {
-    x0 = std::min(x0, s.x0);
-    y0 = std::min(y0, s.y0);
-    x1 = std::max(x1, s.x1);
-    y1 = std::max(y1, s.y1);
-  }
+  Bounds box;
+  for (const Shape& s : parts) box.Add(s.x0, s.y0, s.x1, s.y1);
   // One shape, so that joints are not blended twice.
   Fill(c, {[parts](double x, double y) {
              for (const Shape& s : parts)
                if (s.in(x, y)) return true;
              return false;
            },
-           x0, y0, x1, y1},
+           box.x0, box.y0, box.x1, box.y1},
        colour);
 }
 
@@ -311,122 +315,81 @@ void ConversionIcon(Canvas& c, double cx, double top, Rgb from, Rgb to, Rgb arro
 
 // ---------------------------------------------------------------- PNG and zip
 
-void Put32(std::string& s, uint32_t v) {
-  for (int i = 3; i >= 0; --i) s.push_back(char((v >> (i * 8)) & 255));
-}
-
-void Chunk(std::string& out, const char* type, const std::string& data) {
-  Put32(out, uint32_t(data.size()));
-  std::string body = std::string(type, 4) + data;
-  out += body;
-  Put32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-}
-
-std::string Deflate(const std::string& in, bool raw) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, raw ? -15 : 15, 9, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, uLong(in.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-  z.avail_in = uInt(in.size());
-  z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-  z.avail_out = uInt(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 // RGBA, binary alpha: a pixel is inside the outline or fully transparent
 // (and then black, so that colour-key and alpha shapes agree).
-std::string EncodePng(const Canvas& c) {
-  std::string raw;
-  raw.reserve(size_t(c.w) * c.h * 4 + c.h);
+bool EncodeImage(const Canvas& c, std::vector<unsigned char>& out) {
+  png::Encoder encoder(c.w, c.h, png::Colour::kRgba, out, 9);
+  std::vector<unsigned char> row(size_t(c.w) * 4);
   for (int y = 0; y < c.h; ++y) {
-    raw.push_back('\0');
     for (int x = 0; x < c.w; ++x) {
       size_t i = size_t(y) * c.w + x;
+      unsigned char* p = &row[size_t(x) * 4];
       if (c.shape[i] < 0.5) {
-        raw.append(4, '\0');
+        p[0] = p[1] = p[2] = p[3] = 0;
         continue;
       }
       int r = int(std::lround(c.rgb[i * 3])), g = int(std::lround(c.rgb[i * 3 + 1])),
           b = int(std::lround(c.rgb[i * 3 + 2]));
       if (r + g + b == 0) r = g = b = 1;  // pure black is the mask colour
-      raw.push_back(char(r));
-      raw.push_back(char(g));
-      raw.push_back(char(b));
-      raw.push_back(char(255));
+      p[0] = static_cast<unsigned char>(r);
+      p[1] = static_cast<unsigned char>(g);
+      p[2] = static_cast<unsigned char>(b);
+      p[3] = 255;
     }
+    if (!encoder.AddRow(row.data())) return false;
   }
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  std::string header;
-  Put32(header, uint32_t(c.w));
-  Put32(header, uint32_t(c.h));
-  header += std::string("\x08\x06\x00\x00\x00", 5);
-  Chunk(png, "IHDR", header);
-  Chunk(png, "IDAT", Deflate(raw, false));
-  Chunk(png, "IEND", "");
-  return png;
+  return encoder.Finish();
 }
 
-void Put16le(std::string& s, uint32_t v) {
-  s.push_back(char(v & 255));
-  s.push_back(char((v >> 8) & 255));
-}
-void Put32le(std::string& s, uint32_t v) {
-  Put16le(s, v & 0xffff);
-  Put16le(s, v >> 16);
+// The entries' time, 2020-01-01 00:00. libzip turns a time_t into the DOS
+// fields through localtime, so the time is made through mktime: the fields
+// come out the same in every time zone.
+time_t EntryTime() {
+  std::tm fields{};
+  fields.tm_year = 2020 - 1900;
+  fields.tm_mday = 1;
+  fields.tm_isdst = -1;
+  return std::mktime(&fields);
 }
 
-struct ZipEntry {
-  std::string name, data;
+struct Entry {
+  std::string name;
+  std::vector<unsigned char> data;
 };
 
-std::string MakeZip(const std::vector<ZipEntry>& entries) {
-  const uint32_t dosTime = 0, dosDate = ((2020 - 1980) << 9) | (1 << 5) | 1;  // 2020-01-01 00:00
-  std::string out, directory;
-  for (const ZipEntry& e : entries) {
-    std::string packed = Deflate(e.data, true);
-    uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
-    uint32_t offset = uint32_t(out.size());
-    auto common = [&](std::string& s) {
-      Put16le(s, 20);  // version needed
-      Put16le(s, 0);   // flags
-      Put16le(s, 8);   // deflate
-      Put16le(s, dosTime);
-      Put16le(s, dosDate);
-      Put32le(s, crc);
-      Put32le(s, uint32_t(packed.size()));
-      Put32le(s, uint32_t(e.data.size()));
-      Put16le(s, uint32_t(e.name.size()));
-      Put16le(s, 0);  // extra
-    };
-    Put32le(out, 0x04034b50);
-    common(out);
-    out += e.name;
-    out += packed;
-
-    Put32le(directory, 0x02014b50);
-    Put16le(directory, 20);  // made by
-    common(directory);
-    Put16le(directory, 0);  // comment
-    Put16le(directory, 0);  // disk
-    Put16le(directory, 0);  // internal attributes
-    Put32le(directory, 0);  // external attributes
-    Put32le(directory, offset);
-    directory += e.name;
+// Writes the entries in order, deflated, with one fixed time: the same
+// entries give the same bytes. The archive replaces `path` only when complete.
+bool WriteZip(const std::string& path, const std::vector<Entry>& entries) {
+  std::string temp = path + ".tmp";
+  int error = 0;
+  zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!archive) return false;
+  const time_t when = EntryTime();
+  for (const Entry& e : entries) {
+    zip_source_t* source = zip_source_buffer(archive, e.data.data(), e.data.size(), 0);
+    zip_int64_t index = source ? zip_file_add(archive, e.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
+      if (source) zip_source_free(source);
+      zip_discard(archive);
+      return false;
+    }
+    zip_uint64_t at = static_cast<zip_uint64_t>(index);
+    if (zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, 9) != 0 ||
+        zip_file_set_mtime(archive, at, when, 0) != 0) {
+      zip_discard(archive);
+      return false;
+    }
   }
-  uint32_t dirOffset = uint32_t(out.size());
-  out += directory;
-  Put32le(out, 0x06054b50);
-  Put16le(out, 0);
-  Put16le(out, 0);
-  Put16le(out, uint32_t(entries.size()));
-  Put16le(out, uint32_t(entries.size()));
-  Put32le(out, uint32_t(directory.size()));
-  Put32le(out, dirOffset);
-  Put16le(out, 0);
-  return out;
+  if (zip_close(archive) != 0) {
+    zip_discard(archive);
+    std::remove(temp.c_str());
+    return false;
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- the images
@@ -777,20 +740,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   theFonts = &fonts;
-  std::vector<ZipEntry> entries;
+  std::vector<Entry> entries;
   for (const Image& image : table) {
     Canvas canvas(image.w, image.h, image.backdrop);
     image.draw(canvas);
-    entries.push_back({image.name, EncodePng(canvas)});
+    entries.push_back({image.name, {}});
+    if (!EncodeImage(canvas, entries.back().data)) {
+      std::fprintf(stderr, "make_theme: cannot encode %s\n", image.name.c_str());
+      return 1;
+    }
   }
-  std::string zip = MakeZip(entries);
-  std::string temp = std::string(argv[1]) + ".tmp";
-  FILE* out = std::fopen(temp.c_str(), "wb");
-  if (!out || std::fwrite(zip.data(), 1, zip.size(), out) != zip.size() || std::fclose(out) != 0) {
-    std::fprintf(stderr, "make_theme: cannot write %s\n", argv[1]);
-    return 1;
-  }
-  if (std::rename(temp.c_str(), argv[1]) != 0) {
+  if (!WriteZip(argv[1], entries)) {
     std::fprintf(stderr, "make_theme: cannot write %s\n", argv[1]);
     return 1;
   }

@@ -330,10 +330,10 @@ TEST_F(EndToEndTest, CloseDuringARunAsksThenEndsTheRunAndTheWindowOnce) {
   ASSERT_TRUE(guitest::RunUntil([this] { return AnyProgress() || theThreadFinished == 1; }, kRunLimitMs));
   ASSERT_EQ(0, theThreadFinished) << "the run ended before the window could be closed";
 
-  // Cancel: the window and the run go on.
+  // The caption bar's close button; Cancel: the window and the run go on.
   guitest::AnswerMessageBox(wxID_CANCEL);
-  frame_->Close();
-  ASSERT_EQ(1u, frametest::MessageBoxes().size());
+  Click(wxWindow::FindWindowById(ID_TITLE_CLOSE));
+  ASSERT_TRUE(guitest::RunUntil([] { return frametest::MessageBoxes().size() == 1; }, 10000));
   EXPECT_EQ("The file is converting, do you want to exit this program?", frametest::MessageBoxes()[0].text);
   ASSERT_FALSE(WaitUntilGone(150));
 
@@ -347,7 +347,8 @@ TEST_F(EndToEndTest, CloseDuringARunAsksThenEndsTheRunAndTheWindowOnce) {
   });
   // OK: the run ends at once, and the window with it.
   guitest::AnswerMessageBox(wxID_OK);
-  frame_->Close();
+  Click(wxWindow::FindWindowById(ID_TITLE_CLOSE));
+  ASSERT_TRUE(guitest::RunUntil([] { return frametest::MessageBoxes().size() == 2; }, 10000));
   EXPECT_TRUE(theAbortRequested);
   ASSERT_TRUE(WaitUntilGone(kRunLimitMs));
   EXPECT_EQ(1, destroyed);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/display.h>
+#include <wx/gdicmn.h>
 #include <wx/settings.h>
 #include <wx/uiaction.h>
 
@@ -50,18 +52,22 @@ class EndToEndTest : public frametest::MainFrameTest {
     fs::create_directories(out_);
   }
 
-  // The window at start-up, in the screen's bottom-right part.
+  // The window at start-up, in the screen's bottom-right corner.
   void OpenWindow() {
     ASSERT_TRUE(Open());
-    frame_->Move(520, 460);
+    wxRect screen = wxGetClientDisplayRect();
+    frame_->Move(screen.GetRight() + 1 - frame_->GetSize().x, screen.GetBottom() + 1 - frame_->GetSize().y);
     frame_->Raise();
     guitest::Pump(200);
   }
 
-  // A real click at the middle of a control.
-  static void Click(wxWindow* window) {
+  // A real click at the middle of a control, with the window raised above
+  // the windows other tests may have shown since.
+  void Click(wxWindow* window) {
     ASSERT_TRUE(window);
     ASSERT_TRUE(window->IsShownOnScreen());
+    if (frame_) frame_->Raise();
+    guitest::Pump(20);
     wxRect rect = window->GetScreenRect();
     wxUIActionSimulator input;
     input.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
@@ -91,7 +97,17 @@ class EndToEndTest : public frametest::MainFrameTest {
       if (name == kScanned && scannedOffer) guitest::AnswerMessageBox(wxID_NO);
       if (name == kRefused) guitest::AnswerMessageBox(wxID_OK);
     }
-    Click(wxWindow::FindWindowById(ID_TOOL_ADD_FILE));
+    // The button lies where the windows of other tests may appear above ours:
+    // a click that did not reach it is made again.
+    auto asked = [] {
+      for (const guitest::DialogRecord& record : guitest::Dialogs())
+        if (record.kind == "wxFileDialog") return true;
+      return false;
+    };
+    for (int attempt = 0; attempt < 3 && !asked(); ++attempt) {
+      Click(wxWindow::FindWindowById(ID_TOOL_ADD_FILE));
+      guitest::RunUntil(asked, 3000);
+    }
     ASSERT_TRUE(guitest::RunUntil([&] { return List()->GetRowCount() == rows; }, 30000));
     guitest::Pump(50);
   }

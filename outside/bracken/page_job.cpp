@@ -10,6 +10,7 @@
 
 #include "page_range.h"
 #include "pdf_service.h"
+#include "usable_cores.h"
 
 namespace bracken {
 
@@ -24,8 +25,7 @@ void SetMaxWorkers(int count) { maxWorkers = std::max(0, count); }
 int MaxWorkers() {
   int limit = maxWorkers.load();
   if (limit > 0) return limit;
-  unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1u, 8u));
+  return static_cast<int>(std::clamp(UsableCores(), 1u, 8u));
 }
 
 int ReportPage(void* user, ServiceProgressCallback progress, size_t done, size_t total) {

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "usable_cores.h"
+
 namespace {
 
 // Regular files under folder/relative, as "/" paths relative to folder, sorted
@@ -94,7 +96,7 @@ bool DeflatePieces(int fd, off_t size, std::string& out, zip_uint32_t& crc) {
   const size_t count = static_cast<size_t>((size + kPiece - 1) / kPiece);
   std::vector<std::string> pieces(count);
   std::vector<uLong> sums(count);
-  unsigned workers = std::min<unsigned>({std::max(1u, std::thread::hardware_concurrency()), kMaxWorkers,
+  unsigned workers = std::min<unsigned>({UsableCores(), kMaxWorkers,
                                          static_cast<unsigned>(count)});
   // Streams and buffers are made here, so that they come from this thread's
   // heap, which the book's earlier work has already grown, not from fresh arenas.

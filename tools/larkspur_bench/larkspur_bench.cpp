@@ -1,20 +1,19 @@
 // Times text and MOBI to EPUB through larkspur's exported table against the
-// command-line tools doing the same job in the same run: ebook-convert
-// (calibre), pandoc (the text read as Markdown and as CommonMark, written as
-// EPUB 2) and mobitool -7 -e (libmobi; -7 picks the MOBI 6 part of a joint
-// file, the part larkspur converts). Every conversion runs in a child process
-// of its own, so its peak memory (ru_maxrss from wait4) is its own; tools that
-// are not on PATH are skipped. Ratios are the other tool's best wall time and
-// peak memory over larkspur's, so above 1 means larkspur is ahead.
-//   larkspur_bench [-r runs] [file.txt|file.mobi|file.prc|file.azw ...]
-// Without files: the largest and a mid-size corpus text and MOBI book, plus,
-// when ebook-convert is installed, a MOBI it makes from the largest text.
-// Figures as measured on 2026-12-16 (8 shared cores, busy; best of 7): the
-// 2 MB text in 0.16 s and 14 MB, pandoc -f commonmark 30x the time and 29x
-// the memory, calibre about 100x and 11x; a 770 KB MOBI in 0.17 s (0.22 s of
-// processor time, the packing runs on four threads) and 19 MB, mobitool 0.85x
-// the time and 0.64x the memory; the 150 KB corpus MOBI 0.03 s and 11 MB,
-// mobitool 0.5x of both (library start-up weighs most there).
+// command-line tools doing the same job in the same run: pandoc (the text
+// read as Markdown and as CommonMark, written as EPUB 2), mobitool -7 -e
+// (libmobi; -7 picks the MOBI 6 part of a joint file, the part larkspur
+// converts) and ebook-convert (calibre, with -c). Every conversion runs in a
+// child process of its own, so its peak memory (ru_maxrss from wait4) is its
+// own; a tool that is not on PATH is reported missing
+// (tools/bench_common/install-anchors.sh installs them). Figures are medians
+// of the runs; "time x" and "mem x" are larkspur's over the fastest other
+// tool on the same file, and, on the scaled texts, over the 1x text.
+// A conversion that takes over 30 s runs once.
+//   larkspur_bench [-r runs] [-a] [-c] [file.txt|file.mobi|file.prc|file.azw ...]
+// -a also runs the other tools on the 4x and 16x texts (slow). Without files:
+// the corpus's largest text concatenated 1, 4 and 16 times, a text of
+// newlines only (87,000 pages), the corpus's largest MOBI and, when
+// ebook-convert is installed, a MOBI it makes from the largest text.
 #include <dlfcn.h>
 #include <signal.h>
 #include <strings.h>
@@ -26,11 +25,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "child_sample.h"
+#include "bench_stats.h"
 #include "epub_service.h"
 #include "platform.h"
 
@@ -92,122 +93,160 @@ bool IsMobi(const std::string& path) {
 
 struct Contender {
   std::string who;
+  std::string program;  // empty for larkspur
   // Runs one conversion of input into a book in out/ (out/work is free to use).
   std::function<Sample(const std::string& input, const std::string& out)> run;
 };
 
-std::vector<Contender> ContendersFor(bool mobi) {
+std::vector<Contender> ContendersFor(bool mobi, bool anchors, bool calibre) {
   std::vector<Contender> list;
-  list.push_back({"larkspur", [mobi](const std::string& in, const std::string& out) {
+  list.push_back({"larkspur", "", [mobi](const std::string& in, const std::string& out) {
                     return RunLarkspur(mobi, in, out + "/book.epub", out + "/work");
                   }});
-  if (!os::FindProgram("ebook-convert").empty())
-    list.push_back({"ebook-convert", [](const std::string& in, const std::string& out) {
-                      return RunTool({"ebook-convert", in, out + "/book.epub"});
-                    }});
+  if (!anchors) return list;
   if (mobi) {
-    if (!os::FindProgram("mobitool").empty())
-      list.push_back({"mobitool -7 -e", [](const std::string& in, const std::string& out) {
-                        return RunTool({"mobitool", "-7", "-e", "-o", out, in});
-                      }});
-  } else if (!os::FindProgram("pandoc").empty()) {
+    list.push_back({"mobitool -7 -e", "mobitool", [](const std::string& in, const std::string& out) {
+                      return RunTool({"mobitool", "-7", "-e", "-o", out, in});
+                    }});
+  } else {
     for (const char* from : {"markdown", "commonmark"})
-      list.push_back({std::string("pandoc -f ") + from, [from](const std::string& in, const std::string& out) {
+      list.push_back({std::string("pandoc -f ") + from, "pandoc",
+                      [from](const std::string& in, const std::string& out) {
                         return RunTool({"pandoc", "-f", from, "-t", "epub2", "-o", out + "/book.epub", in});
                       }});
   }
+  if (calibre)
+    list.push_back({"ebook-convert", "ebook-convert", [](const std::string& in, const std::string& out) {
+                      return RunTool({"ebook-convert", in, out + "/book.epub"});
+                    }});
   return list;
 }
 
-struct Row {
-  std::string who;
-  Sample best;  // least wall time and least peak over the runs
-};
+// A run longer than this is not repeated: its one figure stands.
+const double kLongRun = 30;
 
-std::vector<Row> Measure(const std::string& input, const std::string& out, int runs) {
-  std::vector<Row> rows;
-  for (const Contender& c : ContendersFor(IsMobi(input))) {
-    Row row{c.who, {}};
-    for (int r = 0; r < runs; ++r) {
-      Fresh(out);
-      Sample s = c.run(input, out);
-      s.bytes = EpubBytes(out);
-      if (!s.ok || s.bytes == 0) {
-        row.best = Sample{};
-        break;
-      }
-      if (!row.best.ok) {
-        row.best = s;
-      } else {
-        if (s.wall < row.best.wall) row.best.wall = s.wall, row.best.cpu = s.cpu;
-        row.best.peakKb = std::min(row.best.peakKb, s.peakKb);
-      }
-    }
-    rows.push_back(row);
+Figures MeasureOne(const Contender& c, const std::string& input, const std::string& out, int runs) {
+  std::vector<Sample> samples;
+  for (int r = 0; r < runs; ++r) {
+    Fresh(out);
+    Sample s = c.run(input, out);
+    s.bytes = EpubBytes(out);
+    if (s.bytes == 0) s.ok = false;
+    samples.push_back(s);
+    if (!s.ok || s.wall > kLongRun) break;
   }
-  return rows;
+  return MedianFigures(samples);
 }
 
-std::string Ratio(double theirs, double ours) {
-  if (ours <= 0) return "-";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", theirs / ours);
-  return text;
+struct Input {
+  std::string path;
+  std::string label;
+  bool anchors = true;    // run the other tools on it too
+};
+
+bool WriteRepeated(const std::string& from, const std::string& to, int times) {
+  std::ifstream in(from, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream out(to, std::ios::binary);
+  for (int i = 0; i < times; ++i) out << text;
+  return !text.empty() && static_cast<bool>(out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 3;
-  std::vector<std::string> inputs;
+  int runs = 5;
+  bool allAnchors = false, calibre = false;
+  std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else inputs.push_back(argv[i]);
+    else if (std::strcmp(argv[i], "-a") == 0) allAnchors = true;
+    else if (std::strcmp(argv[i], "-c") == 0) calibre = true;
+    else files.push_back(argv[i]);
   }
   char pattern[] = "/tmp/larkspur_bench_XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string temp = pattern;
   const std::string out = temp + "/out";
   const std::string corpus = CONVERTER_CORPUS_DIR;
-  if (inputs.empty()) {
-    inputs = {corpus + "/txt/novel-generated.txt", corpus + "/txt/long-lines.txt",
-              corpus + "/mobi/book-joint-mobi6-kf8.mobi", corpus + "/mobi/calibre-quick-start-guide-deu.mobi"};
+  const bool haveCalibre = !os::FindProgram("ebook-convert").empty();
+  std::vector<Input> inputs;
+  for (const std::string& f : files) inputs.push_back({f, fs::path(f).filename().string()});
+  if (files.empty()) {
+    const std::string text = corpus + "/txt/novel-generated.txt";
+    for (int times : {1, 4, 16}) {
+      std::string scaled = temp + "/novel-" + std::to_string(times) + "x.txt";
+      if (!WriteRepeated(text, scaled, times)) continue;
+      inputs.push_back({scaled, "novel-generated " + std::to_string(times) + "x", times == 1 || allAnchors});
+    }
+    const std::string newlines = temp + "/newlines.txt";
+    std::ofstream(newlines, std::ios::binary) << std::string(87000 * 60, '\n');
+    inputs.push_back({newlines, "newlines only, 87000 pages", allAnchors});
+    inputs.push_back({corpus + "/mobi/book-joint-mobi6-kf8.mobi", "book-joint-mobi6-kf8.mobi"});
     // The corpus books are small; a novel-length MOBI shows the decompression.
     const std::string novel = temp + "/novel-generated.mobi";
-    if (!os::FindProgram("ebook-convert").empty() &&
-        os::RunProcess({"ebook-convert", inputs[0], novel, "--mobi-file-type", "old"}).exitCode == 0)
-      inputs.push_back(novel);
+    if (haveCalibre &&
+        os::RunProcess({"ebook-convert", text, novel, "--mobi-file-type", "old"}).exitCode == 0)
+      inputs.push_back({novel, "novel-generated.mobi"});
+    else
+      PrintMissing("mobi to epub", "novel-generated.mobi", "ebook-convert (makes it)");
   }
 
   Fresh(out);
   Sample floor = RunTool({"true"});
-  std::printf("best of %d runs; a child that only starts peaks at %.1f MB\n", runs, floor.peakKb / 1024.0);
-  std::printf("%-36s %9s  %-20s %8s %8s %8s %8s %7s %7s\n", "file", "size KB", "who", "wall s", "cpu s",
-              "peak MB", "epub KB", "time x", "mem x");
-  for (const std::string& input : inputs) {
+  std::printf("median of %d runs; a child that only starts peaks at %.1f MB\n", runs, floor.peakKb / 1024.0);
+  PrintHeader();
+  const Figures* oneX = nullptr;
+  Figures oneXFigures;
+  for (const Input& input : inputs) {
     std::error_code ec;
-    uintmax_t size = fs::file_size(input, ec);
+    uintmax_t size = fs::file_size(input.path, ec);
     if (ec) {
-      std::printf("%-36s missing\n", input.c_str());
+      PrintMissing("-", input.label, "(input)");
       continue;
     }
-    std::vector<Row> rows = Measure(input, out, runs);
-    const Sample& ours = rows.front().best;
-    std::string name = fs::path(input).filename().string();
-    for (const Row& row : rows) {
-      std::printf("%-36s %9.1f  %-20s ", name.c_str(), size / 1024.0, row.who.c_str());
-      if (!row.best.ok) {
-        std::printf("failed\n");
+    const bool mobi = IsMobi(input.path);
+    const std::string job = mobi ? "mobi to epub" : "text to epub";
+    char label[96];
+    std::snprintf(label, sizeof label, "%s %.0fK", input.label.c_str(), size / 1024.0);
+    std::vector<Contender> contenders = ContendersFor(mobi, input.anchors, calibre && haveCalibre);
+    std::vector<Figures> figures;
+    for (const Contender& c : contenders) {
+      if (!c.program.empty() && os::FindProgram(c.program).empty()) {
+        figures.push_back(Figures{});
         continue;
       }
-      std::printf("%8.3f %8.3f %8.1f %8.1f %7s %7s\n", row.best.wall, row.best.cpu, row.best.peakKb / 1024.0,
-                  row.best.bytes / 1024.0, ours.ok ? Ratio(row.best.wall, ours.wall).c_str() : "-",
-                  ours.ok ? Ratio(row.best.peakKb, ours.peakKb).c_str() : "-");
+      figures.push_back(MeasureOne(c, input.path, out, runs));
     }
-    std::fflush(stdout);
+    const Figures& ours = figures.front();
+    // Ours against the fastest other tool, or a scaled text against the 1x one.
+    const Figures* reference = nullptr;
+    for (size_t k = 1; k < figures.size(); ++k)
+      if (figures[k].ok && (!reference || figures[k].wall < reference->wall)) reference = &figures[k];
+    if (files.empty() && input.label == "novel-generated 1x") {
+      oneXFigures = ours;
+      oneX = &oneXFigures;
+    }
+    for (size_t k = 0; k < contenders.size(); ++k) {
+      const Contender& c = contenders[k];
+      if (!c.program.empty() && os::FindProgram(c.program).empty()) {
+        PrintMissing(job, label, c.who);
+        continue;
+      }
+      std::string t = "-", m = "-";
+      if (k == 0 && reference) {
+        t = RatioText(ours.wall, reference->wall);
+        m = RatioText(ours.peakMb, reference->peakMb);
+      }
+      PrintRow(job, label, c.who, figures[k], t, m);
+    }
+    if (!mobi && files.empty() && oneX && input.label != "novel-generated 1x")
+      PrintRow(job, label, "larkspur over 1x", ours, RatioText(ours.wall, oneX->wall),
+               RatioText(ours.peakMb, oneX->peakMb));
   }
   std::error_code ec;
   fs::remove_all(temp, ec);
-  std::printf("time x, mem x: the tool's best wall time and peak memory over larkspur's on the same file\n");
+  std::printf("time x, mem x: larkspur's median wall time and peak memory over the fastest other tool's on the\n"
+              "same file (below 1 means larkspur is ahead); on the \"over 1x\" lines, over larkspur's on the 1x text\n");
   return 0;
 }

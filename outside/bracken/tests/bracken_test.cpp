@@ -1,8 +1,10 @@
 // The PDF engine through its exported table, on the corpus PDFs.
 #include <gtest/gtest.h>
 #include <mupdf/fitz.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "page_job.h"
 #include "page_range.h"
 #include "pdf_service.h"
 #include "platform.h"
@@ -304,6 +307,35 @@ TEST(TextReader, LongLinesComeInPiecesThatLoseNothing) {
   EXPECT_GE(pieces.size(), 3u + 2u + 1u);
   // Word text breaks after a space, not inside a word.
   EXPECT_EQ(pieces.front().back(), ' ');
+}
+
+// Under taskset -c N the pool must not put several workers on one core.
+TEST(PageJob, WorkersFollowTheAffinityMask) {
+  bracken::SetMaxWorkers(0);
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  const int allowed = CPU_COUNT(&all);
+  EXPECT_EQ(bracken::MaxWorkers(), std::min(allowed, 8));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  // On a thread of its own, so the test process keeps its mask.
+  int onOne = 0, onTwo = 0;
+  std::thread([&] {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    CPU_SET(first, &mask);
+    if (sched_setaffinity(0, sizeof mask, &mask) == 0) onOne = bracken::MaxWorkers();
+    int second = first + 1;
+    while (second < CPU_SETSIZE && !CPU_ISSET(second, &all)) ++second;
+    if (second < CPU_SETSIZE) {
+      CPU_SET(second, &mask);
+      if (sched_setaffinity(0, sizeof mask, &mask) == 0) onTwo = bracken::MaxWorkers();
+    }
+  }).join();
+  EXPECT_EQ(onOne, 1);
+  if (allowed > 1) {
+    EXPECT_EQ(onTwo, 2);
+  }
 }
 
 TEST(PageRange, ItemsSpansAndBadRanges) {

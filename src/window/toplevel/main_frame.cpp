@@ -60,18 +60,19 @@ bool MainFrame::Create(int id, const wxString& title) { return CreateFrame(id, n
 // stays (and keeps handling them) until the worker has gone, and is then
 // destroyed once. The wait is a timer, not a loop inside this handler.
 void MainFrame::OnClose(wxCloseEvent& event) {
-  if (closing) {
-    if (event.CanVeto()) event.Veto();
+  // A second request while the frame waits changes nothing, unless it
+  // cannot be refused.
+  if (closing && event.CanVeto()) {
+    event.Veto();
     return;
   }
-  if (theConversionState == CONVERSION_RUNNING) {
+  // A close that cannot be refused is not asked about.
+  if (!closing && event.CanVeto() && theConversionState == CONVERSION_RUNNING) {
     wxMessageDialog question(nullptr, "The file is converting, do you want to exit this program?",
                              GetMessageCaption(), wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_INFORMATION);
     if (question.ShowModal() != wxID_OK) {
-      if (event.CanVeto()) {
-        event.Veto();
-        return;
-      }
+      event.Veto();
+      return;
     }
   }
   closing = true;
@@ -97,11 +98,11 @@ void MainFrame::OnClose(wxCloseEvent& event) {
 
 void MainFrame::OnCloseWait(wxTimerEvent&) {
   if (theThreadFinished == 0) return;
-  closeWait.Stop();
   Finish();
 }
 
 void MainFrame::Finish() {
+  closeWait.Stop();
   if (!IsBeingDeleted()) Destroy();
 }
 

@@ -8,6 +8,7 @@
 #include <wx/combobox.h>
 
 #include "jobs/app_events.h"
+#include "platform.h"
 #include "main_frame_fixture.h"
 #include "mouse_script.h"
 #include "window/base/tu_button.h"
@@ -332,11 +333,12 @@ TEST_F(OspreyTest, CloseThatCannotBeRefusedEndsTheRunAndWaitsForIt) {
     theConversionState = CONVERSION_FINISHED;
     theThreadFinished = 1;
   });
-  guitest::AnswerMessageBox(wxID_CANCEL);
   wxCloseEvent event(wxEVT_CLOSE_WINDOW, frame_->GetId());
   event.SetEventObject(frame_.get());
   event.SetCanVeto(false);
   frame_->GetEventHandler()->ProcessEvent(event);
+  // Nothing is asked: the answer could not keep the window.
+  EXPECT_TRUE(guitest::Dialogs().empty());
   EXPECT_EQ(1, theThreadFinished);
   EXPECT_TRUE(theAbortRequested);
   EXPECT_TRUE(WaitUntilGone());
@@ -397,6 +399,23 @@ TEST_F(OspreyTest, WindowThatCannotBeMadeIsReportedAndLeavesNothing) {
     EXPECT_FALSE(theYarrowService);
   }
   guitest::ClearAsserts();
+}
+
+TEST_F(OspreyTest, StartPanelIsEmptyWhenItsImageIsMissing) {
+  // The theme without the start button's image.
+  const std::string theme = folder_ / "default.zip";
+  std::filesystem::copy_file(CONVERTER_STAGE_DIR "/Themes/default.zip", theme);
+  os::ProcessOptions quiet;
+  quiet.timeoutMs = 30000;
+  ASSERT_EQ(0, os::RunProcess({"zip", "-q", "-d", theme, "image/start/start-normal.png"}, quiet).exitCode);
+  ImageUtil::SetThemeArchive(wxString::FromUTF8(theme));
+  ASSERT_TRUE(Open());
+  auto* start = Find<StartWindow>(ID_START_WINDOW);
+  ASSERT_TRUE(start);
+  EXPECT_EQ(wxRect(646, 460, 0, 0), start->GetRect());
+  EXPECT_FALSE(start->GetBackground());
+  // Everything else is in place.
+  EXPECT_EQ(wxRect(10, 94, 480, 284), List()->GetRect());
 }
 
 TEST_F(OspreyTest, UpdateAnswerTellsTheVersionOrOffersTheDownload) {

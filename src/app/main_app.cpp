@@ -17,7 +17,11 @@
 #include "window/base/compact_style.h"
 #include "window/toplevel/main_frame.h"
 
-const char* const kEditionClassName = "MainFrameOSPREY";
+// The build names it (CONVERTER_EDITION).
+#ifndef CONVERTER_EDITION
+#define CONVERTER_EDITION "MainFrameOSPREY"
+#endif
+const char* const kEditionClassName = CONVERTER_EDITION;
 
 MainFrame* CreateEditionFrame(const wxString& className, wxString* error) {
   wxClassInfo* info = wxClassInfo::FindClass(className);

@@ -10,7 +10,25 @@ wxString AppUtil::CutBeforeLastSlash(const wxString& path) {
   return slash == wxNOT_FOUND ? wxString() : path.Left(static_cast<size_t>(slash));
 }
 
-wxString AppUtil::GetProgramDir() { return CutBeforeLastSlash(FromServiceText(os::ExecutablePath())); }
+namespace {
+
+wxString& ProgramDirOverride() {
+  static wxString path;
+  return path;
+}
+
+}  // namespace
+
+wxString AppUtil::GetProgramDir() {
+  const wxString& path = ProgramDirOverride();
+  return path.empty() ? CutBeforeLastSlash(FromServiceText(os::ExecutablePath())) : path;
+}
+
+wxString AppUtil::SetProgramDir(const wxString& path) {
+  wxString old = ProgramDirOverride();
+  ProgramDirOverride() = path;
+  return old;
+}
 
 wxString AppUtil::GetInstallDir() { return CutBeforeLastSlash(GetProgramDir()); }
 

@@ -11,8 +11,12 @@ class AppUtil {
  public:
   AppUtil() = delete;  // static members only
 
-  // The folder of the running program (its real path, not argv[0]).
+  // The folder of the running program (its real path, not argv[0]), or the
+  // one set in its place.
   static wxString GetProgramDir();
+  // Puts another folder in place of the program's (tests run beside the
+  // staged program); "" restores it. Returns the folder it replaces.
+  static wxString SetProgramDir(const wxString& path);
   // The parent of the program folder: option.cfg, Themes/, Template/.
   static wxString GetInstallDir();
   // Shows the folder in the desktop's file manager.

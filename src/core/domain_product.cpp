@@ -5,6 +5,7 @@
 #include <climits>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "core/service_text.h"
 #include "platform.h"
@@ -170,7 +171,25 @@ bool IsValidPageRange(const wxString& text, int pageCount) {
   return true;
 }
 
-bool IsWordInstalled() { return os::IsOfficeConverterInstalled(); }
+namespace {
+
+WordCheck& WordCheckOverride() {
+  static WordCheck check;
+  return check;
+}
+
+}  // namespace
+
+bool IsWordInstalled() {
+  const WordCheck& check = WordCheckOverride();
+  return check ? check() : os::IsOfficeConverterInstalled();
+}
+
+WordCheck SetWordCheck(WordCheck check) {
+  WordCheck old = std::move(WordCheckOverride());
+  WordCheckOverride() = std::move(check);
+  return old;
+}
 
 // Shared descriptors.
 wxString GetPdfFilter() { return "PDF files(*.pdf)|*.pdf;"; }

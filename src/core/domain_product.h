@@ -4,6 +4,8 @@
 #ifndef CORE_DOMAIN_PRODUCT_H
 #define CORE_DOMAIN_PRODUCT_H
 
+#include <functional>
+
 #include <wx/arrstr.h>
 #include <wx/dynarray.h>
 #include <wx/string.h>
@@ -63,6 +65,10 @@ bool IsValidPageSpan(const wxString& text, int pageCount);
 bool IsValidPageRange(const wxString& text, int pageCount);
 // Whether Word files can be exported to HTML here (the office suite exists).
 bool IsWordInstalled();
+using WordCheck = std::function<bool()>;
+// Puts another test in place of IsWordInstalled's; an empty one restores it.
+// Returns the one it replaces.
+WordCheck SetWordCheck(WordCheck check);
 
 // Shared descriptors.
 wxString GetPdfFilter();

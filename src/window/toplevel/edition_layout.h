@@ -1,0 +1,127 @@
+// What the editions share beyond MainFrame: their layouts as data (the panels
+// in creation order, each cut from the screen image at its rectangle), the
+// building of a frame from such a layout, their services, and the panels
+// switched around a run.
+#ifndef WINDOW_TOPLEVEL_EDITION_LAYOUT_H
+#define WINDOW_TOPLEVEL_EDITION_LAYOUT_H
+
+#include <initializer_list>
+#include <vector>
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include "core/domain_product.h"
+
+class MainFrame;
+class wxWindow;
+
+// One panel: its window id names what it is; its background is cut from
+// the screen image at cut and it is placed at `at`.
+struct PanelPlace {
+  int id;
+  wxRect cut;
+  wxPoint at;
+};
+
+struct ColumnSpec {
+  const char* label;
+  int width;
+};
+
+enum class ListFamily { kPdf, kDocument };
+
+struct EditionLayout {
+  // Also which file list and which tab bar.
+  ListFamily family;
+  std::vector<PanelPlace> panels;
+  std::vector<ColumnSpec> columns;
+  // The caption bar's title and buttons; the bar's defaults when unset.
+  wxPoint titlePos = wxDefaultPosition;
+  wxPoint buttonsPos = wxDefaultPosition;
+  wxPoint toolOrigin{13, 10};
+  int toolSpacing = 4;
+  // The preview's page and navigator row, moved from their defaults.
+  wxPoint pageMove{0, 0};
+  wxPoint navigatorMove{0, 0};
+
+  // The layout with the panels of these ids placed elsewhere.
+  EditionLayout With(std::initializer_list<PanelPlace> changes) const;
+  EditionLayout WithColumns(std::vector<ColumnSpec> replaced) const;
+  const PanelPlace* Find(int id) const;
+};
+
+// A panel placed at the corner of its cut-out.
+PanelPlace Place(int id, int x, int y, int w, int h);
+
+// The single-kind editions' two layouts.
+const EditionLayout& PdfListLayout();
+const EditionLayout& DocumentListLayout();
+
+enum EditionService {
+  SERVICE_PDF,
+  SERVICE_EPUB,
+  SERVICE_YARROW,
+  SERVICE_SORREL,
+  SERVICE_FOXGLOVE,
+};
+
+// When an edition stores its kind code.
+enum class KindStore {
+  kNever,
+  kWithHooks,      // right after the hooks, before the frame exists
+  kAfterColumns,   // right after the file list's columns
+};
+
+struct EditionSpec {
+  const char* kind;   // the kind table's row of the first kind's hooks
+  int kindCode;
+  KindStore store;
+  const char* types;  // output-type choices, joined by ","
+  bool merge;         // the merge option offered
+  std::vector<EditionService> services;  // created and freed in this order
+  EditionLayout layout;
+};
+
+// Creates the services into their process-wide pointers, in order.
+void CreateEditionServices(const EditionSpec& spec);
+// Frees them in the same order and empties the pointers.
+void FreeEditionServices(const EditionSpec& spec);
+
+// The six functions of a kind table row; the stored kind code stays.
+void InstallKindHooks(const char* kind);
+// The Word kind's hooks, by the office suite's presence checked now: DOC and
+// DOCX files with it; without it DOCX only, after telling the user (parent
+// is the notice's). The Word step is told the answer (theWordInstalled).
+void InstallWordHooks(wxWindow* parent);
+
+// MainFrame::Create of an edition: hooks, mask and frame, background and
+// panels, then fitted and centred. False, with no panel made, when the
+// frame cannot be made.
+bool BuildEdition(MainFrame& frame, int id, const wxString& title, const EditionSpec& spec);
+
+// The panels a run must not change, switched off (running) or on again;
+// each only where the frame has it.
+void SwitchPanelsForRun(wxWindow& frame, bool running);
+
+// The class information, services and run handlers of an edition whose spec
+// is the function spec; Create is the edition's own.
+#define IMPLEMENT_EDITION_BODY(Name, spec)                                                   \
+  wxIMPLEMENT_DYNAMIC_CLASS(Name, MainFrame);                                               \
+  Name::Name() { CreateEditionServices(spec()); }                                           \
+  Name::~Name() { FreeEditionServices(spec()); }                                            \
+  void Name::OnConversionStarted(wxCommandEvent&) { SwitchPanelsForRun(*this, true); }      \
+  void Name::OnConversionFinished(wxCommandEvent&) { SwitchPanelsForRun(*this, false); }
+
+// The same with Create being the spec's layout and nothing more.
+#define IMPLEMENT_EDITION(Name, spec)   \
+  IMPLEMENT_EDITION_BODY(Name, spec)    \
+  bool Name::Create(int id, const wxString& title) { return BuildEdition(*this, id, title, spec()); }
+
+// The first entries of every edition's event table.
+#define EDITION_RUN_EVENTS(Name)                                               \
+  EVT_COMMAND(wxID_ANY, EVT_CONVERSION_FINISHED, Name::OnConversionFinished)  \
+  EVT_COMMAND(wxID_ANY, EVT_CONVERSION_STARTED, Name::OnConversionStarted)    \
+  EVT_CLOSE(Name::OnCloseEvent)
+
+#endif

@@ -1,0 +1,69 @@
+// Any edition opened as start-up opens it, by its class name, one at a time:
+// the previous frame is gone (with its panels and services) before the next
+// comes, and the process-wide values start fresh for each. The office-suite
+// test answers as the test says; the program folder is the staged one.
+#ifndef WINDOW_TOPLEVEL_TESTS_EDITIONS_FIXTURE_H
+#define WINDOW_TOPLEVEL_TESTS_EDITIONS_FIXTURE_H
+
+#include <string>
+
+#include "core/app_util.h"
+#include "main_frame_fixture.h"
+#include "window/panel/select_window_epub.h"
+
+namespace frametest {
+
+class EditionTest : public MainFrameTest {
+ protected:
+  void SetUp() override {
+    MainFrameTest::SetUp();
+    theWordInstalled = 1;
+    savedProgramDir_ = AppUtil::SetProgramDir(CONVERTER_STAGE_DIR "/bin");
+    SetWordInstalled(true);
+  }
+  void TearDown() override {
+    MainFrameTest::TearDown();
+    SetWordCheck(WordCheck());
+    AppUtil::SetProgramDir(savedProgramDir_);
+    theWordInstalled = 1;
+  }
+
+  void SetWordInstalled(bool installed) {
+    SetWordCheck([installed] { return installed; });
+  }
+
+  // The edition as start-up makes it; the one open before is closed first.
+  MainFrame* OpenEdition(const std::string& className) {
+    Close();
+    theProductHooks = ProductHooks{};
+    theMergeOutput = false;
+    theConversionMode.clear();
+    theConversionModeForAll = 0;
+    wxString error;
+    frame_ = OpenMainWindow(className, GetWindowTitle(), &error);
+    EXPECT_TRUE(frame_) << className << ": " << Text(error);
+    guitest::Pump(50);
+    return frame_.get();
+  }
+
+  // Destroys the open edition and waits until it is gone.
+  void Close() {
+    if (!frame_) return;
+    frame_->Destroy();
+    EXPECT_TRUE(WaitUntilGone());
+    guitest::Pump(20);
+    if (wxTheApp) wxTheApp->SetTopWindow(nullptr);
+  }
+
+  SelectWindow* AnyList() const { return dynamic_cast<SelectWindow*>(wxWindow::FindWindowById(ID_FILE_LIST)); }
+  SelectWindowEPUB* DocumentList() const {
+    return dynamic_cast<SelectWindowEPUB*>(wxWindow::FindWindowById(ID_FILE_LIST));
+  }
+
+ private:
+  wxString savedProgramDir_;
+};
+
+}  // namespace frametest
+
+#endif

@@ -19,6 +19,7 @@
 #include "window/panel/select_window_epub.h"
 #include "window/panel/select_window_pdf.h"
 #include "window/panel/start_window.h"
+#include "window/panel/tu_menu_bar.h"
 #include "window/panel/tu_page_range_window.h"
 #include "window/toplevel/main_frame.h"
 #include "window/toplevel/title_window.h"
@@ -195,8 +196,7 @@ void MakePanel(const EditionSpec& spec, const PanelPlace& place, wxWindow* back,
       break;
     }
     case ID_MENU_BAR:
-      // The main menu bar takes this place once it exists.
-      delete piece;
+      (new TuMenuBar)->Create(piece, back, ID_MENU_BAR, place.at, kPanelStyle);
       break;
     case ID_TOOL_BAR: {
       auto* tools = new TuToolBar;
@@ -281,6 +281,7 @@ void SwitchPanelsForRun(wxWindow& frame, bool running) {
     if (auto* start = Find<StartWindow>(frame, ID_START_WINDOW)) start->UpdateButtons();
   }
   if (auto* tools = Find<TuToolBar>(frame, ID_TOOL_BAR)) on ? tools->EnableButtons() : tools->DisableButtons();
+  if (auto* menus = Find<TuMenuBar>(frame, ID_MENU_BAR)) menus->EnableMenus(on);
   if (auto* range = Find<TuPageRangeWindow>(frame, ID_PAGE_RANGE_WINDOW))
     on ? range->EnableControls() : range->DisableControls();
   if (auto* output = Find<OutputWindow>(frame, ID_OUTPUT_WINDOW))

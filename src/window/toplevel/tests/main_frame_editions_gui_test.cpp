@@ -11,11 +11,14 @@
 #include "editions_fixture.h"
 #include "jobs/app_events.h"
 #include "mouse_script.h"
+#include "pdf_service.h"
+#include "window/base/vo_radio_button.h"
 #include "window/base/tu_button.h"
 #include "window/panel/output_window.h"
 #include "window/panel/preview_window.h"
 #include "window/panel/radio_bars.h"
 #include "window/panel/start_window.h"
+#include "window/panel/tu_menu_bar.h"
 #include "window/panel/tu_page_range_window.h"
 #include "window/toplevel/title_window.h"
 #include "window/toplevel/tu_tool_bar.h"
@@ -50,15 +53,17 @@ struct Edition {
 
 // The PDF list family's panels, with the menu bar at y.
 std::vector<Panel> PdfPanels(int menuY) {
-  return {{ID_TITLE_WINDOW, {0, 0, 753, 28}},        {ID_TOOL_BAR, {10, 54, 496, 52}},
-          {ID_FILE_LIST, {10, 104, 496, 312}},       {ID_OUTPUT_WINDOW, {10, 416, 620, 108}},
-          {ID_PREVIEW_WINDOW, {508, 54, 244, 236}},  {ID_PAGE_RANGE_WINDOW, {508, 310, 244, 106}},
-          {ID_START_WINDOW, {648, 428, 93, 90}}};
-  (void)menuY;
+  return {{ID_TITLE_WINDOW, {0, 0, 753, 28}},       {ID_MENU_BAR, {10, menuY, 742, 28}},
+          {ID_TOOL_BAR, {10, 54, 496, 52}},         {ID_FILE_LIST, {10, 104, 496, 312}},
+          {ID_OUTPUT_WINDOW, {10, 416, 620, 108}},  {ID_PREVIEW_WINDOW, {508, 54, 244, 236}},
+          {ID_PAGE_RANGE_WINDOW, {508, 310, 244, 106}}, {ID_START_WINDOW, {648, 428, 93, 90}}};
 }
 
 std::vector<Panel> DocumentPanels(int captionH, int outputW, int startY) {
-  return {{ID_TITLE_WINDOW, {0, 0, 756, captionH}}, {ID_TOOL_BAR, {10, 56, 742, 52}},
+  // The edition whose caption is 28 high has a menu bar 26 high.
+  const int menuH = captionH == 28 ? 26 : 28;
+  return {{ID_TITLE_WINDOW, {0, 0, 756, captionH}}, {ID_MENU_BAR, {10, 32, 742, menuH}},
+          {ID_TOOL_BAR, {10, 56, 742, 52}},
           {ID_FILE_LIST, {8, 105, 740, 312}},       {ID_OUTPUT_WINDOW, {10, 416, outputW, 108}},
           {ID_START_WINDOW, {640, startY, 93, 90}}};
 }
@@ -73,6 +78,7 @@ std::vector<Edition> Editions() {
       {"MainFrameFALCON",
        false,
        {{ID_TITLE_WINDOW, {0, 4, 756, 28}},
+        {ID_MENU_BAR, {12, 34, 740, 28}},
         {ID_RADIO_BAR, {12, 62, 742, 68}},
         {ID_FILE_LIST, {12, 130, 740, 287}},
         {ID_TOOL_BAR, {13, 418, 740, 38}},
@@ -176,6 +182,7 @@ TEST_F(EditionsTest, EachEditionLaysOutItsPanelsListAndKind) {
     for (int id : absent) EXPECT_FALSE(wxWindow::FindWindowById(id)) << id;
 
     EXPECT_TRUE(Find<TitleWindow>(ID_TITLE_WINDOW));
+    EXPECT_TRUE(Find<TuMenuBar>(ID_MENU_BAR));
     EXPECT_TRUE(Find<TuToolBar>(ID_TOOL_BAR));
     EXPECT_TRUE(Find<OutputWindow>(ID_OUTPUT_WINDOW));
     EXPECT_TRUE(Find<StartWindow>(ID_START_WINDOW));

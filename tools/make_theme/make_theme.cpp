@@ -1,15 +1,17 @@
 // Draws the theme images and writes them into Themes/default.zip.
 //
-// Usage: make_theme OUTPUT.zip   (the fonts are the ones the build was configured with)
-//        make_theme --table        (prints "name width height" per image, in archive order)
+// Usage: make_theme [--family FAMILY] OUTPUT.zip   (the fonts are the ones the build was configured with)
+//        make_theme [--family FAMILY] --table        (prints "name width height" per image, in archive order)
 //
 // Runs at build time without a display: shapes come from a small supersampling
 // rasteriser, words from FreeType; the images go through the shared PNG
 // encoder into a libzip archive. Entries carry a fixed time and are written in
 // table order, so two runs give identical bytes.
 //
-// The window image is drawn for MainFrameOSPREY (756 x 561), the edition this
-// build creates; every panel rectangle of that layout is shown as its own area.
+// The window image and the images that sit in its panels are drawn for one
+// family of editions ("pdf-tabs", the default, "ebook-tabs", "pdf-list" or
+// "document-list"): every panel rectangle of the family's layouts is shown as
+// its own area.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <zip.h>
@@ -396,61 +398,98 @@ bool WriteZip(const std::string& path, const std::vector<Entry>& entries) {
 
 enum State { kNormal, kCurrent, kPressed };
 
-// Window of MainFrameOSPREY: the panel rectangles of its layout.
+// The window picture of one family of editions: its size, the bottom of the
+// dark caption and menu band, and the panel rectangles of the family's layout
+// (a box of no width: the family has no such panel), with the sizes of the
+// images that must fit its panels.
 struct Box {
   double x, y, w, h;
+  bool empty() const { return w <= 0; }
 };
-const Box kTitleBar{0, 0, 756, 32};
-const Box kMenuBar{7, 32, 742, 28};
-const Box kToolBar{12, 60, 480, 34};
-const Box kFileList{10, 94, 480, 284};
-const Box kRadioBar{10, 378, 480, 69};
-const Box kOutput{10, 447, 620, 114};
-const Box kPreview{492, 60, 256, 256};
-const Box kPageRange{492, 330, 256, 118};
-const Box kStart{646, 460, 93, 90};
 
-void DrawScreen(Canvas& c) {
+struct Family {
+  const char* name;
+  int w, h;
+  double band;
+  Box list, radio, output, preview, pageRange;
+  Box page;  // the preview's page area, within the preview
+  const char* hint;
+  int startW, startH;  // the start and stop images
+  int outputButtonW;   // browse and open
+};
+
+// The first is drawn when no family is named.
+const Family kFamilies[] = {
+    // MainFrameOSPREY: PDF to several targets on a tab bar under the list.
+    {"pdf-tabs", 756, 561, 60, {10, 94, 480, 284}, {10, 378, 480, 69}, {10, 447, 620, 114}, {492, 60, 256, 256},
+     {492, 330, 256, 118}, {29, 0, 206, 219}, "Drop PDF files here", 93, 90, 68},
+    // MainFrameFALCON: several inputs to EPUB, the tab bar over the list; its
+    // start panel is 137 x 70 and its output panel 605 wide.
+    {"ebook-tabs", 756, 567, 62, {12, 130, 740, 287}, {12, 62, 742, 68}, {10, 453, 605, 114}, {}, {}, {},
+     "Drop your files here", 137, 70, 64},
+    // The PDF-list editions (BITTERN ... SISKIN).
+    {"pdf-list", 756, 524, 57, {10, 104, 496, 312}, {}, {10, 416, 620, 108}, {508, 54, 244, 236},
+     {508, 310, 244, 106}, {23, 0, 200, 202}, "Drop PDF files here", 93, 90, 68},
+    // The document-list editions (IBIS ... RUFF); the caption bar shows the
+    // band from 2 pixels down.
+    {"document-list", 756, 524, 60, {8, 105, 740, 312}, {}, {10, 416, 620, 108}, {}, {}, {},
+     "Drop your files here", 93, 90, 68},
+};
+
+const Family* FindFamily(const std::string& name) {
+  for (const Family& family : kFamilies)
+    if (name == family.name) return &family;
+  return nullptr;
+}
+
+void DrawScreen(Canvas& c, const Family& fam) {
   const double r = 10;
+  const double band = fam.band;
   SetOutline(c, RoundRect(0, 0, c.w, c.h, r));
   Fill(c, RoundRect(0, 0, c.w, c.h, r), kHeader);
-  Fill(c, Rect(1, 60, c.w - 1, c.h - r), kBody);
-  Fill(c, RoundRect(1, 60, c.w - 1, c.h - 1, r - 1), kBody);
+  Fill(c, Rect(1, band, c.w - 1, c.h - r), kBody);
+  Fill(c, RoundRect(1, band, c.w - 1, c.h - 1, r - 1), kBody);
   // A thin accent line under the menu band.
-  Fill(c, Rect(1, 59, c.w - 1, 60), kAccent);
+  Fill(c, Rect(1, band - 1, c.w - 1, band), kAccent);
 
   // File list: an empty-list hint shows while the grid is hidden.
-  const Box& f = kFileList;
+  const Box& f = fam.list;
   Card(c, f.x, f.y + 2, f.x + f.w, f.y + f.h - 2, 6, kCard, kCardBorder);
   double cx = f.x + f.w / 2.0, cy = f.y + f.h / 2.0;
   Fill(c, Circle(cx, cy - 26, 30), kAccentTint);
   PageIcon(c, cx - 13, cy - 46, 26, 34, kCard, kAccent, kAccentTintDeep);
   Stroke(c, {{cx, cy - 34}, {cx, cy - 19}}, 2.2, kAccent);
   Stroke(c, {{cx - 6, cy - 25}, {cx, cy - 19}, {cx + 6, cy - 25}}, 2.2, kAccent);
-  DrawCentred(c, "Drop PDF files here", 14, true, cx, cy + 24, kInk);
-  DrawCentred(c, "or use Add File(s) and Add Folder above", 11, false, cx, cy + 45, kInkSoft);
+  DrawCentred(c, fam.hint, 14, true, cx, cy + 24, kInk);
+  DrawCentred(c, "or use Add File(s) and Add Folder", 11, false, cx, cy + 45, kInkSoft);
 
   // Tab bar: a track under the tabs.
-  const Box& t = kRadioBar;
-  Fill(c, Rect(t.x, t.y + t.h - 2, t.x + t.w, t.y + t.h - 1), kCardBorder);
+  const Box& t = fam.radio;
+  if (!t.empty()) Fill(c, Rect(t.x, t.y + t.h - 2, t.x + t.w, t.y + t.h - 1), kCardBorder);
 
   // Output panel.
-  const Box& o = kOutput;
+  const Box& o = fam.output;
   Card(c, o.x, o.y + 2, o.x + o.w, o.y + o.h - 6, 6, kCard, kCardBorder);
 
   // Preview: dark panel, the page area, the navigator row under it.
-  const Box& p = kPreview;
-  Fill(c, RoundRect(p.x, p.y, p.x + p.w, p.y + p.h, 6), kDark);
-  Card(c, p.x + 29, p.y, p.x + 29 + 206, p.y + 219, 2, kPage, Hex(0x4A5D75));
-  double px = p.x + 29 + 103, py = p.y + 95;
-  PageIcon(c, px - 18, py - 28, 36, 46, kCard, kInkFaint, Hex(0xDCE3EB));
-  for (int i = 0; i < 4; ++i) Fill(c, Rect(px - 11, py - 10 + i * 7, px + (i == 3 ? 2 : 11), py - 8 + i * 7), kInkFaint);
-  DrawCentred(c, "No preview", 12, false, px, py + 40, kInkSoft);
+  const Box& p = fam.preview;
+  if (!p.empty()) {
+    const Box& a = fam.page;
+    Fill(c, RoundRect(p.x, p.y, p.x + p.w, p.y + p.h, 6), kDark);
+    Card(c, p.x + a.x, p.y + a.y, p.x + a.x + a.w, p.y + a.y + a.h, 2, kPage, Hex(0x4A5D75));
+    double px = p.x + a.x + a.w / 2.0, py = p.y + a.y + a.h * 95 / 219;
+    PageIcon(c, px - 18, py - 28, 36, 46, kCard, kInkFaint, Hex(0xDCE3EB));
+    for (int i = 0; i < 4; ++i)
+      Fill(c, Rect(px - 11, py - 10 + i * 7, px + (i == 3 ? 2 : 11), py - 8 + i * 7), kInkFaint);
+    DrawCentred(c, "No preview", 12, false, px, py + 40, kInkSoft);
+  }
 
   // Page range panel.
-  const Box& g = kPageRange;
-  Card(c, g.x, g.y + 2, g.x + g.w, g.y + g.h - 2, 6, kCard, kCardBorder);
-  Fill(c, Rect(g.x + 10, g.y + 52, g.x + g.w - 10, g.y + 53), Hex(0xE6EBF1));
+  const Box& g = fam.pageRange;
+  if (!g.empty()) {
+    Card(c, g.x, g.y + 2, g.x + g.w, g.y + g.h - 2, 6, kCard, kCardBorder);
+    Fill(c, Rect(g.x + 10, g.y + 52, g.x + g.w - 10, g.y + 53), Hex(0xE6EBF1));
+  }
 }
 
 // Caption buttons, 18 x 18, on the dark band.
@@ -602,13 +641,18 @@ void DrawStartStop(Canvas& c, bool start, State s) {
   Rgb face = start ? (s == kNormal ? kGo : s == kCurrent ? kGoHover : kGoPressed)
                    : (s == kNormal ? kHalt : s == kCurrent ? kHaltHover : kHaltPressed);
   Fill(c, RoundRect(2, 2, c.w - 2, c.h - 2, 14), face);
-  double m = c.w / 2.0;
-  Fill(c, Circle(m, 35, 19), kWhite, 0.18);
+  // A low button has the word beside the icon, a tall one under it.
+  const bool low = c.h < 80;
+  double m = low ? 36 : c.w / 2.0, y = low ? c.h / 2.0 : 35;
+  Fill(c, Circle(m, y, 19), kWhite, 0.18);
   if (start)
-    Fill(c, Polygon({{m - 6, 25}, {m - 6, 45}, {m + 11, 35}}), kWhite);
+    Fill(c, Polygon({{m - 6, y - 10}, {m - 6, y + 10}, {m + 11, y}}), kWhite);
   else
-    Fill(c, RoundRect(m - 8, 27, m + 8, 43, 2), kWhite);
-  DrawCentred(c, start ? "Start" : "Stop", 14, true, m, 70, kWhite);
+    Fill(c, RoundRect(m - 8, y - 8, m + 8, y + 8, 2), kWhite);
+  if (low)
+    DrawCentred(c, start ? "Start" : "Stop", 16, true, (m + 21 + c.w - 6) / 2.0, y, kWhite);
+  else
+    DrawCentred(c, start ? "Start" : "Stop", 14, true, m, 70, kWhite);
 }
 
 enum NavIcon { kFirst, kPrev, kNext, kLast };
@@ -634,10 +678,10 @@ struct Image {
   std::function<void(Canvas&)> draw;
 };
 
-std::vector<Image> Table() {
+std::vector<Image> Table(const Family& fam) {
   std::vector<Image> t;
   const char* states[] = {"normal", "current", "pressed"};
-  t.push_back({"image/screen1.png", 756, 561, kHeader, DrawScreen});
+  t.push_back({"image/screen1.png", fam.w, fam.h, kHeader, [&fam](Canvas& c) { DrawScreen(c, fam); }});
   t.push_back({"image/application/application.png", 16, 16, kHeader, DrawApplicationIcon});
   for (int s = 0; s < 3; ++s)
     t.push_back({std::string("image/titlebar/minimize-") + states[s] + ".png", 18, 18, kHeader,
@@ -701,14 +745,15 @@ std::vector<Image> Table() {
                    68, kBody, [left, s](Canvas& c) { DrawArrow(c, left != 0, ArrowState(s)); }});
 
   for (int s = 0; s < 3; ++s) {
-    t.push_back({std::string("image/output/browse-") + states[s] + ".png", 68, 26, kCard,
+    t.push_back({std::string("image/output/browse-") + states[s] + ".png", fam.outputButtonW, 26, kCard,
                  [s](Canvas& c) { DrawWordButton(c, "Browse", State(s), true); }});
-    t.push_back({std::string("image/output/open-") + states[s] + ".png", 68, 26, kCard,
+    t.push_back({std::string("image/output/open-") + states[s] + ".png", fam.outputButtonW, 26, kCard,
                  [s](Canvas& c) { DrawWordButton(c, "Open", State(s), false); }});
   }
   for (int start = 1; start >= 0; --start)
     for (int s = 0; s < 3; ++s)
-      t.push_back({std::string("image/start/") + (start ? "start-" : "stop-") + states[s] + ".png", 93, 90, kBody,
+      t.push_back({std::string("image/start/") + (start ? "start-" : "stop-") + states[s] + ".png", fam.startW,
+                   fam.startH, kBody,
                    [start, s](Canvas& c) { DrawStartStop(c, start != 0, State(s)); }});
 
   const char* navStems[] = {"firstpage", "prev", "nextpage", "lastpage"};
@@ -725,14 +770,25 @@ std::vector<Image> Table() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<Image> table = Table();
-  if (argc == 2 && std::strcmp(argv[1], "--table") == 0) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const Family* family = &kFamilies[0];
+  if (args.size() >= 2 && args[0] == "--family") {
+    family = FindFamily(args[1]);
+    if (!family) {
+      std::fprintf(stderr, "make_theme: no family \"%s\" (pdf-tabs, ebook-tabs, pdf-list, document-list)\n",
+                   args[1].c_str());
+      return 2;
+    }
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.size() != 1) {
+    std::fprintf(stderr, "usage: make_theme [--family FAMILY] OUTPUT.zip | --table\n");
+    return 2;
+  }
+  std::vector<Image> table = Table(*family);
+  if (args[0] == "--table") {
     for (const Image& image : table) std::printf("%s %d %d\n", image.name.c_str(), image.w, image.h);
     return 0;
-  }
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_theme OUTPUT.zip | --table\n");
-    return 2;
   }
   Fonts fonts;
   if (!fonts.Open(THEME_FONT_REGULAR, THEME_FONT_BOLD)) {
@@ -750,8 +806,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!WriteZip(argv[1], entries)) {
-    std::fprintf(stderr, "make_theme: cannot write %s\n", argv[1]);
+  if (!WriteZip(args[0], entries)) {
+    std::fprintf(stderr, "make_theme: cannot write %s\n", args[0].c_str());
     return 1;
   }
   return 0;

@@ -1,6 +1,7 @@
-// The staged theme archive against the generator's table: the same entries in
-// the same order, each of its size, shaped images cut cleanly; and a second
-// run of the generator gives the same bytes.
+// Each family's theme archive against the generator's table: the same entries
+// in the same order, each of its size, shaped images cut cleanly, the images
+// fitting the panels of the family's layouts; a second run of the generator
+// gives the same bytes; the stage holds one of the archives.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -22,16 +23,21 @@
 namespace {
 
 const std::string kGenerator = std::string(CONVERTER_BINARY_DIR) + "/tools/make_theme";
-const std::string kArchive = std::string(CONVERTER_STAGE_DIR) + "/Themes/default.zip";
+const std::string kStaged = std::string(CONVERTER_STAGE_DIR) + "/Themes/default.zip";
+const char* const kFamilies[] = {"pdf-tabs", "ebook-tabs", "pdf-list", "document-list"};
+
+std::string ArchiveOf(const std::string& family) {
+  return std::string(CONVERTER_BINARY_DIR) + "/themes/" + family + ".zip";
+}
 
 struct TableRow {
   std::string name;
   int width, height;
 };
 
-std::vector<TableRow> GeneratorTable() {
+std::vector<TableRow> GeneratorTable(const std::string& family) {
   std::vector<TableRow> rows;
-  FILE* out = popen((kGenerator + " --table").c_str(), "r");
+  FILE* out = popen((kGenerator + " --family " + family + " --table").c_str(), "r");
   if (!out) return rows;
   char name[256];
   int w, h;
@@ -45,7 +51,7 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class ThemeArchive : public ::testing::Test {
+class ThemeArchive : public ::testing::TestWithParam<std::string> {
  protected:
   static void SetUpTestSuite() {
     init_ = new wxInitializer;
@@ -59,10 +65,10 @@ class ThemeArchive : public ::testing::Test {
 };
 wxInitializer* ThemeArchive::init_ = nullptr;
 
-TEST_F(ThemeArchive, ListingEqualsTheGeneratorTable) {
-  std::vector<TableRow> table = GeneratorTable();
+TEST_P(ThemeArchive, ListingEqualsTheGeneratorTable) {
+  std::vector<TableRow> table = GeneratorTable(GetParam());
   ASSERT_GT(table.size(), 80u);
-  wxFFileInputStream file(kArchive);
+  wxFFileInputStream file(ArchiveOf(GetParam()));
   ASSERT_TRUE(file.IsOk());
   wxZipInputStream zip(file);
   size_t index = 0;
@@ -105,43 +111,98 @@ TEST_F(ThemeArchive, ListingEqualsTheGeneratorTable) {
   EXPECT_EQ(table.size(), index);
 }
 
-TEST_F(ThemeArchive, SizesFollowTheLayouts) {
+// What each family's layouts ask of its images.
+struct Fit {
+  std::string family;
+  int minW, minH;       // the window image, at least
+  int startW, startH;   // the start panel, at most
+  int toolW, toolH;     // the toolbar strip
+  int toolX, toolY, toolGap;
+  int outputW;          // the narrowest output panel
+  int buttonsX;         // the caption bar's minimize button
+};
+
+const Fit kFits[] = {
+    {"pdf-tabs", 756, 561, 93, 90, 480, 34, 0, 0, 0, 620, 701},
+    {"ebook-tabs", 756, 567, 137, 70, 740, 38, 0, 0, 0, 605, 701},
+    {"pdf-list", 753, 524, 93, 90, 496, 52, 13, 10, 4, 620, 701},
+    {"document-list", 756, 524, 93, 90, 742, 52, 13, 10, 4, 620, 698},
+};
+
+TEST_P(ThemeArchive, SizesFollowTheLayouts) {
+  const Fit* fit = nullptr;
+  for (const Fit& f : kFits)
+    if (f.family == GetParam()) fit = &f;
+  ASSERT_TRUE(fit);
   std::map<std::string, std::pair<int, int>> size;
-  for (const TableRow& row : GeneratorTable()) size[row.name] = {row.width, row.height};
-  EXPECT_EQ(std::make_pair(756, 561), size["image/screen1.png"]);
+  for (const TableRow& row : GeneratorTable(GetParam())) size[row.name] = {row.width, row.height};
+  EXPECT_LE(fit->minW, size["image/screen1.png"].first);
+  EXPECT_LE(fit->minH, size["image/screen1.png"].second);
   EXPECT_EQ(size["image/start/start-normal.png"], size["image/start/stop-normal.png"]);
-  EXPECT_EQ(std::make_pair(93, 90), size["image/start/start-normal.png"]);
-  // Four toolbar buttons fit the 480 x 34 strip.
-  int toolbar = 0;
+  EXPECT_LE(size["image/start/start-normal.png"].first, fit->startW);
+  EXPECT_LE(size["image/start/start-normal.png"].second, fit->startH);
+  // Four toolbar buttons fit the strip.
+  int toolbar = fit->toolX - fit->toolGap;
   for (const char* stem : {"add-file", "add-folder", "delete", "clear-all"}) {
     auto s = size[std::string("image/toolbar/") + stem + "-normal.png"];
-    toolbar += s.first;
-    EXPECT_LE(s.second, 34);
+    toolbar += s.first + fit->toolGap;
+    EXPECT_LE(fit->toolY + s.second, fit->toolH);
   }
-  EXPECT_LE(toolbar, 480);
+  EXPECT_LE(toolbar, fit->toolW);
   // The PDF strip: left arrow, 3 pixels, four tabs of one width, right arrow.
   int tab = size["image/radiobar/pdf-to-epub-normal.png"].first;
   for (const char* stem : {"pdf-to-html", "pdf-to-image", "pdf-to-text", "pdf-to-word"})
     EXPECT_EQ(tab, size[std::string("image/radiobar/") + stem + "-normal.png"].first);
   EXPECT_LE(31 + 4 * tab, 480 - size["image/radiobar/arrow-right-normal.png"].first);
-  // Caption buttons: minimize at 701, then 4 pixels, then close, inside 756.
-  EXPECT_LE(701 + size["image/titlebar/minimize-normal.png"].first + 4 + size["image/base/close-normal.png"].first,
-            756);
-  EXPECT_LE(476 + size["image/output/browse-normal.png"].first + size["image/output/open-normal.png"].first, 620);
+  // The e-book strip: five tabs side by side in 742.
+  int tabs = 0;
+  for (const char* stem : {"html-to-epub", "pdf-to-epub", "mobi-to-epub", "text-to-epub", "word-to-epub"})
+    tabs += size[std::string("image/radiobar/") + stem + "-normal.png"].first;
+  EXPECT_LE(tabs, 742);
+  // Caption buttons: minimize, then 4 pixels, then close, inside 753.
+  EXPECT_LE(fit->buttonsX + size["image/titlebar/minimize-normal.png"].first + 4 +
+                size["image/base/close-normal.png"].first,
+            753);
+  // Browse at 471; open 5 pixels after it.
+  EXPECT_LE(476 + size["image/output/browse-normal.png"].first + size["image/output/open-normal.png"].first,
+            fit->outputW);
 }
 
-TEST_F(ThemeArchive, TwoRunsGiveIdenticalBytes) {
+TEST_P(ThemeArchive, TwoRunsGiveIdenticalBytes) {
   char pattern[] = "/tmp/theme_repro_XXXXXX";
   std::string dir = mkdtemp(pattern);
   std::string again = dir + "/again.zip";
-  os::ProcessResult run = os::RunProcess({kGenerator, again});
+  os::ProcessResult run = os::RunProcess({kGenerator, "--family", GetParam(), again});
   ASSERT_TRUE(run.started);
   ASSERT_EQ(0, run.exitCode);
-  std::string staged = ReadFile(kArchive), second = ReadFile(again);
+  std::string built = ReadFile(ArchiveOf(GetParam())), second = ReadFile(again);
   std::remove(again.c_str());
   std::remove(dir.c_str());
+  ASSERT_FALSE(built.empty());
+  EXPECT_TRUE(built == second) << "the generator is not reproducible";
+}
+
+INSTANTIATE_TEST_SUITE_P(Family, ThemeArchive,
+                         ::testing::Values("pdf-tabs", "ebook-tabs", "pdf-list", "document-list"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+TEST(ThemeStage, HoldsOneFamilysArchive) {
+  const std::string staged = ReadFile(kStaged);
   ASSERT_FALSE(staged.empty());
-  EXPECT_TRUE(staged == second) << "the generator is not reproducible";
+  int same = 0;
+  for (const char* family : kFamilies) same += ReadFile(ArchiveOf(family)) == staged;
+  EXPECT_EQ(1, same);
+}
+
+TEST(ThemeGenerator, RefusesAnUnknownFamily) {
+  os::ProcessResult run = os::RunProcess({kGenerator, "--family", "osprey", "--table"});
+  ASSERT_TRUE(run.started);
+  EXPECT_EQ(2, run.exitCode);
 }
 
 }  // namespace

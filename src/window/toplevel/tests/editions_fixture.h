@@ -32,9 +32,21 @@ class EditionTest : public MainFrameTest {
     SetWordCheck([installed] { return installed; });
   }
 
-  // The edition as start-up makes it; the one open before is closed first.
+  // The theme archive drawn for the edition's family.
+  static std::string ThemeOf(const std::string& className) {
+    std::string family = "document-list";
+    if (className == "MainFrameOSPREY") family = "pdf-tabs";
+    if (className == "MainFrameFALCON") family = "ebook-tabs";
+    for (const char* pdf : {"BITTERN", "DUNLIN", "AVOCET", "LINNET", "GANNET", "ROOK", "SISKIN"})
+      if (className == std::string("MainFrame") + pdf) family = "pdf-list";
+    return std::string(CONVERTER_BINARY_DIR) + "/themes/" + family + ".zip";
+  }
+
+  // The edition as start-up makes it, on its family's theme; the one open
+  // before is closed first.
   MainFrame* OpenEdition(const std::string& className) {
     Close();
+    ImageUtil::SetThemeArchive(wxString::FromUTF8(ThemeOf(className)));
     theProductHooks = ProductHooks{};
     theMergeOutput = false;
     theConversionMode.clear();

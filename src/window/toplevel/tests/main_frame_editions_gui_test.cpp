@@ -12,6 +12,7 @@
 #include "jobs/app_events.h"
 #include "mouse_script.h"
 #include "pdf_service.h"
+#include "window/base/vo_bitmap_button.h"
 #include "window/base/vo_radio_button.h"
 #include "window/base/tu_button.h"
 #include "window/panel/output_window.h"
@@ -174,6 +175,8 @@ TEST_F(EditionsTest, EachEditionLaysOutItsPanelsListAndKind) {
       wxWindow* window = wxWindow::FindWindowById(panel.id, frame);
       ASSERT_TRUE(window) << panel.id;
       EXPECT_EQ(panel.rect, window->GetRect()) << panel.id;
+      // The family's theme covers every panel.
+      EXPECT_TRUE(wxRect(screen.GetSize()).Contains(panel.rect)) << panel.id;
       EXPECT_EQ(back, window->GetParent()) << panel.id;
     }
     std::vector<int> absent;
@@ -185,7 +188,12 @@ TEST_F(EditionsTest, EachEditionLaysOutItsPanelsListAndKind) {
     EXPECT_TRUE(Find<TuMenuBar>(ID_MENU_BAR));
     EXPECT_TRUE(Find<TuToolBar>(ID_TOOL_BAR));
     EXPECT_TRUE(Find<OutputWindow>(ID_OUTPUT_WINDOW));
-    EXPECT_TRUE(Find<StartWindow>(ID_START_WINDOW));
+    ASSERT_TRUE(Find<StartWindow>(ID_START_WINDOW));
+    // Start and stop fit their panel.
+    const wxSize button = Find<StartWindow>(ID_START_WINDOW)->GetButtonSize();
+    EXPECT_TRUE(wxRect(Find<StartWindow>(ID_START_WINDOW)->GetSize()).Contains(wxRect(button))) << button.x;
+    auto* output = Find<OutputWindow>(ID_OUTPUT_WINDOW);
+    EXPECT_LE(output->GetOpenButton()->GetRect().GetRight(), output->GetSize().x - 1);
     SelectWindow* list = AnyList();
     ASSERT_TRUE(list);
     EXPECT_EQ(e.pdfList, list->IsKindOf(wxCLASSINFO(SelectWindowPDF)));
@@ -232,6 +240,7 @@ TEST_F(EditionsTest, EachEditionLaysOutItsPanelsListAndKind) {
     EXPECT_TRUE(toolsEnabled());
     EXPECT_TRUE(Find<OutputWindow>(ID_OUTPUT_WINDOW)->GetSourceRadio()->IsEnabled());
     EXPECT_TRUE(guitest::Asserts().empty()) << guitest::Asserts().front();
+    EXPECT_TRUE(guitest::SaveScreenshot(frame, guitest::PictureDir() + "/edition_" + e.name + "_idle.png"));
 
     Close();
     EXPECT_EQ(0, LiveServices());

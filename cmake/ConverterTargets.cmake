@@ -9,7 +9,7 @@ function(converter_shared_library)
   add_library(${A_NAME}_core STATIC ${A_SOURCES})
   target_include_directories(${A_NAME}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_SOURCE_DIR}/services/include ${A_INCLUDES})
-  target_link_libraries(${A_NAME}_core PUBLIC ${A_LIBS})
+  target_link_libraries(${A_NAME}_core PUBLIC common ${A_LIBS})
   add_library(${A_NAME} SHARED ${A_EXPORT_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,${A_NAME}_core>)
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}

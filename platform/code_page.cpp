@@ -5,6 +5,8 @@
 #include <langinfo.h>
 #include <strings.h>
 
+#include "common/utf8.h"
+
 namespace os {
 namespace {
 
@@ -17,44 +19,6 @@ const char16_t kHigh1252[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void AppendUtf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// Length of the well-formed UTF-8 sequence at p (at most `left` bytes), 0 if none.
-size_t SequenceLength(const unsigned char* p, size_t left) {
-  unsigned char c = p[0];
-  if (c < 0x80) return 1;
-  size_t len;
-  unsigned min;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2, min = 0x80;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3, min = 0x800;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (left < len) return 0;
-  unsigned code = c & (0x3F >> (len - 1));
-  for (size_t i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (p[i] & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return len;
-}
-
 }  // namespace
 
 std::string Windows1252ToUtf8(const char* bytes, size_t size) {
@@ -65,37 +29,12 @@ std::string Windows1252ToUtf8(const char* bytes, size_t size) {
     if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (c < 0xA0) {
-      AppendUtf8(out, kHigh1252[c - 0x80]);
+      common::AppendUtf8(out, kHigh1252[c - 0x80]);
     } else {
-      AppendUtf8(out, c);
+      common::AppendUtf8(out, c);
     }
   }
   return out;
-}
-
-bool IsValidUtf8(const char* bytes, size_t size) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-  size_t i = 0;
-  while (i < size) {
-    if (p[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t len = SequenceLength(p + i, size - i);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
-
-size_t Utf8SafeCut(const char* bytes, size_t size, size_t limit) {
-  if (size <= limit) return size;
-  size_t cut = limit;
-  // Step back over continuation bytes to the start of the sequence that the
-  // limit splits.
-  while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80 && limit - cut < 4) --cut;
-  if ((static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) return limit;  // not UTF-8 here
-  return cut;
 }
 
 bool EnsureUtf8Locale() {

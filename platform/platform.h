@@ -73,14 +73,6 @@ inline std::string Windows1252ToUtf8(const std::string& bytes) {
   return Windows1252ToUtf8(bytes.data(), bytes.size());
 }
 
-// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
-bool IsValidUtf8(const char* bytes, size_t size);
-inline bool IsValidUtf8(const std::string& bytes) { return IsValidUtf8(bytes.data(), bytes.size()); }
-
-// Length of the longest prefix of at most `limit` bytes that does not end
-// inside a UTF-8 sequence.
-size_t Utf8SafeCut(const char* bytes, size_t size, size_t limit);
-
 // The process's character type is UTF-8 (falls back to C.UTF-8 when the
 // environment's locale is C/POSIX or not UTF-8). Returns true when it is.
 bool EnsureUtf8Locale();

@@ -25,9 +25,6 @@ int ConvertToHtml(const char* path, const char* range, const char* folder, void*
 int ConvertToWord(const char* path, const char* range, const char* docxFile, void* user,
                   ServiceProgressCallback progress);
 
-// True when path is an existing folder.
-bool IsFolder(const char* path);
-
 }  // namespace bracken
 
 #endif

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "common/percent.h"
 #include "image_writers.h"
 #include "pdf_service.h"
 #include "xml_text.h"
@@ -54,7 +55,7 @@ int WriteHtml(const std::string& folder, const std::string& stem,
         const std::vector<unsigned char>& bytes = block.image.bytes;
         if (!WriteFileBytes((imageFolder + "/" + name).c_str(), bytes.data(), bytes.size()))
           return PDF_ERR_WRITE;
-        html += "<img src=\"" + UrlEncode(imageFolderName) + "/" + name + "\" alt=\"\" style=\"width:" +
+        html += "<img src=\"" + common::PercentEncode(imageFolderName, "-._~") + "/" + name + "\" alt=\"\" style=\"width:" +
                 Points(block.widthPt) + "\">\n";
         continue;
       }

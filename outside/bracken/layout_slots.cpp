@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "bracken.h"
+#include "common/paths.h"
 #include "docx_writer.h"
 #include "html_writer.h"
 #include "page_job.h"
@@ -37,7 +38,7 @@ int ConvertToHtml(const char* path, const char* range, const char* folder, void*
   if (!folder || !*folder) return PDF_ERR_ARGUMENT;
   PageJob job(path, range, PageJob::Need::Text);
   if (job.status()) return job.status();
-  if (!IsFolder(folder)) return PDF_ERR_WRITE;
+  if (!common::IsFolder(folder)) return PDF_ERR_WRITE;
   std::vector<PageLayout> layouts;
   int rc = LoadLayouts(job, layouts, user, progress);
   return rc ? rc : WriteHtml(folder, FileStem(path), layouts);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "mu_context.h"
-#include "page_spans.h"
+#include "common/page_spans.h"
 #include "service_progress.h"
 
 namespace bracken {

@@ -3,14 +3,14 @@
 #ifndef BRACKEN_PAGE_RANGE_H
 #define BRACKEN_PAGE_RANGE_H
 
-#include "page_spans.h"
+#include "common/page_spans.h"
 
 namespace bracken {
 
-// The 0-based pages of range in the order given, each once, as spans. A
-// reversed span ("5-3") selects nothing, as the callers count it. False when
-// the range is not readable or names a page outside 1..pageCount; an empty
-// result is left to the caller.
+// The 0-based pages of range in the order given, each once, as spans, read by
+// the engine's rule (common/page_range.h). A reversed span ("5-3") selects
+// nothing, as the callers count it. False when the range is not readable or
+// names a page outside 1..pageCount; an empty result is left to the caller.
 bool ParsePageRange(const char* range, int pageCount, PageSpans& pages);
 
 }  // namespace bracken

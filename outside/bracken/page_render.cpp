@@ -1,5 +1,4 @@
 // RenderPages and GetPageImage.
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +6,7 @@
 #include <string>
 
 #include "bracken.h"
+#include "common/paths.h"
 #include "image_writers.h"
 #include "mu_context.h"
 #include "page_job.h"
@@ -42,18 +42,13 @@ float RenderScale(fz_context* ctx, fz_page* page) {
 
 }  // namespace
 
-bool IsFolder(const char* path) {
-  struct stat st;
-  return path && *path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 int RenderPages(const char* path, const char* range, int format, const char* folder, void* user,
                 ServiceProgressCallback progress) {
   const char* ext = ImageExtension(format);
   if (!ext || !folder) return PDF_ERR_ARGUMENT;
   PageJob job(path, range, PageJob::Need::Render);
   if (job.status()) return job.status();
-  if (!IsFolder(folder)) return PDF_ERR_WRITE;
+  if (!common::IsFolder(folder)) return PDF_ERR_WRITE;
   const std::string prefix = std::string(folder) + "/";
   auto work = [&](fz_context* ctx, fz_document* doc, size_t k) {
     int index = job.pages()[k];

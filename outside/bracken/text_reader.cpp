@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform.h"
+#include "common/utf8.h"
 
 namespace bracken {
 
@@ -18,7 +18,7 @@ bool TextReader::ReadLine(char* buffer, int size) {
   const Line& line = lines_[line_];
   const char* rest = line.text.data() + offset_;
   const size_t left = line.text.size() - offset_;
-  size_t cut = os::Utf8SafeCut(rest, left, static_cast<size_t>(size));
+  size_t cut = common::Utf8SafeCut(rest, left, static_cast<size_t>(size));
   if (cut == 0) return false;
   if (cut < left) {
     // Break after the last space of the piece when it is not too early.

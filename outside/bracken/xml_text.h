@@ -9,9 +9,6 @@ namespace bracken {
 // Appends text with &, <, > and " escaped.
 void AppendEscaped(std::string& out, const std::string& text);
 
-// Percent-encodes everything but unreserved URL characters (for a src attribute).
-std::string UrlEncode(const std::string& text);
-
 }  // namespace bracken
 
 #endif

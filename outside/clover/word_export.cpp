@@ -15,6 +15,8 @@
 #include <libxml/HTMLtree.h>
 
 #include "clover.h"
+#include "common/paths.h"
+#include "common/percent.h"
 #include "nettle.h"
 #include "platform.h"
 
@@ -45,62 +47,11 @@ htmlDocPtr ReadExport(const std::string& path) {
   return doc;
 }
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-bool IsDir(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string PercentDecode(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-std::string FileUrl(const std::string& path) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || std::strchr("/-._~", c)) {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += hex[c >> 4];
-      url += hex[c & 15];
-    }
-  }
-  return url;
-}
+std::string FileUrl(const std::string& path) { return "file://" + common::PercentEncode(path, "/-._~"); }
 
 // Plain names for the images: the HTML's own name reduced to letters, digits, "_" and "-".
 std::string SafeStem(const std::string& htmlFile) {
-  std::string name = NameOf(htmlFile);
+  std::string name = common::NameOf(htmlFile);
   size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.resize(dot);
   std::string stem;
@@ -222,7 +173,7 @@ int PlaceHtml(const std::string& writtenHtml, const std::string& outDir, const s
   htmlDocPtr doc = ReadExport(writtenHtml);
   if (!doc) return CLOVER_ERR_CONVERT;
   std::set<std::string> written = FilesIn(outDir);
-  written.erase(NameOf(writtenHtml));
+  written.erase(common::NameOf(writtenHtml));
   std::string stem = SafeStem(htmlFile);
   std::map<std::string, std::string> moves;  // converter's name -> plain name
   std::vector<xmlNode*> dropped;
@@ -231,7 +182,7 @@ int PlaceHtml(const std::string& writtenHtml, const std::string& outDir, const s
     if (IsElement(node, "img")) {
       // Only a file the converter wrote stays; links to anything else (other
       // folders, the system, the network) go.
-      std::string source = PercentDecode(Attribute(node, "src"));
+      std::string source = common::PercentDecode(Attribute(node, "src"));
       drop = source.find('/') != std::string::npos || !written.count(source);
       if (!drop) {
         auto found = moves.find(source);
@@ -253,7 +204,7 @@ int PlaceHtml(const std::string& writtenHtml, const std::string& outDir, const s
   int saved = htmlSaveFileEnc(htmlFile.c_str(), doc, "UTF-8");
   xmlFreeDoc(doc);
   if (saved < 0) return CLOVER_ERR_WRITE;
-  std::string htmlDir = FolderOf(htmlFile);
+  std::string htmlDir = common::FolderOrCurrent(htmlFile);
   for (const auto& move : moves) {
     if (std::rename((outDir + "/" + move.first).c_str(), (htmlDir + "/" + move.second).c_str()) != 0)
       return CLOVER_ERR_WRITE;
@@ -263,10 +214,10 @@ int PlaceHtml(const std::string& writtenHtml, const std::string& outDir, const s
 
 int ExportToHtml(const std::string& wordFile, const std::string& htmlFile, std::string converter,
                  int timeoutMs, std::string profileDir) {
-  if (wordFile.empty() || htmlFile.empty() || !IsFile(wordFile) || NameOf(htmlFile).empty())
+  if (wordFile.empty() || htmlFile.empty() || !common::IsFile(wordFile) || common::NameOf(htmlFile).empty())
     return CLOVER_ERR_ARGUMENT;
-  std::string htmlDir = FolderOf(htmlFile);
-  if (!IsDir(htmlDir)) return CLOVER_ERR_ARGUMENT;
+  std::string htmlDir = common::FolderOrCurrent(htmlFile);
+  if (!common::IsFolder(htmlDir)) return CLOVER_ERR_ARGUMENT;
   if (converter.empty()) converter = os::FindOfficeConverter();
   if (converter.empty()) return CLOVER_ERR_NO_CONVERTER;
   // An absolute path never starts with "-", so the converter cannot take it for an option.

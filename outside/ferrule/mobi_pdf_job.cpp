@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/paths.h"
 #include "epub_pdf.h"
 #include "epub_service.h"
 
@@ -17,22 +18,6 @@ namespace ferrule {
 volatile std::sig_atomic_t stopRequested = 0;
 
 namespace {
-
-bool IsFolder(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 JobResult Fail(int exit, std::string message) { return JobResult{exit, std::move(message)}; }
 
@@ -59,12 +44,12 @@ struct ServiceCloser {
 
 JobResult ConvertMobiToPdf(const std::string& input, const std::string& output,
                            const std::string& workDir) {
-  if (!IsFile(input)) return Fail(kExitInput, "input is not a readable file: " + input);
-  if (output.empty() || output.back() == '/' || IsFolder(output))
+  if (!common::IsFile(input)) return Fail(kExitInput, "input is not a readable file: " + input);
+  if (output.empty() || output.back() == '/' || common::IsFolder(output))
     return Fail(kExitOutput, "output names a folder: " + output);
-  std::string outputFolder = FolderOf(output);
-  if (!IsFolder(outputFolder)) return Fail(kExitOutput, "output folder missing: " + outputFolder);
-  if (!IsFolder(workDir)) return Fail(kExitOutput, "work folder missing: " + workDir);
+  std::string outputFolder = common::FolderOrCurrent(output);
+  if (!common::IsFolder(outputFolder)) return Fail(kExitOutput, "output folder missing: " + outputFolder);
+  if (!common::IsFolder(workDir)) return Fail(kExitOutput, "work folder missing: " + workDir);
 
   // A folder of our own, so no other job in the work folder shares it.
   std::string privateDir = workDir + (workDir.back() == '/' ? "" : "/") + "ferrule-XXXXXX";
@@ -77,7 +62,7 @@ JobResult ConvertMobiToPdf(const std::string& input, const std::string& output,
   std::string book = privateDir + "/book.epub";
   int rc = epub->ConvertMobiToEpub(input.c_str(), book.c_str(), privateDir.c_str(), 0, EpubProgress);
   if (stopRequested) return Fail(kExitStopped, "stopped");
-  if (rc != 0 || !IsFile(book))
+  if (rc != 0 || !common::IsFile(book))
     return Fail(kExitInput, "cannot read the MOBI book (code " + std::to_string(rc) + "): " + input);
 
   std::string temporary = outputFolder + "/.ferrule-XXXXXX.pdf";

@@ -5,6 +5,8 @@
 #include <vector>
 #include <zip.h>
 
+#include "common/paths.h"
+#include "common/percent.h"
 #include "docx_service.h"
 #include "xml_reader.h"
 
@@ -19,19 +21,6 @@ const char kOfficeDocumentType[] = "/officeDocument";
 bool EndsWith(const std::string& text, const char* suffix) {
   size_t n = std::strlen(suffix);
   return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The folder of a part name, "" for a part at the root.
-std::string FolderOf(const std::string& part) {
-  size_t slash = part.rfind('/');
-  return slash == std::string::npos ? std::string() : part.substr(0, slash);
 }
 
 }  // namespace
@@ -128,20 +117,14 @@ std::string DocxPackage::ResolveTarget(const std::string& sourcePart, const std:
   // A scheme ("http:", "file:", "C:") makes the target something outside the package.
   size_t colon = raw.find(':');
   if (colon != std::string::npos && raw.find('/') > colon) return "";
-  std::string decoded;
-  decoded.reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i) {
-    char c = raw[i];
-    if (c == '%' && i + 2 < raw.size() && HexValue(raw[i + 1]) >= 0 && HexValue(raw[i + 2]) >= 0) {
-      c = static_cast<char>(HexValue(raw[i + 1]) * 16 + HexValue(raw[i + 2]));
-      i += 2;
-    }
+  std::string decoded = common::PercentDecode(raw);
+  for (char& c : decoded) {
     if (c == '\0') return "";
-    decoded += c == '\\' ? '/' : c;
+    if (c == '\\') c = '/';
   }
   std::vector<std::string> segments;
   if (decoded[0] != '/') {
-    std::string folder = FolderOf(sourcePart);
+    std::string folder = common::FolderOf(sourcePart);
     size_t start = 0;
     while (!folder.empty() && start <= folder.size()) {
       size_t end = folder.find('/', start);
@@ -176,7 +159,7 @@ int DocxPackage::ReadRelationships(const std::string& sourcePart,
                                    std::map<std::string, Relationship>* out) const {
   out->clear();
   std::string relsPart = sourcePart.empty() ? "_rels/.rels" : [&] {
-    std::string folder = FolderOf(sourcePart);
+    std::string folder = common::FolderOf(sourcePart);
     std::string name = sourcePart.substr(folder.empty() ? 0 : folder.size() + 1);
     return (folder.empty() ? std::string() : folder + "/") + "_rels/" + name + ".rels";
   }();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/image_type.h"
 #include "nettle.h"
 
 namespace heather {
@@ -36,14 +37,6 @@ bool IsOneOf(const char* uri, const char* const (&list)[2]) {
 
 bool Is(const char* name, const char* expected) { return std::strcmp(name, expected) == 0; }
 
-// The formats a reading system shows; EMF, WMF and the rest are left out.
-const char* ImageExtension(const unsigned char* head, size_t size) {
-  if (size >= 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) return ".png";
-  if (size >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return ".jpg";
-  if (size >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0))
-    return ".gif";
-  return nullptr;
-}
 
 // Control characters become spaces, runs of spaces one space, ends trimmed.
 std::string Clean(const std::string& text) {
@@ -316,9 +309,11 @@ std::string DocxReader::ExtractImage(const std::string& part) {
   if (!in) return "";
   unsigned char buffer[65536];
   int64_t got = in->Read(buffer, sizeof buffer);
-  const char* extension = got > 0 ? ImageExtension(buffer, static_cast<size_t>(got)) : nullptr;
-  if (!extension) return "";
-  std::string path = mediaDir_ + "/docx-" + mediaTag_ + "-" + std::to_string(++imageCounter) + extension;
+  // The formats a reading system shows; EMF, WMF and the rest are left out.
+  common::ImageType type = got > 0 ? common::SniffImage(buffer, static_cast<size_t>(got)) : common::ImageType::kUnknown;
+  if (!common::IsBookImage(type)) return "";
+  std::string path =
+      mediaDir_ + "/docx-" + mediaTag_ + "-" + std::to_string(++imageCounter) + "." + common::ImageExtension(type);
   int out = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   bool ok = out >= 0;
   while (ok && got > 0) {

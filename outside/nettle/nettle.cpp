@@ -13,6 +13,8 @@
 
 #include <dirent.h>
 
+#include "common/paths.h"
+
 namespace {
 
 char* DupString(const std::string& text) {
@@ -77,14 +79,7 @@ int MVDeleteDir(const char* path) {
 }
 
 char* MVGetRunDirectory(const char* path) {
-  if (!path) return DupString("");
-  std::string text(path);
-  std::string::size_type slash = text.find_last_of('/');
-  if (slash == std::string::npos) return DupString("");
-  // Keep the root of an absolute path, drop any run of trailing separators.
-  std::string::size_type end = slash;
-  while (end > 0 && text[end - 1] == '/') --end;
-  return DupString(end == 0 ? std::string("/") : text.substr(0, end));
+  return DupString(path ? common::FolderOf(path) : std::string());
 }
 
 char* MVGetLocalCurrentTime(const char* pattern, int size) {

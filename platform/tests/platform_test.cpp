@@ -186,32 +186,4 @@ TEST(CodePage, Windows1252ToUtf8) {
   for (const Case& c : cases) EXPECT_EQ(os::Windows1252ToUtf8(c.in), c.out) << c.in;
 }
 
-TEST(CodePage, IsValidUtf8) {
-  struct Case {
-    std::string bytes;
-    bool valid;
-  } cases[] = {
-      {"", true},
-      {"ascii", true},
-      {"\xC3\xA9", true},
-      {"\xE4\xB8\xAD\xE6\x96\x87", true},
-      {"\xF0\x9F\x98\x80", true},
-      {"\xC3", false},
-      {"\xC0\xAF", false},            // overlong
-      {"\xED\xA0\x80", false},        // surrogate
-      {"\xF4\x90\x80\x80", false},    // past U+10FFFF
-      {"caf\xE9", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(os::IsValidUtf8(c.bytes), c.valid) << c.bytes;
-}
-
-TEST(CodePage, Utf8SafeCutNeverSplitsASequence) {
-  const std::string text = "ab\xE4\xB8\xAD";  // "ab" + one 3-byte character
-  EXPECT_EQ(os::Utf8SafeCut(text.data(), text.size(), 10), 5u);
-  EXPECT_EQ(os::Utf8SafeCut(text.data(), text.size(), 5), 5u);
-  EXPECT_EQ(os::Utf8SafeCut(text.data(), text.size(), 4), 2u);
-  EXPECT_EQ(os::Utf8SafeCut(text.data(), text.size(), 3), 2u);
-  EXPECT_EQ(os::Utf8SafeCut(text.data(), text.size(), 2), 2u);
-}
-
 }  // namespace

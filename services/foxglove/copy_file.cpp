@@ -3,43 +3,15 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "common/files.h"
 #include "foxglove_service.h"
 #include "nettle.h"
 
-FILE* OpenForWriting(const char* path) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  FILE* file = fdopen(fd, "wb");
-  if (!file) close(fd);
-  return file;
-}
-
 int CopyFile(const char* source, const char* destination) {
-  FILE* in = std::fopen(source, "rb");
-  if (!in) return FOXGLOVE_ERR_INPUT;
-  FILE* out = OpenForWriting(destination);
-  if (!out) {
-    std::fclose(in);
-    return FOXGLOVE_ERR_INPUT;
-  }
-  char block[4096];
-  bool failed = false;
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
-    if (std::fwrite(block, 1, got, out) != got) {
-      failed = true;
-      break;
-    }
-  }
-  if (std::ferror(in)) failed = true;
-  std::fclose(in);
-  if (std::fclose(out) != 0) failed = true;
-  return failed ? FOXGLOVE_ERR_INPUT : 0;
+  return common::CopyFileTo(source, destination) == common::CopyResult::kCopied ? 0 : FOXGLOVE_ERR_INPUT;
 }
 
 int CopyFileOrDir(const char* sourceFolder, const char* destinationFolder) {

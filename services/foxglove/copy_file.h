@@ -2,12 +2,6 @@
 #ifndef FOXGLOVE_COPY_FILE_H
 #define FOXGLOVE_COPY_FILE_H
 
-#include <cstdio>
-
-// Opens a file for writing in binary mode, truncating it; a symbolic link in
-// its place is not followed. Null when it cannot be opened.
-FILE* OpenForWriting(const char* path);
-
 // 0, or 700 when the source cannot be read or the destination not written whole.
 int CopyFile(const char* source, const char* destination);
 // Copies every entry of sourceFolder into destinationFolder, folders

@@ -52,7 +52,7 @@ int ChmToHtml(FoxgloveService*, const char* chmPath, const char* indexHtmlPath,
   // A CHM without contents keeps its extracted files and gets no pages.
   HHCParser parser;
   if (parser.Init(hhcPath.c_str()) != 0) return staged.Commit() ? 0 : FOXGLOVE_ERR_EXTRACT;
-  node* tree = parser.GetItem();
+  HHCNode* tree = parser.GetItem();
   if (Cancelled(progress, user, 3)) return 0;
   {
     ListFile list;

@@ -35,7 +35,7 @@ void HHCParser::CleanUp() {
   tag.clear();
   entryName.clear();
   entryLocal.clear();
-  for (node* item : items) {
+  for (HHCNode* item : items) {
     std::free(item->name);
     std::free(item->local);
     delete item;
@@ -44,7 +44,7 @@ void HHCParser::CleanUp() {
   root = last = nullptr;
 }
 
-node* HHCParser::GetItem() {
+HHCNode* HHCParser::GetItem() {
   if (!stream) return root;
   char buffer[65536];
   size_t got;
@@ -143,7 +143,7 @@ void HHCParser::GetParameters(const std::string& text, std::string& name, std::s
 }
 
 void HHCParser::AddNode() {
-  node* item = new node;
+  HHCNode* item = new HHCNode;
   item->name = strdup(entryName.c_str());
   item->local = entryLocal.empty() ? nullptr : strdup(entryLocal.c_str());
   item->depth = depth;
@@ -155,8 +155,8 @@ void HHCParser::AddNode() {
     // Climb to the nearest entry at or above this depth; a deeper list hangs
     // below it (a jump of several levels still goes one level down), an equal
     // one follows it. Entries above the first entry's depth stay top-level.
-    node* at = last;
-    node* below = nullptr;
+    HHCNode* at = last;
+    HHCNode* below = nullptr;
     while (at->depth > depth && at->parent) {
       below = at;
       at = at->parent;

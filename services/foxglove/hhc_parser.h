@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-struct node {
+// One entry of the contents tree.
+struct HHCNode {
   char* name = nullptr;   // malloc'ed
   char* local = nullptr;  // malloc'ed, null when the entry has no target
-  node* firstChild = nullptr;
-  node* nextSibling = nullptr;
-  node* parent = nullptr;
+  HHCNode* firstChild = nullptr;
+  HHCNode* nextSibling = nullptr;
+  HHCNode* parent = nullptr;
   int depth = 0;  // list nesting the entry stood at
 };
 
@@ -25,7 +26,7 @@ class HHCParser {
   // 703 when the file cannot be opened, else 0.
   int Init(const char* path);
   // The tree's root (its first top-level entry), null for an empty tree.
-  node* GetItem();
+  HHCNode* GetItem();
   void CleanUp();
 
   // Feeds one stretch of the file; the state carries over between calls.
@@ -44,9 +45,9 @@ class HHCParser {
   bool inObject = false;
   std::string entryName;
   std::string entryLocal;
-  node* root = nullptr;
-  node* last = nullptr;
-  std::vector<node*> items;
+  HHCNode* root = nullptr;
+  HHCNode* last = nullptr;
+  std::vector<HHCNode*> items;
 };
 
 #endif

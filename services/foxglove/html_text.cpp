@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform.h"
+#include "common/percent.h"
+#include "common/utf8.h"
 
 namespace {
 
@@ -46,25 +47,6 @@ size_t ReferenceLength(const char* p, const char* end) {
   return q < end && *q == ';' ? static_cast<size_t>(q + 1 - p) : 0;
 }
 
-void AppendUtf8(std::string& out, unsigned long code) {
-  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // Decodes numeric references and the five markup entities; other named
 // references stay as written (they are later written with & escaped).
 std::string DecodeReferences(const char* text) {
@@ -82,7 +64,7 @@ std::string DecodeReferences(const char* text) {
       const char* digits = name.c_str() + (hex ? 2 : 1);
       // Past 7 hex or 8 decimal digits it is out of range anyway.
       unsigned long code = std::strlen(digits) > 8 ? 0x110000 : std::strtoul(digits, nullptr, hex ? 16 : 10);
-      AppendUtf8(out, code);
+      common::AppendUtf8(out, code == 0 || code > 0x10FFFF ? 0xFFFD : static_cast<uint32_t>(code));
     } else if (name == "amp") out += '&';
     else if (name == "lt") out += '<';
     else if (name == "gt") out += '>';
@@ -92,13 +74,6 @@ std::string DecodeReferences(const char* text) {
     p += length;
   }
   return out;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -121,8 +96,7 @@ bool FolderLink(const char* local, std::string& link) {
   std::string part;
   for (size_t i = 0; i <= std::min(path, link.size()); ++i) {
     char c = i < link.size() && i < path ? link[i] : '/';
-    if (c == '%' && i + 2 < link.size() && HexValue(link[i + 1]) >= 0 && HexValue(link[i + 2]) >= 0) {
-      c = static_cast<char>(HexValue(link[i + 1]) * 16 + HexValue(link[i + 2]));
+    if (c == '%' && common::PercentEscapeAt(link, i, &c)) {
       i += 2;
       if (c == '/' || c == '\\') c = '\0';  // an encoded separator still ends a part below
     }
@@ -139,7 +113,7 @@ bool FolderLink(const char* local, std::string& link) {
 void AppendHtmlText(std::string& out, const char* text, bool keepReferences) {
   if (!text) return;
   size_t size = std::strlen(text);
-  bool utf8 = os::IsValidUtf8(text, size);
+  bool utf8 = common::IsValidUtf8(text, size);
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   const auto* end = p + size;
   while (p < end) {
@@ -170,7 +144,7 @@ void AppendHtmlText(std::string& out, const char* text, bool keepReferences) {
 void AppendUrl(std::string& out, const char* text, bool forPath) {
   if (!text) return;
   size_t size = std::strlen(text);
-  bool encodeHigh = forPath || os::IsValidUtf8(text, size);
+  bool encodeHigh = forPath || common::IsValidUtf8(text, size);
   for (size_t i = 0; i < size; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     bool encode = c >= 0x80 ? encodeHigh

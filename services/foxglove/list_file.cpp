@@ -1,6 +1,6 @@
 #include "list_file.h"
 
-#include "copy_file.h"
+#include "common/files.h"
 #include "foxglove_service.h"
 #include "html_text.h"
 
@@ -9,7 +9,7 @@ ListFile::~ListFile() { ClearUp(); }
 void ListFile::Init(const char* path, const char* title) {
   ClearUp();
   failed = false;
-  if (!path || !(file = OpenForWriting(path))) return;
+  if (!path || !(file = common::OpenForWriting(path))) return;
   std::string head =
       "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
       "<meta http-equiv=\"content-type\" content=\"text/html; charset=ISO-8859-1\">"
@@ -24,10 +24,10 @@ void ListFile::Init(const char* path, const char* title) {
   Write(head);
 }
 
-int ListFile::AddRecord(const node* root) {
+int ListFile::AddRecord(const HHCNode* root) {
   if (!file) return FOXGLOVE_ERR_LIST_PAGE;
   std::string out, link;
-  const node* item = root;
+  const HHCNode* item = root;
   while (item) {
     if (item->firstChild) {
       out += "<li class=\"expandable\"><div class=\"hitarea expandable-hitarea\"></div>"
@@ -82,7 +82,7 @@ void ListFile::Write(const std::string& text) {
 
 void GenIndexFile(const char* path, const char* title, const char* frameSource) {
   if (!path) return;
-  FILE* file = OpenForWriting(path);
+  FILE* file = common::OpenForWriting(path);
   if (!file) return;
   std::string page = "<HTML><HEAD><TITLE>";
   AppendHtmlText(page, title, false);

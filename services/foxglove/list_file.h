@@ -18,7 +18,7 @@ class ListFile {
   // Opens the page and writes its head; nothing is written when it cannot be opened.
   void Init(const char* path, const char* title);
   // 704 when the page is not open, else writes the tree and gives 0.
-  int AddRecord(const node* root);
+  int AddRecord(const HHCNode* root);
   // Writes the closing tags and closes the page; 704 when a write failed.
   int ClearUp();
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <sys/stat.h>
 
+#include "common/utf8.h"
 #include "nettle.h"
-#include "platform.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string MakeFreshFolder(const std::string& near) {
   std::string parent = slash == std::string::npos ? std::string() : near.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? near : near.substr(slash + 1);
   // Room for the ending within a file name's 255 bytes.
-  name.resize(os::Utf8SafeCut(name.data(), name.size(), 200));
+  name.resize(common::Utf8SafeCut(name.data(), name.size(), 200));
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {

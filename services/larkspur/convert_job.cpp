@@ -6,6 +6,9 @@
 #include <memory>
 #include <new>
 
+#include "common/files.h"
+#include "common/paths.h"
+#include "common/utf8.h"
 #include "epub_builder.h"
 #include "epub_service.h"
 #include "mobi/mobi_reader.h"
@@ -18,26 +21,8 @@ const size_t kChunk = 254;  // one line read of the text job
 const int kLinesPerPage = 60;
 
 bool OutputFolderExists(const char* outputEpub) {
-  std::string folder = FolderOf(outputEpub);
+  std::string folder = common::FolderOf(outputEpub);
   return folder.empty() || MVIsFileOrDirExists(folder.c_str());
-}
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian) {
@@ -55,7 +40,7 @@ std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian) 
     } else if (c >= 0xD800 && c < 0xE000) {
       c = 0xFFFD;
     }
-    AppendUtf8(out, c);
+    common::AppendUtf8(out, c);
   }
   return out;
 }
@@ -78,7 +63,7 @@ bool ForEachChunk(const std::string& text, Each each) {
     at = feed ? end + 1 : end;
     size_t from = 0;
     while (from < line.size()) {
-      size_t n = os::Utf8SafeCut(line.data() + from, line.size() - from, kChunk);
+      size_t n = common::Utf8SafeCut(line.data() + from, line.size() - from, kChunk);
       if (n == 0) n = std::min(kChunk, line.size() - from);
       if (!each(line.substr(from, n))) return false;
       from += n;
@@ -91,14 +76,14 @@ bool ForEachChunk(const std::string& text, Each each) {
 
 bool ReadTextFileUtf8(const char* path, std::string* text) {
   std::string bytes;
-  if (!ReadWholeFile(path, &bytes)) return false;
+  if (!common::ReadWholeFile(path, &bytes)) return false;
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     *text = bytes.substr(3);
   } else if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
     *text = Utf16ToUtf8(bytes, 2, false);
   } else if (bytes.compare(0, 2, "\xFE\xFF") == 0) {
     *text = Utf16ToUtf8(bytes, 2, true);
-  } else if (os::IsValidUtf8(bytes)) {
+  } else if (common::IsValidUtf8(bytes)) {
     *text = std::move(bytes);
   } else {
     *text = os::Windows1252ToUtf8(bytes);

@@ -1,5 +1,9 @@
 #include "epub_builder.h"
 
+#include "common/files.h"
+#include "common/image_type.h"
+#include "common/paths.h"
+#include "common/utf8.h"
 #include "epub_service.h"
 #include "nettle.h"
 #include "platform.h"
@@ -15,7 +19,6 @@
 #include <random>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -24,11 +27,6 @@ const size_t kCopyBlock = 64 * 1024;
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
-}
-
-bool IsFolder(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 enum class ImageFormat { kJpeg, kPng, kGif, kSvg, kOther };
@@ -41,9 +39,11 @@ ImageFormat SniffImage(const char* path, const std::string& ext) {
   if (!file) return ImageFormat::kOther;
   size_t got = std::fread(head, 1, sizeof head, file);
   std::fclose(file);
-  if (const char* raster = RasterImageExtension(head, got)) {
-    if (raster[0] == 'j') return ImageFormat::kJpeg;
-    return raster[0] == 'p' ? ImageFormat::kPng : ImageFormat::kGif;
+  switch (common::SniffImage(head, got)) {
+    case common::ImageType::kJpeg: return ImageFormat::kJpeg;
+    case common::ImageType::kPng: return ImageFormat::kPng;
+    case common::ImageType::kGif: return ImageFormat::kGif;
+    default: break;
   }
   if (ext == "svg") {
     for (size_t i = 0; i < got; ++i) {
@@ -407,7 +407,7 @@ int EpubBuilder::Finish(const char* outputEpub) {
   // Imported files that held nothing to read make no book (a text page
   // counts even when empty, as an empty text file makes one).
   if (hasImportedPage_ && !hasContent_) return EPUB_ERR_NO_PAGE;
-  std::string folder = FolderOf(outputEpub);
+  std::string folder = common::FolderOf(outputEpub);
   if (!folder.empty() && !MVIsFileOrDirExists(folder.c_str())) return EPUB_ERR_OUTPUT_DIR;
   if (title_.empty()) {
     // A book needs a title: the output file's name stands in.
@@ -430,7 +430,7 @@ int EpubBuilder::SettleLaterLinks() {
   const std::string marker = " href=\"" + laterLinkPrefix_;
   for (const std::string& path : laterPages_) {
     std::string text;
-    if (!ReadWholeFile(path.c_str(), &text)) return EPUB_ERR_OPEN;
+    if (!common::ReadWholeFile(path.c_str(), &text)) return EPUB_ERR_OPEN;
 
     std::string settled;
     settled.reserve(text.size());
@@ -533,44 +533,25 @@ int EpubBuilder::IsNewParagraph(const char* line, std::string& text) {
   return result;
 }
 
-std::string FolderOf(const char* path) {
-  char* folder = MVGetRunDirectory(path);
-  std::string text = folder ? folder : "";
-  std::free(folder);
-  return text;
-}
-
 int CopyFileInto(const char* source, const char* destination) {
   if (!source || !*source || !destination || !*destination || !MVIsFileExists(source)) return EPUB_ERR_NOT_FOUND;
   std::string target = destination;
-  if (IsFolder(destination)) {
+  if (common::IsFolder(destination)) {
     std::string name, folder;
     SplitPath(source, name, folder);
     target += "/" + name;
   } else if (!MVIsFileOrDirExists(destination)) {
-    std::string folder = FolderOf(destination);
+    std::string folder = common::FolderOf(destination);
     if (!folder.empty() && !MVIsFileOrDirExists(folder.c_str())) return EPUB_ERR_OUTPUT_DIR;
   }
-  FILE* in = std::fopen(source, "rb");
-  if (!in) return EPUB_ERR_OPEN;
-  FILE* out = std::fopen(target.c_str(), "wb");
-  if (!out) {
-    std::fclose(in);
-    return EPUB_ERR_OPEN;
+  switch (common::CopyFileTo(source, target.c_str())) {
+    case common::CopyResult::kCopied: return 0;
+    case common::CopyResult::kNoSource: return EPUB_ERR_NOT_FOUND;
+    case common::CopyResult::kWriteFailed: return EPUB_ERR_SAVE;
+    case common::CopyResult::kOpenFailed:
+    case common::CopyResult::kReadFailed: break;
   }
-  std::vector<char> block(kCopyBlock);
-  bool written = true;
-  size_t got;
-  while (written && (got = std::fread(block.data(), 1, block.size(), in)) > 0) {
-    written = std::fwrite(block.data(), 1, got, out) == got;
-  }
-  bool read = !std::ferror(in);
-  std::fclose(in);
-  written = std::fclose(out) == 0 && written;
-  if (read && written) return 0;
-  struct stat st;
-  if (lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(target.c_str());  // no half copy stays behind
-  return read ? EPUB_ERR_SAVE : EPUB_ERR_OPEN;
+  return EPUB_ERR_OPEN;
 }
 
 void SplitPath(const char* path, std::string& name, std::string& folder) {
@@ -588,36 +569,9 @@ void SplitPath(const char* path, std::string& name, std::string& folder) {
 
 int IsUtf8(const char* bytes, int n) {
   if (!bytes || n <= 0) return 0;
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
-  bool high = false;
-  int i = 0;
-  while (i < n) {
-    unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    high = true;
-    int follow;
-    if (c < 0xC0) return 0;  // a continuation byte where a sequence should start
-    if (c <= 0xDF) {
-      follow = 1;
-    } else if (c <= 0xEF) {
-      follow = 2;
-    } else if (c <= 0xF7) {
-      follow = 3;
-    } else if (c <= 0xFB || c >= 0xFE) {
-      follow = 4;
-    } else {
-      follow = 5;
-    }
-    if (i + follow >= n) return 0;  // the sequence is cut off
-    for (int k = 1; k <= follow; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return 0;
-    }
-    i += follow + 1;
-  }
-  return high ? 1 : 0;
+  const auto* end = bytes + n;
+  bool high = std::find_if(bytes, end, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) != end;
+  return high && common::IsValidUtf8(bytes, static_cast<size_t>(n), common::Utf8Check::kLeadBytes) ? 1 : 0;
 }
 
 std::string AnsiToUtf8(const char* bytes, int n) {
@@ -644,33 +598,14 @@ bool IsUtf8File(const char* path) {
     first = false;
     // Check up to the start of a sequence the block boundary may split; the
     // rest waits for the next block.
-    size_t cut = os::Utf8SafeCut(data.data(), size, size - 1);
-    valid = os::IsValidUtf8(data.data(), cut);
+    size_t cut = common::Utf8SafeCut(data.data(), size, size - 1);
+    valid = common::IsValidUtf8(data.data(), cut);
     carry = size - cut;
     std::memmove(data.data(), data.data() + cut, carry);
   }
-  valid = valid && !std::ferror(file) && os::IsValidUtf8(data.data(), carry);
+  valid = valid && !std::ferror(file) && common::IsValidUtf8(data.data(), carry);
   std::fclose(file);
   return valid;
-}
-
-const char* RasterImageExtension(const unsigned char* head, size_t n) {
-  if (n >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return "jpg";
-  if (n >= 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) return "png";
-  if (n >= 6 && (std::memcmp(head, "GIF87a", 6) == 0 || std::memcmp(head, "GIF89a", 6) == 0)) return "gif";
-  return nullptr;
-}
-
-bool ReadWholeFile(const char* path, std::string* bytes) {
-  FILE* in = std::fopen(path, "rb");
-  if (!in) return false;
-  bytes->clear();
-  char block[65536];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, in)) > 0) bytes->append(block, got);
-  bool ok = !std::ferror(in);
-  std::fclose(in);
-  return ok;
 }
 
 std::string NewBookIdentifier() {

@@ -88,8 +88,6 @@ class EpubBuilder {
 };
 
 // File helpers of the library.
-// The folder part of a path; "" when it has none.
-std::string FolderOf(const char* path);
 int CopyFileInto(const char* source, const char* destination);
 void SplitPath(const char* path, std::string& name, std::string& folder);
 int IsUtf8(const char* bytes, int n);
@@ -97,10 +95,6 @@ int IsUtf8(const char* bytes, int n);
 std::string AnsiToUtf8(const char* bytes, int n);
 // Whether a whole file is UTF-8: a byte-order mark, or every byte valid UTF-8.
 bool IsUtf8File(const char* path);
-// "jpg", "png" or "gif" from an image's first bytes (8 are enough), else null.
-const char* RasterImageExtension(const unsigned char* head, size_t n);
-// The whole file into `bytes`; false when it cannot be opened or read.
-bool ReadWholeFile(const char* path, std::string* bytes);
 // A random RFC 4122 version 4 UUID as "urn:uuid:...".
 std::string NewBookIdentifier();
 

@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "epub_builder.h"
+#include "common/files.h"
+#include "common/image_type.h"
+#include "common/percent.h"
+#include "common/utf8.h"
 #include "epub_service.h"
 #include "nettle.h"
 #include "platform.h"
@@ -93,19 +96,6 @@ xmlNodePtr Unwrap(xmlNodePtr node) {
   return first;
 }
 
-std::string PercentDecode(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && isxdigit((unsigned char)text[i + 1]) && isxdigit((unsigned char)text[i + 2])) {
-      out += static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 bool HasScheme(const std::string& ref) {
   size_t colon = ref.find(':');
   return colon != std::string::npos && ref.find_first_of("/?#") > colon;
@@ -136,14 +126,15 @@ const char* ImageExtension(const std::string& path) {
   if (!f) return nullptr;
   size_t n = std::fread(head, 1, sizeof head, f);
   std::fclose(f);
-  return RasterImageExtension(head, n);  // other formats have no place in an EPUB 2 book
+  common::ImageType type = common::SniffImage(head, n);
+  return common::IsBookImage(type) ? common::ImageExtension(type) : nullptr;  // others have no place in an EPUB 2 book
 }
 
 // A stylesheet copy without the references it makes (their files are not in the book).
 bool CopyStylesheet(const std::string& source, const std::string& destination) {
   std::string css;
-  if (!ReadWholeFile(source.c_str(), &css)) return false;
-  if (!os::IsValidUtf8(css)) css = os::Windows1252ToUtf8(css);
+  if (!common::ReadWholeFile(source.c_str(), &css)) return false;
+  if (!common::IsValidUtf8(css)) css = os::Windows1252ToUtf8(css);
   std::string out;
   for (size_t i = 0; i < css.size();) {
     if (strncasecmp(css.c_str() + i, "url(", 4) == 0) {
@@ -322,7 +313,7 @@ struct Cleaner {
       return;
     }
     // A link copies nothing, so it may point at any page of the book.
-    std::string file = ContainedFile(sourceDir, PercentDecode(FilePart(href)), false);
+    std::string file = ContainedFile(sourceDir, common::PercentDecode(FilePart(href)), false);
     if (pages && !file.empty()) {
       auto page = pages->find(file);
       if (page != pages->end()) {
@@ -676,7 +667,7 @@ int XMLBase::ImportHtml(const char* pagePath, const char* sourceDir, const char*
   for (xmlNodePtr link : links) {
     std::string rel = Prop(link, "rel");
     for (char& c : rel) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    std::string file = ContainedFile(source, PercentDecode(FilePart(Prop(link, "href"))));
+    std::string file = ContainedFile(source, common::PercentDecode(FilePart(Prop(link, "href"))));
     std::string name = newName("css");
     if (head && rel.find("stylesheet") != std::string::npos && rel.find("alternate") == std::string::npos &&
         file.size() > 4 && strcasecmp(file.c_str() + file.size() - 4, ".css") == 0 &&
@@ -694,7 +685,7 @@ int XMLBase::ImportHtml(const char* pagePath, const char* sourceDir, const char*
     xmlUnsetProp(img, X("v:shapes"));
     if (xmlAttrPtr shapes = xmlHasProp(img, X("shapes"))) xmlRemoveProp(shapes);
     if (!xmlHasProp(img, X("src"))) continue;
-    std::string src = PercentDecode(FilePart(Prop(img, "src")));
+    std::string src = common::PercentDecode(FilePart(Prop(img, "src")));
     std::string file = ContainedFile(source, src);
     if (file.empty()) {
       // The older form of the reference: apostrophes stood for spaces.
@@ -710,7 +701,7 @@ int XMLBase::ImportHtml(const char* pagePath, const char* sourceDir, const char*
     }
     const char* extension = file.empty() ? nullptr : ImageExtension(file);
     std::string name = extension ? newName(extension) : "";
-    if (!extension || CopyFileInto(file.c_str(), (dest + name).c_str()) != 0) {
+    if (!extension || common::CopyFileTo(file.c_str(), (dest + name).c_str()) != common::CopyResult::kCopied) {
       Free(img);  // a picture that is not in the book cannot be shown
       continue;
     }

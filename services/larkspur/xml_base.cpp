@@ -1,8 +1,8 @@
 #include "xml_base.h"
 
+#include "common/utf8.h"
 #include "epub_service.h"
 #include "nettle.h"
-#include "platform.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
@@ -99,7 +99,7 @@ size_t CleanXmlPrefix(const char* text, size_t size) {
       continue;
     }
     size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (len == 1 || i + len > size || !os::IsValidUtf8(text + i, len)) return i;
+    if (len == 1 || i + len > size || !common::IsValidUtf8(text + i, len)) return i;
     if (len == 3 && c == 0xEF && p[i + 1] == 0xBF && p[i + 2] >= 0xBE) return i;
     i += len;
   }

@@ -1,10 +1,11 @@
-// Page ranges of the conversions: "-1" or items "N" and "A-B" joined by ",".
+// Page ranges of the conversions: "-1" or items "N" and "A-B" joined by ",",
+// read by the service's rule (common/page_range.h).
 #ifndef YARROW_PAGE_RANGE_H
 #define YARROW_PAGE_RANGE_H
 
 #include <string>
 
-#include "page_spans.h"
+#include "common/page_spans.h"
 
 namespace yarrow {
 

@@ -1,12 +1,10 @@
 #include "core/domain_product.h"
 
-#include <regex.h>
-
-#include <climits>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
+#include "common/page_range.h"
 #include "core/service_text.h"
 #include "platform.h"
 
@@ -27,29 +25,6 @@ bool ListHolds(const wxString& list, const wxString& ext) {
   return list.find(";" + ext + ";") != wxString::npos;
 }
 
-// A number read as far as it goes (sign, then digits); no digits read as 0.
-// Too large a value saturates, so it is out of any page count's range.
-long long ReadNumber(const wxString& text) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.length() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.length() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (value <= (LLONG_MAX - 9) / 10) value = value * 10 + (text[i] - '0');
-    else value = LLONG_MAX;
-  }
-  return negative ? -value : value;
-}
-
-// Optionally signed digits, nothing else.
-bool IsNumberText(const wxString& text) {
-  size_t i = text.length() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  if (i == text.length()) return false;
-  for (; i < text.length(); ++i)
-    if (text[i] < '0' || text[i] > '9') return false;
-  return true;
-}
-
 wxArrayString SplitAt(const wxString& text, wxUniChar separator) {
   wxArrayString items;
   if (text.empty()) return items;
@@ -62,30 +37,6 @@ wxArrayString SplitAt(const wxString& text, wxUniChar separator) {
   }
   return items;
 }
-
-// The page-range pattern needs POSIX leftmost-longest matching: a
-// leftmost-first engine stops "1,2,4-5" at "1,2,4".
-class PageRangePattern {
- public:
-  PageRangePattern() {
-    ok_ = regcomp(&regex_,
-                  "^[1-9][0-9]*(-[1-9][0-9]*)*(,?[1-9][0-9]*)*(,?[1-9][0-9]*-[1-9][0-9]*)*(,?[1-9][0-9]*)*",
-                  REG_EXTENDED) == 0;
-  }
-  ~PageRangePattern() {
-    if (ok_) regfree(&regex_);
-  }
-  // Length in bytes of the match at the start, -1 when there is none.
-  long MatchLength(const std::string& text) const {
-    regmatch_t match;
-    if (!ok_ || regexec(&regex_, text.c_str(), 1, &match, 0) != 0 || match.rm_so != 0) return -1;
-    return static_cast<long>(match.rm_eo);
-  }
-
- private:
-  regex_t regex_;
-  bool ok_;
-};
 
 }  // namespace
 
@@ -139,36 +90,19 @@ bool IsValidFileName(wxString name) {
 
 wxString NormalizePageRange(wxString& text) {
   text.Trim(false);
-  static const PageRangePattern pattern;
   std::string narrow = ToServiceText(text);
-  long length = pattern.MatchLength(narrow);
-  if (length < 0) return wxString();
-  size_t size = narrow.size();
-  if (static_cast<size_t>(length) == size) return text;
-  if (static_cast<size_t>(length) + 1 == size && (narrow.back() == ',' || narrow.back() == '-'))
-    return FromServiceText(narrow.substr(0, size - 1));
-  return wxString();
+  if (narrow.empty()) return wxString();
+  std::string normal = common::NormalizeTypedRange(narrow);
+  if (normal.size() == narrow.size()) return text;
+  return FromServiceText(normal);
 }
 
 bool IsValidPageSpan(const wxString& text, int pageCount) {
-  wxArrayString items = SplitAt(text, '-');
-  for (size_t i = 0; i < items.size(); i += 2) {
-    long long a = ReadNumber(items[i]);
-    long long b = i + 1 < items.size() ? ReadNumber(items[i + 1]) : 0;
-    if (b > pageCount || b < a) return false;
-  }
-  return true;
+  return common::IsValidTypedSpan(ToServiceText(text), pageCount);
 }
 
 bool IsValidPageRange(const wxString& text, int pageCount) {
-  for (const wxString& item : SplitAt(text, ',')) {
-    if (IsNumberText(item)) {
-      if (ReadNumber(item) > pageCount) return false;
-    } else if (!IsValidPageSpan(item, pageCount)) {
-      return false;
-    }
-  }
-  return true;
+  return common::IsValidTypedRange(ToServiceText(text), pageCount);
 }
 
 namespace {

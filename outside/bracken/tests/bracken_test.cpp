@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/utf8.h"
 #include "page_job.h"
 #include "page_range.h"
 #include "pdf_service.h"
@@ -222,7 +223,7 @@ TEST_F(BrackenTest, ConvertToTextKeepsTheWordsInUtf8) {
               0);
     ExpectPageReports(progress, c.pages);
     std::string text = ReadFile(out);
-    EXPECT_TRUE(os::IsValidUtf8(text));
+    EXPECT_TRUE(common::IsValidUtf8(text));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), c.pages - 1);
     EXPECT_GT(text.size(), 1000u);
     for (const std::string& word : c.words) EXPECT_NE(text.find(word), std::string::npos) << word;
@@ -259,7 +260,7 @@ TEST_F(BrackenTest, TextReaderGivesTheLinesWithTheirPages) {
     size_t length = std::strlen(buffer);
     ASSERT_LE(length, 255u);
     EXPECT_GT(length, 0u);
-    EXPECT_TRUE(os::IsValidUtf8(buffer, length));
+    EXPECT_TRUE(common::IsValidUtf8(buffer, length));
     int page = reader.GetPage(&cell);
     EXPECT_GE(page, lastPage);
     lastPage = page;
@@ -297,7 +298,7 @@ TEST(TextReader, LongLinesComeInPiecesThatLoseNothing) {
     size_t length = std::strlen(buffer);
     ASSERT_GT(length, 0u);
     ASSERT_LE(length, 255u);
-    EXPECT_TRUE(os::IsValidUtf8(buffer, length)) << buffer;
+    EXPECT_TRUE(common::IsValidUtf8(buffer, length)) << buffer;
     pieces.emplace_back(buffer);
   }
   std::string joined;

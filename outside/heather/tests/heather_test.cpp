@@ -11,10 +11,10 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "common/utf8.h"
 #include "docx_package.h"
 #include "docx_service.h"
 #include "nettle.h"
-#include "platform.h"
 #include "test_folder.h"
 
 namespace {
@@ -130,7 +130,7 @@ TEST(HeatherCorpus, RealDocumentsGiveParagraphsAndImages) {
       EXPECT_NE(std::string::npos, text.find_first_not_of(" \n")) << "blank text";
     }
     std::string all = Joined(elements);
-    EXPECT_TRUE(os::IsValidUtf8(all));
+    EXPECT_TRUE(common::IsValidUtf8(all));
     for (const char* s : c.contains) EXPECT_NE(std::string::npos, all.find(s)) << s;
   }
 }

@@ -10,7 +10,7 @@
 namespace {
 
 // The tree as "name=local(child,child),sibling"; checks the parent links too.
-std::string Dump(const node* item, const node* parent = nullptr) {
+std::string Dump(const HHCNode* item, const HHCNode* parent = nullptr) {
   std::string out;
   for (; item; item = item->nextSibling) {
     if (!out.empty()) out += ",";
@@ -115,7 +115,7 @@ std::string TreePage(const std::string& hhc) {
   WriteFile(dir / "toc.hhc", hhc);
   HHCParser parser;
   if (parser.Init((dir / "toc.hhc").c_str()) != 0) return "no toc";
-  node* tree = parser.GetItem();
+  HHCNode* tree = parser.GetItem();
   {
     ListFile list;
     list.Init((dir / "frame.html").c_str(), " ");
@@ -206,7 +206,7 @@ TEST(ListFile, FailedWritesGive704) {
   EXPECT_EQ(FOXGLOVE_ERR_LIST_PAGE, notOpen.AddRecord(nullptr));
 
   TempFolder dir;
-  node leaf;
+  HHCNode leaf;
   std::string name = "A";
   leaf.name = &name[0];
   FileSizeLimit limit(100);

@@ -3,15 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "common/bytes.h"
 
-uint32_t Be32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
-uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+namespace {
 
 // 32 bits from bit position `pos`, most significant first; zeros past the data.
 uint32_t Peek32(const uint8_t* data, size_t length, size_t pos) {
@@ -31,17 +25,17 @@ void HuffCdicDecoder::Init(const std::vector<uint8_t>& huff,
   cdicBlock.clear();
   cdicRecords.clear();
   if (huff.size() < 24 || cdics.empty()) return;
-  uint32_t cacheOffset = Be32(&huff[16]);
-  uint32_t baseOffset = Be32(&huff[20]);
+  uint32_t cacheOffset = common::ReadBe32(&huff[16]);
+  uint32_t baseOffset = common::ReadBe32(&huff[20]);
   if (cacheOffset > huff.size() || huff.size() - cacheOffset < 256 * 4) return;
   if (baseOffset > huff.size() || huff.size() - baseOffset < 64 * 4) return;
   for (int i = 0; i < 256; ++i) {
-    cacheTable[i] = Le32(&huff[cacheOffset + 4 * i]);
+    cacheTable[i] = common::ReadLe32(&huff[cacheOffset + 4 * i]);
     if ((cacheTable[i] & 0x1F) == 0) return;  // a code length of 0 cannot be decoded
   }
-  for (int i = 0; i < 64; ++i) baseTable[i] = Le32(&huff[baseOffset + 4 * i]);
+  for (int i = 0; i < 64; ++i) baseTable[i] = common::ReadLe32(&huff[baseOffset + 4 * i]);
   if (cdics[0].size() < 16) return;
-  codeBits = Be32(&cdics[0][12]);
+  codeBits = common::ReadBe32(&cdics[0][12]);
   if (codeBits == 0 || codeBits > 16) return;  // u16 entry positions: at most 2^16 entries
   size_t total = 0;
   for (const auto& r : cdics) total += r.size();
@@ -63,9 +57,9 @@ bool HuffCdicDecoder::Entry(uint32_t index, const uint8_t** data, size_t* length
   size_t size = cdicRecords[record + 1] - start;
   const uint8_t* r = cdicBlock.data() + start;
   if (size < 16 || (size - 16) / 2 <= entry) return false;
-  size_t at = 16 + size_t(Be16(r + 16 + 2 * entry));
+  size_t at = 16 + size_t(common::ReadBe16(r + 16 + 2 * entry));
   if (at + 2 > size) return false;
-  uint16_t head = Be16(r + at);
+  uint16_t head = common::ReadBe16(r + at);
   size_t n = head & 0x7FFF;
   if (n > size - at - 2) return false;
   *data = r + at + 2;

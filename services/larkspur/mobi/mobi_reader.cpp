@@ -9,6 +9,10 @@
 
 #include <boost/regex.hpp>
 
+#include "common/bytes.h"
+#include "common/image_type.h"
+#include "common/utf8.h"
+#include "epub_service.h"
 #include "fix_mobi_html.h"
 #include "huff_cdic_decoder.h"
 #include "palmdoc.h"
@@ -16,25 +20,7 @@
 
 namespace {
 
-const int kNotMobi = 414;
-const int kOpenFailed = 404;
 const uint16_t kNone = 1, kPalmDoc = 2, kHuffCdic = 17480;
-
-uint32_t Be32(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-// The file name extension of an image record, "" when the record is no image.
-const char* SniffImage(const uint8_t* d, size_t n) {
-  if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return "jpg";
-  if (n >= 6 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) return "gif";
-  if (n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0) return "png";
-  if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
-    uint32_t size = uint32_t(d[2]) | uint32_t(d[3]) << 8 | uint32_t(d[4]) << 16 | uint32_t(d[5]) << 24;
-    if (size >= 26 && size <= n && d[6] == 0 && d[7] == 0 && d[8] == 0 && d[9] == 0) return "bmp";
-  }
-  return "";
-}
 
 // A byte position where an anchor may go: not inside a tag, not inside a UTF-8 sequence.
 size_t AnchorPlace(const std::string& text, size_t p) {
@@ -87,26 +73,26 @@ MobiReader::~MobiReader() {
 }
 
 int MobiReader::Open(const char* mobiPath) {
-  if (!mobiPath || !*mobiPath || stream) return kOpenFailed;
+  if (!mobiPath || !*mobiPath || stream) return EPUB_ERR_OPEN;
   std::string path(mobiPath);
   char* paths[1] = {&path[0]};
   stream = MVFileStreamOpen(paths, 1, "rb");
-  if (!stream || !stream->files || !stream->files[0]) return kOpenFailed;
+  if (!stream || !stream->files || !stream->files[0]) return EPUB_ERR_OPEN;
   fileSize = MVFileStreamSize(stream);
   uint8_t head[78];
-  if (fileSize < 78 || MVFileStreamRead(head, sizeof head, 1, stream) != 78) return kNotMobi;
+  if (fileSize < 78 || MVFileStreamRead(head, sizeof head, 1, stream) != 78) return EPUB_ERR_NOT_MOBI;
   header = new PalmDbHeader;
   std::memcpy(header->name, head, 32);
   header->attributes = uint16_t(head[32] << 8 | head[33]);
   std::memcpy(header->typeCreator, head + 60, 8);
-  if (std::memcmp(header->typeCreator, "BOOKMOBI", 8) != 0) return kNotMobi;
+  if (std::memcmp(header->typeCreator, "BOOKMOBI", 8) != 0) return EPUB_ERR_NOT_MOBI;
   uint32_t count = uint32_t(head[76] << 8 | head[77]);
-  if (78 + int64_t(count) * 8 > fileSize) return kNotMobi;
+  if (78 + int64_t(count) * 8 > fileSize) return EPUB_ERR_NOT_MOBI;
   std::vector<uint8_t> table(size_t(count) * 8);
   if (count && MVFileStreamRead(table.data(), int(table.size()), 1, stream) != int(table.size()))
-    return kOpenFailed;
+    return EPUB_ERR_OPEN;
   header->recordOffsets.resize(count);
-  for (uint32_t k = 0; k < count; ++k) header->recordOffsets[k] = Be32(&table[8 * k]);
+  for (uint32_t k = 0; k < count; ++k) header->recordOffsets[k] = common::ReadBe32(&table[8 * k]);
   info = new MobiInfo;
   images.assign(1, std::string());
   return 0;
@@ -140,7 +126,7 @@ size_t MobiReader::TextLimit() const {
 }
 
 uint32_t MobiReader::Field32(size_t offset) const {
-  return offset + 4 <= record0.size() ? Be32(&record0[offset]) : 0;
+  return offset + 4 <= record0.size() ? common::ReadBe32(&record0[offset]) : 0;
 }
 
 uint16_t MobiReader::Field16(size_t offset) const {
@@ -149,7 +135,7 @@ uint16_t MobiReader::Field16(size_t offset) const {
 
 std::string MobiReader::ToUtf8(const char* bytes, size_t size) const {
   std::string text(bytes, strnlen(bytes, size));
-  if (info->encoding == 65001 && os::IsValidUtf8(text)) return text;
+  if (info->encoding == 65001 && common::IsValidUtf8(text)) return text;
   return os::Windows1252ToUtf8(text);
 }
 
@@ -226,7 +212,7 @@ int MobiReader::ReadHeader() {
 bool MobiReader::WriteImageRecord(uint32_t k, std::string* name) {
   std::vector<uint8_t> data;
   if (outDir.empty() || !ReadRecord(k, &data)) return false;
-  const char* extension = SniffImage(data.data(), data.size());
+  const char* extension = common::ImageExtension(common::SniffImage(data.data(), data.size()));
   if (!*extension) return false;
   char file[64];
   std::snprintf(file, sizeof file, "image_%lu.%s", static_cast<unsigned long>(k - info->firstImage + 1),

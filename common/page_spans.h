@@ -1,11 +1,9 @@
-/* The pages a range selects, kept as spans: a range of "all pages" of a
-   document that claims two thousand million pages costs a few bytes, and the
-   memory of a conversion follows the pages it works on, never the count a
-   file claims. Shared by the PDF engine and yarrow (C++ only). */
-#ifndef PAGE_SPANS_H
-#define PAGE_SPANS_H
-
-#ifdef __cplusplus
+// The pages a range selects, kept as spans: a range of "all pages" of a
+// document that claims two thousand million pages costs a few bytes, and the
+// memory of a conversion follows the pages it works on, never the count a
+// file claims.
+#ifndef COMMON_PAGE_SPANS_H
+#define COMMON_PAGE_SPANS_H
 
 #include <algorithm>
 #include <cstddef>
@@ -78,7 +76,5 @@ class PageSpans {
   std::map<int64_t, int64_t> covered_;
   size_t count_ = 0;
 };
-
-#endif
 
 #endif

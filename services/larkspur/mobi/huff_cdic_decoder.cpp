@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/bytes.h"
+#include "common/byte_reader.h"
 
 namespace {
 
@@ -24,19 +24,26 @@ void HuffCdicDecoder::Init(const std::vector<uint8_t>& huff,
   failed = true;
   cdicBlock.clear();
   cdicRecords.clear();
-  if (huff.size() < 24 || cdics.empty()) return;
-  uint32_t cacheOffset = common::ReadBe32(&huff[16]);
-  uint32_t baseOffset = common::ReadBe32(&huff[20]);
-  if (cacheOffset > huff.size() || huff.size() - cacheOffset < 256 * 4) return;
-  if (baseOffset > huff.size() || huff.size() - baseOffset < 64 * 4) return;
-  for (int i = 0; i < 256; ++i) {
-    cacheTable[i] = common::ReadLe32(&huff[cacheOffset + 4 * i]);
-    if ((cacheTable[i] & 0x1F) == 0) return;  // a code length of 0 cannot be decoded
-  }
-  for (int i = 0; i < 64; ++i) baseTable[i] = common::ReadLe32(&huff[baseOffset + 4 * i]);
-  if (cdics[0].size() < 16) return;
-  codeBits = common::ReadBe32(&cdics[0][12]);
-  if (codeBits == 0 || codeBits > 16) return;  // u16 entry positions: at most 2^16 entries
+  if (cdics.empty()) return;
+  // The HUFF record: "HUFF", its header length, an unknown field, then where
+  // its two tables lie: 256 cache entries and 64 base values.
+  common::ByteReader tables(huff);
+  tables.Seek(16);
+  uint32_t cacheOffset = tables.Be32();
+  uint32_t baseOffset = tables.Be32();
+  tables.Seek(cacheOffset);
+  for (uint32_t& entry : cacheTable) entry = tables.Le32();
+  tables.Seek(baseOffset);
+  for (uint32_t& base : baseTable) base = tables.Le32();
+  if (tables.Failed()) return;
+  for (uint32_t entry : cacheTable)
+    if ((entry & 0x1F) == 0) return;  // a code length of 0 cannot be decoded
+  // The first CDIC record: "CDIC", its header length, the entry count, then
+  // the code bits that split an index into record and entry.
+  common::ByteReader cdic(cdics[0]);
+  cdic.Seek(12);
+  codeBits = cdic.Be32();
+  if (cdic.Failed() || codeBits == 0 || codeBits > 16) return;  // u16 entry positions: at most 2^16 entries
   size_t total = 0;
   for (const auto& r : cdics) total += r.size();
   cdicBlock.reserve(total);
@@ -54,16 +61,16 @@ bool HuffCdicDecoder::Entry(uint32_t index, const uint8_t** data, size_t* length
   size_t entry = index & ((1u << codeBits) - 1);
   if (record + 1 >= cdicRecords.size()) return false;
   size_t start = cdicRecords[record];
-  size_t size = cdicRecords[record + 1] - start;
-  const uint8_t* r = cdicBlock.data() + start;
-  if (size < 16 || (size - 16) / 2 <= entry) return false;
-  size_t at = 16 + size_t(common::ReadBe16(r + 16 + 2 * entry));
-  if (at + 2 > size) return false;
-  uint16_t head = common::ReadBe16(r + at);
-  size_t n = head & 0x7FFF;
-  if (n > size - at - 2) return false;
-  *data = r + at + 2;
-  *length = n;
+  // After the 16-byte header, a table of entry positions; at each position
+  // a 16-bit head (the literal flag and the length) and the bytes.
+  common::ByteReader r(cdicBlock.data() + start, cdicRecords[record + 1] - start);
+  r.Seek(16 + 2 * entry);
+  r.Seek(16 + size_t(r.Be16()));
+  uint16_t head = r.Be16();
+  const uint8_t* bytes = r.Bytes(head & 0x7FFF);
+  if (r.Failed()) return false;
+  *data = bytes;
+  *length = head & 0x7FFF;
   *literal = (head & 0x8000) != 0;
   return true;
 }

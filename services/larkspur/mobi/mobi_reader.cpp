@@ -9,6 +9,7 @@
 
 #include <boost/regex.hpp>
 
+#include "common/byte_reader.h"
 #include "common/bytes.h"
 #include "common/image_type.h"
 #include "common/utf8.h"
@@ -79,20 +80,36 @@ int MobiReader::Open(const char* mobiPath) {
   stream = MVFileStreamOpen(paths, 1, "rb");
   if (!stream || !stream->files || !stream->files[0]) return EPUB_ERR_OPEN;
   fileSize = MVFileStreamSize(stream);
+  // The PalmDB header: name, attributes, version, dates, modification
+  // number, app info, sort info, type and creator, unique id seed, next
+  // record list, record count.
   uint8_t head[78];
-  if (fileSize < 78 || MVFileStreamRead(head, sizeof head, 1, stream) != 78) return EPUB_ERR_NOT_MOBI;
+  int got = MVFileStreamRead(head, sizeof head, 1, stream);
+  common::ByteReader palm(head, got > 0 ? size_t(got) : 0);
+  const uint8_t* name = palm.Bytes(32);
+  uint16_t attributes = palm.Be16();
+  palm.Skip(26);
+  const uint8_t* typeCreator = palm.Bytes(8);
+  palm.Skip(8);
+  uint32_t count = palm.Be16();
+  if (palm.Failed()) return EPUB_ERR_NOT_MOBI;
   header = new PalmDbHeader;
-  std::memcpy(header->name, head, 32);
-  header->attributes = uint16_t(head[32] << 8 | head[33]);
-  std::memcpy(header->typeCreator, head + 60, 8);
+  std::memcpy(header->name, name, 32);
+  header->attributes = attributes;
+  std::memcpy(header->typeCreator, typeCreator, 8);
   if (std::memcmp(header->typeCreator, "BOOKMOBI", 8) != 0) return EPUB_ERR_NOT_MOBI;
-  uint32_t count = uint32_t(head[76] << 8 | head[77]);
   if (78 + int64_t(count) * 8 > fileSize) return EPUB_ERR_NOT_MOBI;
+  // The record list: offset, attributes and unique id of each record.
   std::vector<uint8_t> table(size_t(count) * 8);
-  if (count && MVFileStreamRead(table.data(), int(table.size()), 1, stream) != int(table.size()))
-    return EPUB_ERR_OPEN;
-  header->recordOffsets.resize(count);
-  for (uint32_t k = 0; k < count; ++k) header->recordOffsets[k] = common::ReadBe32(&table[8 * k]);
+  got = count ? MVFileStreamRead(table.data(), int(table.size()), 1, stream) : 0;
+  common::ByteReader list(table.data(), got > 0 ? size_t(got) : 0);
+  std::vector<uint32_t> offsets(count);
+  for (uint32_t& offset : offsets) {
+    offset = list.Be32();
+    list.Skip(4);
+  }
+  if (list.Failed()) return EPUB_ERR_OPEN;
+  header->recordOffsets = std::move(offsets);
   info = new MobiInfo;
   images.assign(1, std::string());
   return 0;
@@ -125,14 +142,6 @@ size_t MobiReader::TextLimit() const {
   return std::max<size_t>(16 * size_t(fileSize), 64 << 10);
 }
 
-uint32_t MobiReader::Field32(size_t offset) const {
-  return offset + 4 <= record0.size() ? common::ReadBe32(&record0[offset]) : 0;
-}
-
-uint16_t MobiReader::Field16(size_t offset) const {
-  return offset + 2 <= record0.size() ? uint16_t(record0[offset] << 8 | record0[offset + 1]) : 0;
-}
-
 std::string MobiReader::ToUtf8(const char* bytes, size_t size) const {
   std::string text(bytes, strnlen(bytes, size));
   if (info->encoding == 65001 && common::IsValidUtf8(text)) return text;
@@ -140,21 +149,49 @@ std::string MobiReader::ToUtf8(const char* bytes, size_t size) const {
 }
 
 int MobiReader::ReadRecord0() {
-  if (!info || !ReadRecord(0, &record0) || record0.size() < 16) return Fail(MobiFailure::kRecord0);
-  info->compression = Field16(0);
+  if (!info || !ReadRecord(0, &record0)) return Fail(MobiFailure::kRecord0);
+  // The PalmDOC header: compression, unused, text length, text record
+  // count, record size, encryption, unused.
+  common::ByteReader palmDoc(record0);
+  info->compression = palmDoc.Be16();
+  palmDoc.Skip(6);
+  uint16_t textRecords = palmDoc.Be16();
+  info->recordSize = palmDoc.Be16();
+  uint16_t encryption = palmDoc.Be16();
+  palmDoc.Skip(2);
+  if (palmDoc.Failed()) return Fail(MobiFailure::kRecord0);
   if (info->compression != kNone && info->compression != kPalmDoc && info->compression != kHuffCdic)
     return Fail(MobiFailure::kCompression);
   uint32_t records = uint32_t(header->recordOffsets.size());
-  info->textRecordCount = uint16_t(std::min<uint32_t>(Field16(8), records - 1));
-  info->recordSize = Field16(10);
+  info->textRecordCount = uint16_t(std::min<uint32_t>(textRecords, records - 1));
   if (info->recordSize == 0) return Fail(MobiFailure::kRecordSize);
-  if (Field16(12) != 0) return Fail(MobiFailure::kEncrypted);
-  info->firstImage = Field32(108);
-  headerLength = Field32(20);
-  // The flags field ends at offset 244, inside any MOBI header of 228 bytes or more.
-  extraFlags = headerLength >= 228 ? Field16(242) : 0;
+  if (encryption != 0) return Fail(MobiFailure::kEncrypted);
+
+  // The MOBI header that follows, up to its EXTH flags (every MOBI header
+  // has them); a record 0 that ends before them is cut short.
+  common::ByteReader mobi(record0);
+  mobi.Seek(20);
+  headerLength = mobi.Be32();
+  mobi.Skip(4);  // the book type
+  textEncoding = mobi.Be32();
+  mobi.Seek(84);
+  nameOffset = mobi.Be32();
+  nameLength = mobi.Be32();
+  mobi.Seek(108);
+  info->firstImage = mobi.Be32();
+  uint64_t huff = mobi.Be32(), count = mobi.Be32();
+  mobi.Seek(128);
+  exthFlags = mobi.Be32();
+  // The flags of the trailing entries end at offset 244, inside any MOBI
+  // header of 228 bytes or more.
+  extraFlags = 0;
+  if (headerLength >= 228) {
+    mobi.Seek(242);
+    extraFlags = mobi.Be16();
+  }
+  if (mobi.Failed()) return Fail(MobiFailure::kRecord0);
+
   if (info->compression == kHuffCdic) {
-    uint64_t huff = Field32(112), count = Field32(116);
     if (count < 2 || huff == 0 || huff + count >= records) return Fail(MobiFailure::kDictionary);
     std::vector<uint8_t> huffRecord;
     std::vector<std::vector<uint8_t>> cdics(count - 1);
@@ -170,35 +207,41 @@ int MobiReader::ReadRecord0() {
 }
 
 int MobiReader::ReadHeader() {
-  info->encoding = Field32(28);
-  uint32_t nameOffset = Field32(84), nameLength = Field32(88);
-  if (nameLength != 0 && nameOffset <= record0.size() && nameLength <= record0.size() - nameOffset) {
-    std::string title = ToUtf8(reinterpret_cast<const char*>(&record0[nameOffset]), nameLength);
+  info->encoding = textEncoding;
+  // The full name lies anywhere in record 0; one that does not is no title.
+  common::ByteReader fullName(record0);
+  fullName.Seek(nameOffset);
+  const uint8_t* nameBytes = fullName.Bytes(nameLength);
+  if (nameLength != 0 && nameBytes) {
+    std::string title = ToUtf8(reinterpret_cast<const char*>(nameBytes), nameLength);
     info->title = strdup(title.c_str());
   }
   bool haveCover = false;
   uint32_t coverOffset = 0;
-  size_t exth = 16 + size_t(headerLength);
-  if ((Field32(128) & 0x40) && headerLength < record0.size() && exth + 12 <= record0.size() &&
-      std::memcmp(&record0[exth], "EXTH", 4) == 0) {
-    uint32_t count = Field32(exth + 8);
-    size_t pos = exth + 12;
-    for (uint32_t i = 0; i < count && pos + 8 <= record0.size(); ++i) {
-      uint32_t type = Field32(pos), length = Field32(pos + 4);
-      if (length < 8 || length > record0.size() - pos) break;
-      const char* data = reinterpret_cast<const char*>(&record0[pos + 8]);
+  // The EXTH block after the MOBI header: "EXTH", its length, the entry
+  // count, then entries of type, length (with these 8 bytes) and data. The
+  // entries are read one at a time; the first that does not fit ends them.
+  common::ByteReader exth(record0);
+  exth.Seek(16 + size_t(headerLength));
+  const uint8_t* magic = exth.Bytes(4);
+  exth.Skip(4);
+  uint32_t entries = exth.Be32();
+  if ((exthFlags & 0x40) && !exth.Failed() && std::memcmp(magic, "EXTH", 4) == 0) {
+    for (uint32_t i = 0; i < entries; ++i) {
+      uint32_t type = exth.Be32(), length = exth.Be32();
+      const uint8_t* data = length >= 8 ? exth.Bytes(length - 8) : nullptr;
+      if (exth.Failed() || !data) break;
       if (type == 100 && length > 8) {
-        std::string author = ToUtf8(data, length - 8);
+        std::string author = ToUtf8(reinterpret_cast<const char*>(data), length - 8);
         size_t comma = author.find(',');
         if (comma != std::string::npos)
           author = author.substr(comma + 1) + " " + author.substr(0, comma);
         std::free(info->author);
         info->author = strdup(author.c_str());
       } else if (type == 201 && length == 12) {
-        coverOffset = Field32(pos + 8);
+        coverOffset = common::ReadBe32(data);
         haveCover = true;
       }
-      pos += length;
     }
   }
   uint64_t cover = uint64_t(info->firstImage) + coverOffset;

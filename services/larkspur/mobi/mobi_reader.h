@@ -94,8 +94,6 @@ class MobiReader {
   uint32_t RecordLength(uint32_t k) const;
   // The most decoded text a book of this file size may have.
   size_t TextLimit() const;
-  uint32_t Field32(size_t offset) const;
-  uint16_t Field16(size_t offset) const;
   std::string ToUtf8(const char* bytes, size_t size) const;
 
   MVFileStream* stream = nullptr;
@@ -107,7 +105,12 @@ class MobiReader {
 
   int64_t fileSize = 0;
   std::vector<uint8_t> record0;
+  // Fields of record 0's MOBI header.
   uint32_t headerLength = 0;
+  uint32_t textEncoding = 0;
+  uint32_t nameOffset = 0;
+  uint32_t nameLength = 0;
+  uint32_t exthFlags = 0;
   uint32_t extraFlags = 0;
   MobiFailure failure = MobiFailure::kNone;
   uint32_t failedRecord = 0;

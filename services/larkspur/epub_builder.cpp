@@ -33,7 +33,7 @@ enum class ImageFormat { kJpeg, kPng, kGif, kSvg, kOther };
 
 // The real format of an image file, from its first bytes (SVG from its name
 // and a leading "<").
-ImageFormat SniffImage(const char* path, const std::string& ext) {
+ImageFormat ImageFormatOfFile(const char* path, const std::string& ext) {
   unsigned char head[8] = {0};
   FILE* file = std::fopen(path, "rb");
   if (!file) return ImageFormat::kOther;
@@ -210,7 +210,7 @@ int EpubBuilder::CopyImage(const char* imagePath, bool share, std::string& href,
   size_t dot = name.rfind('.');
   std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
   std::string ext = dot == std::string::npos ? "" : Lower(name.substr(dot + 1));
-  ImageFormat format = SniffImage(imagePath, ext);
+  ImageFormat format = ImageFormatOfFile(imagePath, ext);
   switch (format) {
     case ImageFormat::kJpeg:
       if (ext != "jpg" && ext != "jpeg") ext = "jpg";

@@ -1,10 +1,13 @@
 #include "convert_job.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "common/files.h"
 #include "common/paths.h"
@@ -45,32 +48,114 @@ std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian) 
   return out;
 }
 
-// Calls `each` with every chunk of the text: a line with its line feed, cut
-// into pieces of at most 254 bytes at character boundaries. A carriage return
-// before the line end is not part of the line.
+// Cuts a line (with its line feed, if any) into pieces of at most 254 bytes
+// at character boundaries; a carriage return before the line end is not part
+// of the line.
 template <typename Each>
-bool ForEachChunk(const std::string& text, Each each) {
-  size_t at = 0;
-  std::string line;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    bool feed = end != std::string::npos;
-    if (!feed) end = text.size();
-    size_t stop = end;
-    if (stop > at && text[stop - 1] == '\r') --stop;
-    line.assign(text, at, stop - at);
-    if (feed) line += '\n';
-    at = feed ? end + 1 : end;
-    size_t from = 0;
-    while (from < line.size()) {
-      size_t n = common::Utf8SafeCut(line.data() + from, line.size() - from, kChunk);
-      if (n == 0) n = std::min(kChunk, line.size() - from);
-      if (!each(line.substr(from, n))) return false;
-      from += n;
-    }
+bool ForEachChunkOfLine(std::string& line, Each each) {
+  bool feed = !line.empty() && line.back() == '\n';
+  size_t stop = line.size() - (feed ? 1 : 0);
+  if (stop > 0 && line[stop - 1] == '\r') {
+    line.erase(stop - 1, 1);
+  }
+  size_t from = 0;
+  while (from < line.size()) {
+    size_t n = common::Utf8SafeCut(line.data() + from, line.size() - from, kChunk);
+    if (n == 0) n = std::min(kChunk, line.size() - from);
+    if (!each(line.substr(from, n))) return false;
+    from += n;
   }
   return true;
 }
+
+// A text file read line by line in blocks, so that a book of any size costs a
+// block and a line of memory. UTF-8 (with or without a byte-order mark) and
+// windows-1252 are decoded line by line; a UTF-16 file, rare and twice the
+// size of its text, is decoded whole.
+class TextLines {
+ public:
+  ~TextLines() {
+    if (file_) std::fclose(file_);
+  }
+
+  bool Open(const char* path) {
+    file_ = std::fopen(path, "rb");
+    if (!file_) return false;
+    unsigned char head[3] = {};
+    size_t got = std::fread(head, 1, 3, file_);
+    if (std::ferror(file_)) return false;
+    if (got >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) {
+      std::fclose(file_);
+      file_ = nullptr;
+      whole_ = true;
+      return ReadTextFileUtf8(path, &text_);
+    }
+    start_ = got == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF ? 3 : 0;
+    if (start_ == 0) {
+      // Valid UTF-8 line by line is valid UTF-8 whole: no sequence holds a line feed.
+      bool valid = true;
+      bool read = Each([&](std::string& line) { return valid = common::IsValidUtf8(line); });
+      if (!read && valid) return false;
+      legacy_ = !valid;
+    }
+    return true;
+  }
+
+  // Calls `each` with every line, its line feed kept, as UTF-8; false when
+  // the file cannot be read (or `each` stopped).
+  template <typename F>
+  bool Each(F each) {
+    if (whole_) {
+      size_t at = 0;
+      std::string line;
+      while (at < text_.size()) {
+        size_t end = text_.find('\n', at);
+        end = end == std::string::npos ? text_.size() : end + 1;
+        line.assign(text_, at, end - at);
+        at = end;
+        if (!each(line)) return false;
+      }
+      return true;
+    }
+    if (std::fseek(file_, start_, SEEK_SET) != 0) return false;
+    std::string line, decoded;
+    std::vector<char> block(kBlock);
+    size_t have = 0, at = 0;
+    for (;;) {
+      if (at == have) {
+        have = std::fread(block.data(), 1, block.size(), file_);
+        at = 0;
+        if (have == 0) break;
+      }
+      const char* from = block.data() + at;
+      const void* feed = std::memchr(from, '\n', have - at);
+      size_t n = feed ? static_cast<const char*>(feed) - from + 1 : have - at;
+      line.append(from, n);
+      at += n;
+      if (!feed) continue;
+      if (!Deliver(line, decoded, each)) return false;
+      line.clear();
+    }
+    if (std::ferror(file_)) return false;
+    return line.empty() || Deliver(line, decoded, each);
+  }
+
+ private:
+  static constexpr size_t kBlock = 256 * 1024;
+
+  template <typename F>
+  bool Deliver(std::string& line, std::string& decoded, F& each) {
+    if (!legacy_) return each(line);
+    decoded = os::Windows1252ToUtf8(line);
+    return each(decoded);
+  }
+
+  FILE* file_ = nullptr;
+  long start_ = 0;
+  bool legacy_ = false;
+  bool whole_ = false;
+  std::string text_;  // a UTF-16 file's text
+};
 
 }  // namespace
 
@@ -112,10 +197,13 @@ int ConvertJob::RunTxtJob(const char* txtPath, const char* outputEpub, int user,
   if (!OutputFolderExists(outputEpub)) return EPUB_ERR_OUTPUT_DIR;
   int result = builder->Begin(workDir.c_str(), title.c_str(), author.c_str());
   if (result != 0) return result;
-  std::string text;
-  if (!ReadTextFileUtf8(txtPath, &text)) return EPUB_ERR_OPEN;
+  TextLines text;
+  if (!text.Open(txtPath)) return EPUB_ERR_OPEN;
   long chunks = 0;
-  ForEachChunk(text, [&](const std::string&) { return ++chunks, true; });
+  if (!text.Each([&](std::string& line) {
+        return ForEachChunkOfLine(line, [&](const std::string&) { return ++chunks, true; });
+      }))
+    return EPUB_ERR_OPEN;
   const int pages = static_cast<int>((chunks + kLinesPerPage - 1) / kLinesPerPage);
   const int total = pages + 1;
   if ((result = builder->NewPage()) != 0) return result;
@@ -126,17 +214,20 @@ int ConvertJob::RunTxtJob(const char* txtPath, const char* outputEpub, int user,
   }
   int onPage = 0;
   bool cancelled = false;
-  ForEachChunk(text, [&](const std::string& chunk) {
-    if (onPage == kLinesPerPage) {
-      if ((result = builder->EndPage()) != 0 || (result = builder->NewPage()) != 0) return false;
-      onPage = 0;
-      ++step;
-      if (progress && progress(user, step, total) == PROGRESS_CANCEL) return !(cancelled = true);
-    }
-    ++onPage;
-    result = builder->AddTextLine(chunk.c_str());
-    return result == 0;
+  bool read = text.Each([&](std::string& line) {
+    return ForEachChunkOfLine(line, [&](const std::string& chunk) {
+      if (onPage == kLinesPerPage) {
+        if ((result = builder->EndPage()) != 0 || (result = builder->NewPage()) != 0) return false;
+        onPage = 0;
+        ++step;
+        if (progress && progress(user, step, total) == PROGRESS_CANCEL) return !(cancelled = true);
+      }
+      ++onPage;
+      result = builder->AddTextLine(chunk.c_str());
+      return result == 0;
+    });
   });
+  if (!read && result == 0 && !cancelled) return EPUB_ERR_OPEN;
   if (cancelled) return 0;
   if (result != 0) return result;
   if ((result = builder->EndPage()) != 0 || (result = builder->Finish(outputEpub)) != 0) return result;

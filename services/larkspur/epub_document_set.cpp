@@ -150,6 +150,7 @@ int CreateOpf(EpubDocumentSet* set, const char* title, const char* author, const
   XmlAttributeList spine;
   spine.Add("toc", "ncx");
   xml->AddElement("package", "spine", spine.head());
+  for (const char* place : {"metadata", "manifest", "spine"}) xml->KeepPlace(place);
   // An empty guide is invalid: the guide is made with its first reference.
   return 0;
 }
@@ -177,6 +178,7 @@ int CreateNcx(EpubDocumentSet* set, const char* title, const char* identifier) {
   xml->AddElement("docTitle", "text", nullptr);
   xml->SetContent("docTitle/text", EscapeAmpersands(title).c_str());
   xml->AddElement("ncx", "navMap", nullptr);
+  xml->KeepPlace("navMap");
   return 0;
 }
 
@@ -197,6 +199,7 @@ int CreatePage(EpubDocumentSet* set, const char* title) {
   link.Add("rel", "stylesheet").Add("type", "text/css").Add("href", "main.css");
   xml->AddElement("head", "link", link.head());
   xml->AddElement("html", "body", nullptr);
+  xml->KeepPlace("body");
   return 0;
 }
 

@@ -519,6 +519,7 @@ int XMLBase::RemoveComments(xmlNodePtr node) {
 
 bool XMLBase::CleanXhtml(const char* sourceDir) {
   lastFound = nullptr;
+  places_.clear();
   // One body in the page, after the head.
   xmlNodePtr body = nullptr;
   for (xmlNodePtr n = root->children; n;) {
@@ -616,6 +617,7 @@ int XMLBase::ImportHtml(const char* pagePath, const char* sourceDir, const char*
   }
   xmlFreeDoc(html);
   lastFound = nullptr;
+  places_.clear();
 
   // Inner ones first: a nested element goes before the one that holds it.
   for (const char* name : {"form", "input", "script"}) {

@@ -138,13 +138,27 @@ int XMLBase::CreateDocument() {
   if (doc) xmlFreeDoc(doc);
   root = nullptr;
   lastFound = nullptr;
+  places_.clear();
   doc = xmlNewDoc(X("1.0"));
   return doc ? 0 : EPUB_ERR_CREATE;
 }
 
 xmlNodePtr XMLBase::FindElement(const char* path) {
   if (!path || !*path) return nullptr;
+  if (!places_.empty()) {
+    auto kept = places_.find(path);
+    if (kept != places_.end()) return kept->second;
+  }
   return std::strchr(path, '-') ? FindElementForward(root, path) : FindElementBackward(root, path);
+}
+
+void XMLBase::KeepPlace(const char* name) {
+  if (xmlNodePtr node = name ? FindElement(name) : nullptr) places_[name] = node;
+}
+
+void XMLBase::DropPlacesBelow(xmlNodePtr node) {
+  for (auto it = places_.begin(); it != places_.end();)
+    it = IsAncestor(node, it->second) ? places_.erase(it) : std::next(it);
 }
 
 xmlNodePtr XMLBase::FindElementForward(xmlNodePtr node, const char* path) {
@@ -237,6 +251,7 @@ int XMLBase::AddElement(const char* parentPath, const char* name, const XmlAttri
     if (old) {
       xmlFreeNode(old);
       lastFound = nullptr;
+      places_.clear();
     }
     root = node;
   }
@@ -252,6 +267,7 @@ int XMLBase::SetContent(const char* path, const char* text) {
   if (!node) return EPUB_ERR_NO_ELEMENT;
   // The setter frees the element's children; the cache must not point there.
   if (lastFound != node && IsAncestor(node, lastFound)) lastFound = nullptr;
+  DropPlacesBelow(node);
   xmlNodeSetContent(node, X(CleanXmlText(text).c_str()));
   return 0;
 }

@@ -51,6 +51,12 @@ class XMLBase {
   void NormalizeText(xmlNodePtr node);
 
   xmlNodePtr FindElement(const char* path);
+  // Makes the element FindElement(name) gives now the one that name finds
+  // from here on, without a search: for the elements a document appends its
+  // entries to (a package's manifest, a navigation map), so that the last
+  // entry of a long book costs what the first did. The name must stay the
+  // only element of its name in the document.
+  void KeepPlace(const char* name);
   xmlNodePtr FindElementForward(xmlNodePtr node, const char* path);
   xmlNodePtr FindElementBackward(xmlNodePtr node, const char* path);
 
@@ -85,6 +91,10 @@ class XMLBase {
  private:
   xmlNodePtr SearchForward(xmlNodePtr node, const char* path, char separator);
   xmlNodePtr SearchBackward(xmlNodePtr node, const char* path, char separator);
+  // Forgets the kept places below `node` (their nodes are to be freed).
+  void DropPlacesBelow(xmlNodePtr node);
+
+  std::map<std::string, xmlNodePtr> places_;
 };
 
 // The node after `node` in document order among the descendants of `top`:

@@ -107,6 +107,26 @@ TEST(TxtJob, LinesAndEncodings) {
   ExpectValidEpub(work / "case4.epub");
 }
 
+// The file is read in blocks: a legacy byte far past the first block still
+// makes the whole file windows-1252, and a character across a block's end
+// stays whole.
+TEST(TxtJob, LargeFilesDecodeAsOneText) {
+  TempFolder work;
+  std::string late;
+  for (int i = 0; i < 5000; ++i) late += std::string(59, 'x') + "\n";
+  Write(work / "late.txt", late + "Caf\xE9\n");
+  ASSERT_EQ(Txt(work / "late.txt", work, work / "late.epub").result, 0);
+  EXPECT_NE(Unzip(work / "late.epub", "OEBPS/page-84.html").find("Caf\xC3\xA9"), std::string::npos);
+  Write(work / "across.txt", std::string(256 * 1024 - 1, 'a') + "\xC3\xA9" + "b\n");
+  ASSERT_EQ(Txt(work / "across.txt", work, work / "across.epub").result, 0);
+  std::string book;
+  for (int page = 1; page <= 18; ++page)
+    book += Unzip(work / "across.epub", "OEBPS/page-" + std::to_string(page) + ".html");
+  EXPECT_NE(book.find("a\xC3\xA9"), std::string::npos);
+  EXPECT_EQ(book.find("\xEF\xBF\xBD"), std::string::npos);
+  ExpectValidEpub(work / "late.epub");
+}
+
 TEST(TxtJob, ErrorCodes) {
   TempFolder work;
   Write(work / "zero.txt", std::string("ok\n\0bad\n", 8));

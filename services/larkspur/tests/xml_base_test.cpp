@@ -91,6 +91,33 @@ TEST_F(XmlPathTest, BackwardCacheFollowsTheLastAppended) {
   EXPECT_EQ(IdOf(xml_.FindElement("body")), "b");
 }
 
+// package(manifest spine): items go to the manifest after the spine has grown.
+TEST(XmlBaseTest, KeptPlacesTakeEntriesInOrderAndGoWithTheirNodes) {
+  XMLBase xml;
+  ASSERT_EQ(xml.CreateDocument(), 0);
+  ASSERT_EQ(xml.AddElement(nullptr, "package", nullptr), 0);
+  ASSERT_EQ(xml.AddElement("package", "manifest", nullptr), 0);
+  ASSERT_EQ(xml.AddElement("package", "spine", nullptr), 0);
+  xml.KeepPlace("manifest");
+  xml.KeepPlace("spine");
+  xml.KeepPlace("guide");  // none: nothing is kept
+  for (int i = 0; i < 3; ++i) {
+    XmlAttributeList item;
+    item.Add("id", "i" + std::to_string(i));
+    ASSERT_EQ(xml.AddElement("manifest", "item", item.head()), 0);
+    ASSERT_EQ(xml.AddElement("spine", "itemref", item.head()), 0);
+  }
+  xmlNodePtr manifest = xml.root->children;
+  ASSERT_EQ(xmlChildElementCount(manifest), 3u);
+  EXPECT_EQ(IdOf(manifest->last), "i2");
+  EXPECT_EQ(xmlChildElementCount(manifest->next), 3u);
+  EXPECT_EQ(xml.FindElement("guide"), nullptr);
+  // Setting the package's content frees both places: they are found no more.
+  ASSERT_EQ(xml.SetContent("package", "text"), 0);
+  EXPECT_EQ(xml.FindElement("manifest"), nullptr);
+  EXPECT_EQ(xml.AddElement("spine", "itemref", nullptr), EPUB_ERR_NO_ELEMENT);
+}
+
 TEST(XmlBaseTest, AddElementNeedsAParentThatExists) {
   XMLBase xml;
   ASSERT_EQ(xml.CreateDocument(), 0);

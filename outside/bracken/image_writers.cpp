@@ -39,8 +39,8 @@ bool WriteFileBytes(const char* path, const void* data, size_t size) {
 
 namespace {
 
-// Rendered text pages are mostly grey: such pages are written as grey PNGs,
-// a third of the data to compress and the same picture.
+// Rendered text pages are mostly grey: such pages are written as grey PNGs
+// and JPEGs, a third of the data to compress and the same picture.
 bool IsGrey(const RgbImage& image) {
   for (int y = 0; y < image.height; ++y) {
     const unsigned char* p = image.data + static_cast<size_t>(y) * image.stride;
@@ -85,8 +85,9 @@ void JpegErrorExit(j_common_ptr cinfo) {
 
 void JpegSilent(j_common_ptr, int) {}
 
-// libjpeg reports errors by longjmp: this frame holds only plain data.
-bool CompressJpeg(const RgbImage& image, FILE* file, int quality) {
+// libjpeg reports errors by longjmp: this frame holds only plain data. A
+// grey image (`greyRow` holds one row of it) is written with one component.
+bool CompressJpeg(const RgbImage& image, FILE* file, int quality, unsigned char* greyRow) {
   jpeg_compress_struct cinfo;
   JpegError error;
   cinfo.err = jpeg_std_error(&error.mgr);
@@ -100,13 +101,19 @@ bool CompressJpeg(const RgbImage& image, FILE* file, int quality) {
   jpeg_stdio_dest(&cinfo, file);
   cinfo.image_width = static_cast<JDIMENSION>(image.width);
   cinfo.image_height = static_cast<JDIMENSION>(image.height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.input_components = greyRow ? 1 : 3;
+  cinfo.in_color_space = greyRow ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  cinfo.optimize_coding = TRUE;  // the file's own Huffman tables: smaller, same picture
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(image.data + cinfo.next_scanline * image.stride);
+    const unsigned char* src = image.data + static_cast<size_t>(cinfo.next_scanline) * image.stride;
+    JSAMPROW row = const_cast<JSAMPROW>(src);
+    if (greyRow) {
+      for (int x = 0; x < image.width; ++x) greyRow[x] = src[x * 3];
+      row = greyRow;
+    }
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -121,7 +128,10 @@ int TiffSilent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 bool WriteJpeg(const RgbImage& image, const char* path, int quality) {
   FilePtr file(std::fopen(path, "wb"));
   if (!file) return false;
-  if (!CompressJpeg(image, file.get(), quality)) return false;
+  // Rendered text pages are mostly grey, as for PNG.
+  const bool grey = IsGrey(image);
+  std::vector<unsigned char> row(grey ? static_cast<size_t>(image.width) : 0);
+  if (!CompressJpeg(image, file.get(), quality, grey ? row.data() : nullptr)) return false;
   return CloseChecked(file);
 }
 

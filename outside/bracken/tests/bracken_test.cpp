@@ -89,6 +89,21 @@ std::pair<int, int> DecodedImageSize(const std::string& path) {
   return size;
 }
 
+// The colour components of an image file as MuPDF decodes it; 0 when it does not open.
+int DecodedComponents(const std::string& path) {
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  int n = 0;
+  fz_image* image = nullptr;
+  fz_try(ctx) {
+    image = fz_new_image_from_file(ctx, path.c_str());
+    n = image->n;
+  }
+  fz_always(ctx) { fz_drop_image(ctx, image); }
+  fz_catch(ctx) { n = 0; }
+  fz_drop_context(ctx);
+  return n;
+}
+
 struct InfoCase {
   std::string file;
   int result;  // 0 or "non-zero" (1)
@@ -169,6 +184,21 @@ TEST_F(BrackenTest, RenderPagesWritesEveryFormatAtPageSize) {
     // Letter pages at 150 dpi.
     EXPECT_EQ(DecodedImageSize(folder + "/2." + e), std::make_pair(1275, 1650));
   }
+}
+
+// Grey text pages become one-component JPEGs; pages with colour keep three.
+TEST_F(BrackenTest, JpegPagesAreGreyOnlyWhenThePageIs) {
+  std::string grey = dir / "grey", colour = dir / "colour";
+  fs::create_directory(grey);
+  fs::create_directory(colour);
+  ASSERT_EQ(pdf.RenderPages(Pdf(kLarge).c_str(), "2", PDF_IMAGE_JPG, grey.c_str(), nullptr, nullptr), 0);
+  EXPECT_EQ(DecodedComponents(grey + "/2.jpg"), 1);
+  EXPECT_EQ(DecodedImageSize(grey + "/2.jpg"), std::make_pair(1240, 1755));
+  ASSERT_EQ(pdf.RenderPages(Pdf(kImages).c_str(), "-1", PDF_IMAGE_JPG, colour.c_str(), nullptr, nullptr), 0);
+  std::multiset<int> components;
+  for (const auto& entry : fs::directory_iterator(colour)) components.insert(DecodedComponents(entry.path()));
+  EXPECT_EQ(components.count(0), 0u);
+  EXPECT_GT(components.count(3), 0u);
 }
 
 TEST_F(BrackenTest, RenderedPageShowsThePage) {

@@ -37,26 +37,9 @@ void ShowListNotice(const wxString& text) {
   GetConversionHost().ShowMessage(message);
 }
 
-// Adds the file whatever it is; a scanned one gets the offer of the version
-// that reads scanned pages.
-wxArrayString GetRowInfoWithScannedNotice(const wxString& path) {
-  wxArrayString info = GetPdfRowInfo(path);
-  if (info.empty() || !thePdfService) return info;
-  if (!ReadInfo(thePdfService, ToServiceText(path)).scanned) return info;
-  HostMessage message;
-  message.text = "\"" + path.AfterLast('/') + "\"" + " is a scanned PDF, the output file is not editable.\n\n" +
-                 "To extract texts and images from scanned PDF, please try the Pro version. Click Yes to open "
-                 "the download page of Pro version.\n\n";
-  message.caption = GetProductTitle();
-  message.style = wxYES_NO | wxCENTRE;
-  ConversionHost& host = GetConversionHost();
-  if (host.ShowMessage(message) == wxYES) host.OpenProDownloadPage();
-  return info;
-}
-
-}  // namespace
-
-wxArrayString GetPdfRowInfo(const wxString& path) {
+// The row texts of a PDF, with what the engine read of it in *read; empty
+// (after the notice) when the file is refused.
+wxArrayString ProbePdf(const wxString& path, PdfInfo* read) {
   int64_t length = FileUtil::GetFileLength(path);
   wxString size = FormatFileSize(length > 0 ? static_cast<uint64_t>(length) : 0);
   if (!thePdfService) {
@@ -65,6 +48,7 @@ wxArrayString GetPdfRowInfo(const wxString& path) {
   }
   int rc = 0;
   PdfInfo info = ReadInfo(thePdfService, ToServiceText(path), &rc);
+  *read = info;
   if (rc != 0) {
     ShowListNotice("File can't be recognized!");
     return wxArrayString();
@@ -81,6 +65,30 @@ wxArrayString GetPdfRowInfo(const wxString& path) {
   texts.Add(wxString::Format("%d", info.pageCount));
   texts.Add(AppUtil::CutBeforeLastSlash(path));
   return texts;
+}
+
+// Adds the file whatever it is; a scanned one gets the offer of the version
+// that reads scanned pages. The file is opened once for both.
+wxArrayString GetRowInfoWithScannedNotice(const wxString& path) {
+  PdfInfo read = {0, 0, 0, 0};
+  wxArrayString info = ProbePdf(path, &read);
+  if (info.empty() || !read.scanned) return info;
+  HostMessage message;
+  message.text = "\"" + path.AfterLast('/') + "\"" + " is a scanned PDF, the output file is not editable.\n\n" +
+                 "To extract texts and images from scanned PDF, please try the Pro version. Click Yes to open "
+                 "the download page of Pro version.\n\n";
+  message.caption = GetProductTitle();
+  message.style = wxYES_NO | wxCENTRE;
+  ConversionHost& host = GetConversionHost();
+  if (host.ShowMessage(message) == wxYES) host.OpenProDownloadPage();
+  return info;
+}
+
+}  // namespace
+
+wxArrayString GetPdfRowInfo(const wxString& path) {
+  PdfInfo read = {0, 0, 0, 0};
+  return ProbePdf(path, &read);
 }
 
 int OnPdfToTextProgress(void*, int current, int total, int) { return ReportProgress(current, total); }

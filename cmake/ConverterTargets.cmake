@@ -1,16 +1,20 @@
 # Helpers that every module uses, so a new library or test folder is a few lines.
 
-# A service or outside library: the sources build a static core (linked by the
-# tests, which reach its internals) and a shared library in the stage's lib/
-# that exports only the SERVICE_EXPORT functions.
-#   converter_shared_library(NAME name SOURCES ... [EXPORT_SOURCES ...] [LIBS ...] [INCLUDES ...])
+# A service or outside library: the sources build a static core, the export
+# sources the objects name_exports, and both together a shared library in the
+# stage's lib/ that exports only the SERVICE_EXPORT functions. A test links
+# either the shared library alone or name_core with name_exports (the table
+# and the internals), never both: one copy of the library per process.
+#   converter_shared_library(NAME name SOURCES ... EXPORT_SOURCES ... [LIBS ...] [INCLUDES ...])
 function(converter_shared_library)
   cmake_parse_arguments(A "" "NAME" "SOURCES;EXPORT_SOURCES;LIBS;INCLUDES" ${ARGN})
   add_library(${A_NAME}_core STATIC ${A_SOURCES})
   target_include_directories(${A_NAME}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_SOURCE_DIR}/services/include ${A_INCLUDES})
   target_link_libraries(${A_NAME}_core PUBLIC common ${A_LIBS})
-  add_library(${A_NAME} SHARED ${A_EXPORT_SOURCES})
+  add_library(${A_NAME}_exports OBJECT ${A_EXPORT_SOURCES})
+  target_link_libraries(${A_NAME}_exports PUBLIC ${A_NAME}_core)
+  add_library(${A_NAME} SHARED $<TARGET_OBJECTS:${A_NAME}_exports>)
   target_link_libraries(${A_NAME} PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,${A_NAME}_core>)
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_SOURCE_DIR}/services/include)
@@ -75,8 +79,22 @@ function(converter_test)
     PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${label};${A_LABELS}" ${lock})
 endfunction()
 
-# The shared corpus of real input files sits beside the checkout.
-get_filename_component(CONVERTER_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/corpus ABSOLUTE)
+# The corpus of real input files the tests read (MANIFEST.md lists them):
+# -DCONVERTER_CORPUS=DIR, or the environment variable CONVERTER_CORPUS at the
+# first configure; by default the shared corpus beside the checkout.
+if(DEFINED ENV{CONVERTER_CORPUS} AND NOT "$ENV{CONVERTER_CORPUS}" STREQUAL "")
+  set(corpus_default "$ENV{CONVERTER_CORPUS}")
+else()
+  set(corpus_default "${CMAKE_SOURCE_DIR}/../shared/corpus")
+endif()
+set(CONVERTER_CORPUS "${corpus_default}" CACHE PATH
+  "The test corpus folder (default ../shared/corpus beside the source tree, or $CONVERTER_CORPUS)")
+get_filename_component(CONVERTER_CORPUS_DIR "${CONVERTER_CORPUS}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")
+if(CONVERTER_TESTS AND NOT EXISTS "${CONVERTER_CORPUS_DIR}/MANIFEST.md")
+  message(FATAL_ERROR "No test corpus at ${CONVERTER_CORPUS_DIR} (no MANIFEST.md there): "
+    "set CONVERTER_CORPUS to the corpus folder (-DCONVERTER_CORPUS=DIR or the environment "
+    "variable CONVERTER_CORPUS), or configure with -DCONVERTER_TESTS=OFF.")
+endif()
 
 # A libFuzzer target in the fuzz build's fuzz/ folder (-DCONVERTER_FUZZ=ON,
 # clang; scripts/fuzz.sh builds and runs them).

@@ -12,7 +12,8 @@ jobs=$(nproc)
 # Window tests share one display and a loaded machine; a case that fails is
 # run again (up to three times) before the run counts it as failed.
 
-bash scripts/build.sh build
+# The normal build treats warnings as errors.
+bash scripts/build.sh build -DCONVERTER_WERROR=ON
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error --repeat until-pass:3
 

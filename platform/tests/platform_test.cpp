@@ -8,37 +8,36 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "test_folder.h"
+
 namespace {
 
 class TempHome : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/platform_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = home_.path();
+    ASSERT_FALSE(root_.empty());
     oldHome_ = getenv("HOME") ? getenv("HOME") : "";
     setenv("HOME", root_.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
   }
-  void TearDown() override {
-    setenv("HOME", oldHome_.c_str(), 1);
-    os::RunProcess({"rm", "-rf", root_});
-  }
+  void TearDown() override { setenv("HOME", oldHome_.c_str(), 1); }
+  TempFolder home_;
   std::string root_, oldHome_;
 };
 
 TEST_F(TempHome, DocumentsDirFollowsUserDirsOrFallsBackToHome) {
   EXPECT_EQ(os::DocumentsDir(), root_);
-  ASSERT_EQ(system(("mkdir -p " + root_ + "/.config").c_str()), 0);
+  ASSERT_TRUE(std::filesystem::create_directories(root_ + "/.config"));
   std::ofstream(root_ + "/.config/user-dirs.dirs")
       << "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente/\"\n";
   EXPECT_EQ(os::DocumentsDir(), root_ + "/Dokumente");
 }
 
 TEST(Process, ArgumentsArriveWhole) {
-  char pattern[] = "/tmp/platform_proc_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string out = std::string(pattern) + "/out.txt";
+  TempFolder dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::string out = dir / "out.txt";
   os::ProcessOptions options;
   options.outputFile = out;
   const std::string tricky = "-a b 'c' \"d\" $(touch pwned) ; |x";
@@ -50,7 +49,6 @@ TEST(Process, ArgumentsArriveWhole) {
   text << in.rdbuf();
   EXPECT_EQ(text.str(), tricky + "\n");
   EXPECT_NE(access("pwned", F_OK), 0);
-  os::RunProcess({"rm", "-rf", pattern});
 }
 
 TEST(Process, ExitCodeTimeoutAndMissingProgram) {
@@ -71,11 +69,10 @@ TEST(Process, ExitCodeTimeoutAndMissingProgram) {
 class ProcessFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/platform_wait_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = folder_.path();
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { os::RunProcess({"rm", "-rf", dir_}); }
+  TempFolder folder_;
   // The process id a script wrote into a file, 0 when it wrote none.
   int PidFrom(const std::string& name) {
     std::ifstream in(dir_ + "/" + name);

@@ -250,8 +250,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<IndexCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(IndexPage, UnwritableIsQuiet) {
-  GenIndexFile("/nonexistent/index.html", "t", "t/frame.html");
+  TempFolder dir;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  GenIndexFile((dir / "missing/index.html").c_str(), "t", "t/frame.html");
   GenIndexFile(nullptr, "t", "t/frame.html");
+  EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+  EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+  EXPECT_FALSE(Exists(dir / "missing"));
 }
 
 TEST(CopyFileOrDir, CopiesSubFoldersAndReportsFailures) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "../mobi/tests/mobi_writer.h"
+#include "mobi_writer.h"
 
 using mobitest::Book;
 using mobitest::Bytes;

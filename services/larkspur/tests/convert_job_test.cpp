@@ -8,9 +8,9 @@
 #include "convert_job.h"
 #include "epub_service.h"
 #include "epubcheck.h"
-#include "mobi/tests/mobi_writer.h"
+#include "mobi_writer.h"
 #include "nettle.h"
-#include "temp_folder.h"
+#include "test_folder.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "epub_builder.h"
 
 #include "epub_service.h"
-#include "temp_folder.h"
+#include "nettle.h"
+#include "test_folder.h"
 
 #include <gtest/gtest.h>
 

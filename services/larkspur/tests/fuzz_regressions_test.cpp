@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_inputs.h"
-#include "temp_folder.h"
+#include "nettle.h"
+#include "test_folder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "epubcheck.h"
 #include "mobi/fix_mobi_html.h"
 #include "nettle.h"
-#include "temp_folder.h"
+#include "test_folder.h"
 #include "xml_base.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "epubcheck.h"
 #include "nettle.h"
-#include "temp_folder.h"
+#include "test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +89,9 @@ struct WholeFileCase {
   bool mobi;
   int expected;
 };
+
+// The case's name in the test's name: the input file.
+void PrintTo(const WholeFileCase& c, std::ostream* os) { *os << c.input; }
 
 int slotReports = 0;
 int slotCancelAt = 0;

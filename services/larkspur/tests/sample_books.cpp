@@ -2,7 +2,7 @@
 
 #include "epub_builder.h"
 #include "nettle.h"
-#include "temp_folder.h"
+#include "test_folder.h"
 
 #include <fstream>
 #include <functional>

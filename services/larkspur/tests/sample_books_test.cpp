@@ -2,7 +2,8 @@
 #include "sample_books.h"
 
 #include "epubcheck.h"
-#include "temp_folder.h"
+#include "nettle.h"
+#include "test_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "nettle.h"
 #include "platform.h"
 #include "sorrel_service.h"
-#include "temp_folder.h"
+#include "test_folder.h"
 #include "word_file_list.h"
 
 namespace {

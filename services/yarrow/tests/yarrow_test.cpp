@@ -15,7 +15,7 @@
 #include "nettle.h"
 #include "page_range.h"
 #include "platform.h"
-#include "temp_folder.h"
+#include "test_folder.h"
 #include "yarrow_service.h"
 
 namespace {

@@ -2,38 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
+#include <memory>
 
 #include "platform.h"
+#include "test_folder.h"
 #include "x11_client.h"
 
 namespace {
 
 const char kTitle[] = "Tandrel Osprey";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool IsDir(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(x11_.Connected()) << "no display";
-    char pattern[] = "/tmp/converter_start_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
+    home_ = folder_.path();
+    ASSERT_FALSE(home_.empty());
   }
-  void TearDown() override { os::RunProcess({"rm", "-rf", home_}); }
 
   // Runs the program until its window shows, closes it, and returns its exit code.
   int StartAndClose(std::vector<std::string> argv, std::vector<std::string> env = {}) {
@@ -57,6 +42,7 @@ class StartupTest : public ::testing::Test {
   std::string ConfigPath() const { return home_ + "/Tandrel files/Osprey/OSPREY_KVOR.cfg"; }
 
   guitest::X11Client x11_;
+  TempFolder folder_;
   std::string home_;
 };
 
@@ -115,7 +101,9 @@ TEST_F(StartupTest, WithoutItsThemeReportsTheProblemAndExitsNonZero) {
   // The report is a message box under the program's caption; closing it ends the program.
   unsigned long box = x11_.WaitForWindow(kTitle, pid, 20000);
   EXPECT_NE(box, 0ul) << ReadFile(options.outputFile);
-  if (box) EXPECT_TRUE(x11_.RequestClose(box));
+  if (box) {
+    EXPECT_TRUE(x11_.RequestClose(box));
+  }
   os::ProcessResult result = os::WaitProcess(pid, box ? 20000 : 0);
   EXPECT_FALSE(result.timedOut);
   EXPECT_NE(result.exitCode, 0);

@@ -11,26 +11,24 @@
 #include <wx/string.h>
 
 #include "platform.h"
+#include "test_folder.h"
 
 class TempHome : public ::testing::Test {
  protected:
   void SetUp() override {
     os::EnsureUtf8Locale();
-    char pattern[] = "/tmp/converter_home_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
+    home_ = folder_.path();
+    ASSERT_FALSE(home_.empty());
     const char* old = std::getenv("HOME");
     oldHome_ = old ? old : "";
     setenv("HOME", home_.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
   }
-  void TearDown() override {
-    setenv("HOME", oldHome_.c_str(), 1);
-    os::RunProcess({"rm", "-rf", home_});
-  }
+  void TearDown() override { setenv("HOME", oldHome_.c_str(), 1); }
   wxString home() const { return wxString::FromUTF8(home_.c_str()); }
 
  private:
+  TempFolder folder_;
   std::string home_, oldHome_;
 };
 

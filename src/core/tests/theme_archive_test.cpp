@@ -3,8 +3,6 @@
 // fitting the panels of the family's layouts; a second run of the generator
 // gives the same bytes; the stage holds one of the archives.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -19,6 +17,7 @@
 #include <wx/zipstrm.h>
 
 #include "platform.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -44,11 +43,6 @@ std::vector<TableRow> GeneratorTable(const std::string& family) {
   while (std::fscanf(out, "%255s %d %d", name, &w, &h) == 3) rows.push_back({name, w, h});
   pclose(out);
   return rows;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class ThemeArchive : public ::testing::TestWithParam<std::string> {
@@ -169,15 +163,12 @@ TEST_P(ThemeArchive, SizesFollowTheLayouts) {
 }
 
 TEST_P(ThemeArchive, TwoRunsGiveIdenticalBytes) {
-  char pattern[] = "/tmp/theme_repro_XXXXXX";
-  std::string dir = mkdtemp(pattern);
-  std::string again = dir + "/again.zip";
+  TempFolder dir;
+  std::string again = dir / "again.zip";
   os::ProcessResult run = os::RunProcess({kGenerator, "--family", GetParam(), again});
   ASSERT_TRUE(run.started);
   ASSERT_EQ(0, run.exitCode);
   std::string built = ReadFile(ArchiveOf(GetParam())), second = ReadFile(again);
-  std::remove(again.c_str());
-  std::remove(dir.c_str());
   ASSERT_FALSE(built.empty());
   EXPECT_TRUE(built == second) << "the generator is not reproducible";
 }

@@ -13,7 +13,7 @@
 
 #include <wx/msgdlg.h>
 
-#include "../../../services/larkspur/tests/epubcheck.h"
+#include "epubcheck.h"
 #include "core/daily_log.h"
 #include "core/domain_product.h"
 #include "core/product_identity.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../services/larkspur/tests/epubcheck.h"
+#include "epubcheck.h"
 #include "core/tests/temp_home.h"
 #include "platform.h"
 #include "test_folder.h"

@@ -8,7 +8,7 @@
 
 #include <wx/msgdlg.h>
 
-#include "../../../services/larkspur/tests/epubcheck.h"
+#include "epubcheck.h"
 #include "epub_service.h"
 #include "gui_test_support.h"
 #include "jobs/conversion_loops.h"

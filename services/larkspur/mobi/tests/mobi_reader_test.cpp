@@ -7,7 +7,7 @@
 #include "mobi/mobi_reader.h"
 #include "mobi_writer.h"
 #include "nettle.h"
-#include "../../tests/temp_folder.h"
+#include "test_folder.h"
 
 using mobitest::Book;
 using mobitest::Bytes;

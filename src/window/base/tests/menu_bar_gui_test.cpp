@@ -13,6 +13,8 @@ struct LayoutCase {
   int titleY;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << "bar" << c.barHeight << "_title" << c.titleY; }
+
 class TitleLayout : public MenuBarTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(TitleLayout, TitlesStartAtEightWithFivePixelGapsCentredVertically) {

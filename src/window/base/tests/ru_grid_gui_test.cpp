@@ -142,6 +142,8 @@ struct BarCase {
   int percent, width, barWidth;
 };
 
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.percent << "percent_of_" << c.width; }
+
 class BarWidth : public GridTest, public ::testing::WithParamInterface<BarCase> {};
 
 TEST_P(BarWidth, IsTheTruncatedShareOfTheCell) {

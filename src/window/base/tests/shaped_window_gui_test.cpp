@@ -66,6 +66,8 @@ struct MissingMask {
   const char* report;
 };
 
+void PrintTo(const MissingMask& c, std::ostream* os) { *os << c.what; }
+
 class DazzleFrameMask : public ShapedTest, public ::testing::WithParamInterface<MissingMask> {};
 
 TEST_P(DazzleFrameMask, IsReportedAndNothingIsCreated) {

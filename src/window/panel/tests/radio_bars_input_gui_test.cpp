@@ -191,7 +191,9 @@ TEST_F(RadioBarTest, EpubTabAsksBeforeClearingTheList) {
       EXPECT_FALSE(Tab(KIND_HTML_TO_EPUB)->IsChecked());
       EXPECT_EQ(0, list->GetRowCount());
       EXPECT_EQ("", list->GetRowPath(0));
-      if (c.rows) EXPECT_FALSE(list->GetGrid()->IsShown());
+      if (c.rows) {
+        EXPECT_FALSE(list->GetGrid()->IsShown());
+      }
     } else {
       EXPECT_TRUE(changes_.empty());
       EXPECT_TRUE(Tab(KIND_HTML_TO_EPUB)->IsChecked());

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 
-#include "../../../../services/larkspur/tests/epubcheck.h"
+#include "epubcheck.h"
 #include "editions_fixture.h"
 #include "pdf_facts.h"
 #include "pointer_driver.h"

@@ -15,7 +15,7 @@
 #include <wx/settings.h>
 #include <wx/uiaction.h>
 
-#include "../../../../services/larkspur/tests/epubcheck.h"
+#include "epubcheck.h"
 #include "core/daily_log.h"
 #include "main_frame_fixture.h"
 #include "pdf_facts.h"

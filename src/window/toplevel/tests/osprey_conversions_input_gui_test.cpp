@@ -14,7 +14,7 @@
 #include <wx/settings.h>
 #include <wx/uiaction.h>
 
-#include "../../../../services/larkspur/tests/epubcheck.h"
+#include "epubcheck.h"
 #include "core/app_util.h"
 #include "core/daily_log.h"
 #include "main_frame_fixture.h"

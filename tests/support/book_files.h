@@ -1,7 +1,7 @@
 // Reading back the books the services write, for tests: members through
 // unzip, the pages in spine order, the images, and folder listings.
-#ifndef YARROW_TESTS_BOOK_FILES_H
-#define YARROW_TESTS_BOOK_FILES_H
+#ifndef TESTS_SUPPORT_BOOK_FILES_H
+#define TESTS_SUPPORT_BOOK_FILES_H
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform.h"
-#include "temp_folder.h"
+#include "test_folder.h"
 
 // What a program prints; scratch is a folder for its output file.
 inline std::string RunTool(const std::vector<std::string>& argv, const std::string& scratch) {

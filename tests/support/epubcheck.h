@@ -3,8 +3,8 @@
 //   EpubcheckResult check = RunEpubcheck(path);
 //   EXPECT_TRUE(check.ran); EXPECT_EQ(check.errors, 0) << check.output;
 // Needs the platform library (os::RunProcess).
-#ifndef LARKSPUR_TESTS_EPUBCHECK_H
-#define LARKSPUR_TESTS_EPUBCHECK_H
+#ifndef TESTS_SUPPORT_EPUBCHECK_H
+#define TESTS_SUPPORT_EPUBCHECK_H
 
 #include "platform.h"
 

@@ -1,7 +1,7 @@
 // A small writer of synthetic MOBI books for the tests: PalmDB header, record 0
 // with EXTH, text records (none, PalmDOC or HUFF/CDIC), image records, end record.
-#ifndef LARKSPUR_TEST_MOBI_WRITER_H
-#define LARKSPUR_TEST_MOBI_WRITER_H
+#ifndef TESTS_SUPPORT_MOBI_WRITER_H
+#define TESTS_SUPPORT_MOBI_WRITER_H
 
 #include <cstdint>
 #include <cstdio>

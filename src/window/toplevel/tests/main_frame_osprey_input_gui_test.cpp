@@ -92,11 +92,15 @@ class EndToEndTest : public frametest::MainFrameTest {
   void AddThroughToolbar(const std::vector<std::string>& names, bool scannedOffer, int rows) {
     std::vector<wxString> paths;
     for (const std::string& name : names) paths.push_back(CorpusPdf(name));
-    guitest::AnswerFileDialog(wxID_OK, paths);
     for (const std::string& name : names) {
       if (name == kScanned && scannedOffer) guitest::AnswerMessageBox(wxID_NO);
       if (name == kRefused) guitest::AnswerMessageBox(wxID_OK);
     }
+    AddPathsThroughToolbar(paths, rows);
+  }
+
+  void AddPathsThroughToolbar(const std::vector<wxString>& paths, int rows) {
+    guitest::AnswerFileDialog(wxID_OK, paths);
     // The button lies where the windows of other tests may appear above ours:
     // a click that did not reach it is made again.
     auto asked = [] {
@@ -315,8 +319,19 @@ INSTANTIATE_TEST_SUITE_P(Osprey, EachTab, ::testing::ValuesIn(kKinds),
 TEST_F(EndToEndTest, StopMarksTheRowStoppedAndLeavesTheRest) {
   OpenWindow();
   ChooseTab(KIND_PDF_TO_IMAGE);
-  AddThroughToolbar({kLarge, kReport, "images-libreoffice.pdf"}, false, 3);
-  for (int row = 0; row < 3; ++row) List()->GetGrid()->SetCellValue(row, PDF_COL_OUTPUT_TYPE, "PNG");
+  // Enough pages that the run is still going after the double-click time,
+  // also on an idle machine: a run that ended would put Start under the
+  // click meant for Stop.
+  const int kRows = 12;
+  std::vector<wxString> paths;
+  fs::create_directories(folder_ / "sources");
+  for (int copy = 0; copy < kRows; ++copy) {
+    std::string path = folder_ / ("sources/large-" + std::to_string(copy) + ".pdf");
+    fs::copy_file(Text(CorpusPdf(kLarge)), path);
+    paths.push_back(wxString::FromUTF8(path));
+  }
+  AddPathsThroughToolbar(paths, kRows);
+  for (int row = 0; row < kRows; ++row) List()->GetGrid()->SetCellValue(row, PDF_COL_OUTPUT_TYPE, "PNG");
   ChooseOutputFolder();
   ClickStart();
   ASSERT_TRUE(guitest::RunUntil([this] { return AnyProgress() || theThreadFinished == 1; }, kRunLimitMs));
@@ -327,10 +342,13 @@ TEST_F(EndToEndTest, StopMarksTheRowStoppedAndLeavesTheRest) {
   ASSERT_TRUE(WaitForRunEnd());
   guitest::Pump(100);
   int stopped = -1;
-  for (int row = 0; row < 3; ++row)
+  std::string statuses;
+  for (int row = 0; row < kRows; ++row) {
     if (Status(row) == "Stop") stopped = row;
-  ASSERT_GE(stopped, 0) << Status(0) << " " << Status(1) << " " << Status(2);
-  for (int row = stopped + 1; row < 3; ++row) EXPECT_EQ("Not Converted", Status(row)) << row;
+    statuses += Status(row) + " ";
+  }
+  ASSERT_GE(stopped, 0) << statuses;
+  for (int row = stopped + 1; row < kRows; ++row) EXPECT_EQ("Not Converted", Status(row)) << row;
   // The panels are usable again.
   EXPECT_TRUE(Tab(KIND_PDF_TO_HTML)->IsEnabled());
   EXPECT_TRUE(Find<OutputWindow>(ID_OUTPUT_WINDOW)->GetBrowseButton()->IsEnabled());

@@ -1,4 +1,4 @@
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 
 #include <memory>
 

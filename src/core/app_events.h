@@ -1,7 +1,7 @@
 // The application's event types, the row-status event of the file list, and
 // the delivery of events to a window from any thread.
-#ifndef JOBS_APP_EVENTS_H
-#define JOBS_APP_EVENTS_H
+#ifndef CORE_APP_EVENTS_H
+#define CORE_APP_EVENTS_H
 
 #include <wx/event.h>
 

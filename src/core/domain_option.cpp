@@ -8,7 +8,7 @@
 #include "core/product_identity.h"
 #include "core/service_text.h"
 #include "core/xml_nodes.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 
 DomainOption* theDomainOption = nullptr;
 

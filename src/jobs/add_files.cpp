@@ -14,7 +14,7 @@
 #include "core/file_util.h"
 #include "core/product_identity.h"
 #include "core/window_ids.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "jobs/process_values.h"
 #include "jobs/run_on_gui_thread.h"
 #include "jobs/task_thread.h"

@@ -5,7 +5,7 @@
 #include <wx/dynarray.h>
 
 #include "core/domain_product.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "jobs/conversion_host.h"
 #include "jobs/process_values.h"
 #include "service_progress.h"

@@ -8,7 +8,7 @@
 #include "core/dialog_seam.h"
 #include "core/domain_option.h"
 #include "core/window_ids.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "jobs/run_on_gui_thread.h"
 #include "window/base/ru_grid.h"
 #include "window/panel/output_window.h"

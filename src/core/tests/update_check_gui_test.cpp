@@ -13,7 +13,7 @@
 
 #include "core/service_text.h"
 #include "gui_test_support.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "temp_home.h"
 #include "tiny_http_server.h"
 

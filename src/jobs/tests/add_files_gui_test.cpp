@@ -14,7 +14,7 @@
 #include "core/window_ids.h"
 #include "gui_test_support.h"
 #include "jobs/add_files.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "jobs/task_thread.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "core/domain_product.h"
 #include "core/window_ids.h"
 #include "gui_test_support.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "jobs/process_values.h"
 #include "jobs/run_on_gui_thread.h"
 #include "jobs/task_thread.h"

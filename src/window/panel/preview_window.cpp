@@ -13,7 +13,7 @@
 #include "core/product_identity.h"
 #include "core/service_text.h"
 #include "core/window_ids.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "jobs/process_values.h"
 #include "pdf_service.h"
 #include "window/base/my_static_text.h"

@@ -11,7 +11,7 @@
 #include "core/image_util.h"
 #include "core/product_identity.h"
 #include "core/window_ids.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "window/base/tu_button.h"
 #include "window/base/vo_bitmap_button.h"
 #include "window/panel/select_window.h"

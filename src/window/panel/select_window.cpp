@@ -11,7 +11,7 @@
 #include "core/file_util.h"
 #include "core/product_identity.h"
 #include "core/window_ids.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "jobs/conversion_thread.h"
 #include "jobs/process_values.h"
 #include "window/base/ru_grid.h"

@@ -5,7 +5,7 @@
 #include "core/domain_product.h"
 #include "core/product_identity.h"
 #include "core/window_ids.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "window/base/ru_grid.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(SelectWindowPDF, SelectWindow);

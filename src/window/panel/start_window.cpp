@@ -7,7 +7,7 @@
 #include "core/daily_log.h"
 #include "core/image_util.h"
 #include "core/window_ids.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "jobs/process_values.h"
 #include "window/base/vo_bitmap_button.h"
 

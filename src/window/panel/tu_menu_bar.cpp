@@ -9,7 +9,7 @@
 #include "core/domain_option.h"
 #include "core/image_util.h"
 #include "core/window_ids.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "window/base/vo_window_move.h"
 #include "window/toplevel/about_dialog.h"
 #include "window/toplevel/vo_option_dialog.h"

@@ -9,7 +9,7 @@
 #include "core/image_util.h"
 #include "core/product_identity.h"
 #include "core/window_ids.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "window/base/my_static_text.h"
 #include "window/base/vo_radio_button.h"
 #include "window/panel/preview_window.h"

@@ -10,7 +10,7 @@
 #include "core/dialog_seam.h"
 #include "core/domain_option.h"
 #include "core/product_identity.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "jobs/process_values.h"
 #include "pdf_service.h"
 #include "window/base/ru_grid.h"

@@ -1,7 +1,7 @@
 // The document-list editions: one document or e-book conversion each, the
 // list with an output-name column and no preview.
 #include "core/window_ids.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "window/toplevel/edition_layout.h"
 #include "window/toplevel/main_frame_editions.h"
 

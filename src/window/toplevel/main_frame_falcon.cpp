@@ -2,7 +2,7 @@
 
 #include "core/domain_product.h"
 #include "core/window_ids.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "jobs/process_values.h"
 #include "window/panel/output_window.h"
 #include "window/panel/select_window_epub.h"

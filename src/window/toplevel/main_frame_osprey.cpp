@@ -4,7 +4,7 @@
 
 #include "core/domain_product.h"
 #include "core/image_util.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "jobs/kind_table.h"
 #include "jobs/process_values.h"
 #include "window/base/tu_piece_window.h"

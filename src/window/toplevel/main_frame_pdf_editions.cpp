@@ -1,7 +1,7 @@
 // The PDF-list editions: one PDF conversion each, with the page preview and
 // the page-range panel beside the list.
 #include "core/window_ids.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "window/toplevel/edition_layout.h"
 #include "window/toplevel/main_frame_editions.h"
 

@@ -24,7 +24,7 @@
 #include "core/product_identity.h"
 #include "core/window_ids.h"
 #include "gui_test_support.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "jobs/process_values.h"
 #include "test_folder.h"
 #include "window/panel/select_window.h"

@@ -9,7 +9,7 @@
 #include <wx/checkbox.h>
 
 #include "editions_fixture.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "mouse_script.h"
 #include "pdf_service.h"
 #include "window/base/vo_bitmap_button.h"

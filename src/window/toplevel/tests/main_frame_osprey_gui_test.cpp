@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "platform.h"
 #include "main_frame_fixture.h"
 #include "mouse_script.h"

@@ -13,7 +13,7 @@
 #include "core/image_util.h"
 #include "core/window_ids.h"
 #include "gui_test_support.h"
-#include "jobs/app_events.h"
+#include "core/app_events.h"
 #include "mouse_script.h"
 #include "test_folder.h"
 #include "window/base/vo_bitmap_button.h"

@@ -92,15 +92,21 @@ class EndToEndTest : public frametest::MainFrameTest {
   void AddThroughToolbar(const std::vector<std::string>& names, bool scannedOffer, int rows) {
     std::vector<wxString> paths;
     for (const std::string& name : names) paths.push_back(CorpusPdf(name));
+    // Answers are taken in the order the dialogs come.
+    guitest::AnswerFileDialog(wxID_OK, paths);
     for (const std::string& name : names) {
       if (name == kScanned && scannedOffer) guitest::AnswerMessageBox(wxID_NO);
       if (name == kRefused) guitest::AnswerMessageBox(wxID_OK);
     }
-    AddPathsThroughToolbar(paths, rows);
+    ClickAddFile(rows);
   }
 
   void AddPathsThroughToolbar(const std::vector<wxString>& paths, int rows) {
     guitest::AnswerFileDialog(wxID_OK, paths);
+    ClickAddFile(rows);
+  }
+
+  void ClickAddFile(int rows) {
     // The button lies where the windows of other tests may appear above ours:
     // a click that did not reach it is made again.
     auto asked = [] {

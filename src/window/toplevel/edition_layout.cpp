@@ -47,7 +47,7 @@ EditionLayout EditionLayout::With(std::initializer_list<PanelPlace> changes) con
   return changed;
 }
 
-EditionLayout EditionLayout::WithColumns(std::vector<ColumnSpec> replaced) const {
+EditionLayout EditionLayout::WithColumns(std::vector<ColumnPlan> replaced) const {
   EditionLayout changed = *this;
   changed.columns = std::move(replaced);
   return changed;
@@ -99,8 +99,8 @@ const EditionLayout& DocumentListLayout() {
   return layout;
 }
 
-void CreateEditionServices(const EditionSpec& spec) {
-  for (EditionService service : spec.services) {
+void CreateEditionServices(const EditionPlan& plan) {
+  for (EditionService service : plan.services) {
     switch (service) {
       case SERVICE_PDF:
         thePdfService = NewPdfService();
@@ -121,8 +121,8 @@ void CreateEditionServices(const EditionSpec& spec) {
   }
 }
 
-void FreeEditionServices(const EditionSpec& spec) {
-  for (EditionService service : spec.services) {
+void FreeEditionServices(const EditionPlan& plan) {
+  for (EditionService service : plan.services) {
     switch (service) {
       case SERVICE_PDF:
         std::free(thePdfService);
@@ -178,8 +178,8 @@ void InstallWordHooks(wxWindow* parent) {
 namespace {
 
 // Makes one panel of the layout on its piece of the screen image.
-void MakePanel(const EditionSpec& spec, const PanelPlace& place, wxWindow* back, const wxBitmap& screen) {
-  const EditionLayout& layout = spec.layout;
+void MakePanel(const EditionPlan& plan, const PanelPlace& place, wxWindow* back, const wxBitmap& screen) {
+  const EditionLayout& layout = plan.layout;
   const wxRect& r = place.cut;
   wxBitmap* piece = ImageUtil::CreateSubBitmap(screen, r.x, r.y, r.width, r.height);
   const wxSize size = r.GetSize();
@@ -221,15 +221,15 @@ void MakePanel(const EditionSpec& spec, const PanelPlace& place, wxWindow* back,
         list = new SelectWindowEPUB(piece, back, ID_FILE_LIST, place.at, size, kPanelStyle);
         list->SetStatusColumn(EPUB_COL_STATUS);
       }
-      for (const wxString& type : wxSplit(spec.types, ',', '\0')) list->AddChoice(type);
+      for (const wxString& type : wxSplit(plan.types, ',', '\0')) list->AddChoice(type);
       list->SetFileProbe(GetProductRowInfo);
-      for (const ColumnSpec& column : layout.columns) list->AddColumn(column.label, column.width);
-      if (spec.store == KindStore::kAfterColumns) theProductHooks.kind = spec.kindCode;
+      for (const ColumnPlan& column : layout.columns) list->AddColumn(column.label, column.width);
+      if (plan.store == KindStore::kAfterColumns) theProductHooks.kind = plan.kindCode;
       break;
     }
     case ID_OUTPUT_WINDOW: {
       auto* output = new OutputWindow(piece, back, ID_OUTPUT_WINDOW, place.at, size);
-      if (spec.merge) output->ShowMergeOption();
+      if (plan.merge) output->ShowMergeOption();
       break;
     }
     case ID_PREVIEW_WINDOW: {
@@ -255,9 +255,9 @@ void MakePanel(const EditionSpec& spec, const PanelPlace& place, wxWindow* back,
 
 }  // namespace
 
-bool BuildEdition(MainFrame& frame, int id, const wxString& title, const EditionSpec& spec) {
-  InstallKindHooks(spec.kind);
-  if (spec.store == KindStore::kWithHooks) theProductHooks.kind = spec.kindCode;
+bool BuildEdition(MainFrame& frame, int id, const wxString& title, const EditionPlan& plan) {
+  InstallKindHooks(plan.kind);
+  if (plan.store == KindStore::kWithHooks) theProductHooks.kind = plan.kindCode;
 
   wxBitmap* mask = ImageUtil::CreateThemeBitmapMasked("image/screen1.png", 255, wxBITMAP_TYPE_PNG);
   if (!frame.CreateFrame(id, mask, title)) return false;
@@ -265,7 +265,7 @@ bool BuildEdition(MainFrame& frame, int id, const wxString& title, const Edition
   if (!screen) return false;
   const wxBitmap& source = *screen;
   auto* back = new TuPieceWindow(&frame, screen, ID_BACKGROUND, wxPoint(0, 0), source.GetSize(), kPanelStyle, "panel");
-  for (const PanelPlace& place : spec.layout.panels) MakePanel(spec, place, back, source);
+  for (const PanelPlace& place : plan.layout.panels) MakePanel(plan, place, back, source);
 
   frame.Fit();
   frame.Centre(wxBOTH);

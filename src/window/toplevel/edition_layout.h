@@ -24,7 +24,7 @@ struct PanelPlace {
   wxPoint at;
 };
 
-struct ColumnSpec {
+struct ColumnPlan {
   const char* label;
   int width;
 };
@@ -35,7 +35,7 @@ struct EditionLayout {
   // Also which file list and which tab bar.
   ListFamily family;
   std::vector<PanelPlace> panels;
-  std::vector<ColumnSpec> columns;
+  std::vector<ColumnPlan> columns;
   // The caption bar's title and buttons; the bar's defaults when unset.
   wxPoint titlePos = wxDefaultPosition;
   wxPoint buttonsPos = wxDefaultPosition;
@@ -47,7 +47,7 @@ struct EditionLayout {
 
   // The layout with the panels of these ids placed elsewhere.
   EditionLayout With(std::initializer_list<PanelPlace> changes) const;
-  EditionLayout WithColumns(std::vector<ColumnSpec> replaced) const;
+  EditionLayout WithColumns(std::vector<ColumnPlan> replaced) const;
   const PanelPlace* Find(int id) const;
 };
 
@@ -73,7 +73,7 @@ enum class KindStore {
   kAfterColumns,   // right after the file list's columns
 };
 
-struct EditionSpec {
+struct EditionPlan {
   const char* kind;   // the kind table's row of the first kind's hooks
   int kindCode;
   KindStore store;
@@ -84,9 +84,9 @@ struct EditionSpec {
 };
 
 // Creates the services into their process-wide pointers, in order.
-void CreateEditionServices(const EditionSpec& spec);
+void CreateEditionServices(const EditionPlan& plan);
 // Frees them in the same order and empties the pointers.
-void FreeEditionServices(const EditionSpec& spec);
+void FreeEditionServices(const EditionPlan& plan);
 
 // The six functions of a kind table row; the stored kind code stays.
 void InstallKindHooks(const char* kind);
@@ -98,25 +98,25 @@ void InstallWordHooks(wxWindow* parent);
 // MainFrame::Create of an edition: hooks, mask and frame, background and
 // panels, then fitted and centred. False, with no panel made, when the
 // frame cannot be made.
-bool BuildEdition(MainFrame& frame, int id, const wxString& title, const EditionSpec& spec);
+bool BuildEdition(MainFrame& frame, int id, const wxString& title, const EditionPlan& plan);
 
 // The panels a run must not change, switched off (running) or on again;
 // each only where the frame has it.
 void SwitchPanelsForRun(wxWindow& frame, bool running);
 
-// The class information, services and run handlers of an edition whose spec
-// is the function spec; Create is the edition's own.
-#define IMPLEMENT_EDITION_BODY(Name, spec)                                                   \
+// The class information, services and run handlers of an edition whose plan
+// is the function plan; Create is the edition's own.
+#define IMPLEMENT_EDITION_BODY(Name, plan)                                                   \
   wxIMPLEMENT_DYNAMIC_CLASS(Name, MainFrame);                                               \
-  Name::Name() { CreateEditionServices(spec()); }                                           \
-  Name::~Name() { FreeEditionServices(spec()); }                                            \
+  Name::Name() { CreateEditionServices(plan()); }                                           \
+  Name::~Name() { FreeEditionServices(plan()); }                                            \
   void Name::OnConversionStarted(wxCommandEvent&) { SwitchPanelsForRun(*this, true); }      \
   void Name::OnConversionFinished(wxCommandEvent&) { SwitchPanelsForRun(*this, false); }
 
-// The same with Create being the spec's layout and nothing more.
-#define IMPLEMENT_EDITION(Name, spec)   \
-  IMPLEMENT_EDITION_BODY(Name, spec)    \
-  bool Name::Create(int id, const wxString& title) { return BuildEdition(*this, id, title, spec()); }
+// The same with Create being the plan's layout and nothing more.
+#define IMPLEMENT_EDITION(Name, plan)   \
+  IMPLEMENT_EDITION_BODY(Name, plan)    \
+  bool Name::Create(int id, const wxString& title) { return BuildEdition(*this, id, title, plan()); }
 
 // The first entries of every edition's event table.
 #define EDITION_RUN_EVENTS(Name)                                               \

@@ -7,65 +7,65 @@
 
 namespace {
 
-EditionSpec DocumentEdition(const char* kind, int code, const char* types, std::vector<EditionService> services,
+EditionPlan DocumentEdition(const char* kind, int code, const char* types, std::vector<EditionService> services,
                             EditionLayout layout = DocumentListLayout(), bool merge = false) {
-  return EditionSpec{kind, code, code ? KindStore::kWithHooks : KindStore::kNever, types, merge,
+  return EditionPlan{kind, code, code ? KindStore::kWithHooks : KindStore::kNever, types, merge,
                      std::move(services), std::move(layout)};
 }
 
-const EditionSpec& IbisSpec() {
-  static const EditionSpec spec = DocumentEdition(
+const EditionPlan& IbisPlan() {
+  static const EditionPlan plan = DocumentEdition(
       "txt-epub", 0, "ePub", {SERVICE_EPUB}, DocumentListLayout().With({Place(ID_OUTPUT_WINDOW, 10, 416, 630, 108)}));
-  return spec;
+  return plan;
 }
 
-const EditionSpec& JackdawSpec() {
-  static const EditionSpec spec =
+const EditionPlan& JackdawPlan() {
+  static const EditionPlan plan =
       DocumentEdition("html-epub", 0, "ePub", {SERVICE_EPUB},
                       DocumentListLayout().With({PanelPlace{ID_TITLE_WINDOW, wxRect(0, 2, 756, 28), wxPoint(0, 0)},
                                                  Place(ID_MENU_BAR, 10, 32, 742, 26)}),
                       true);
-  return spec;
+  return plan;
 }
 
-const EditionSpec& GodwitSpec() {
-  static const EditionSpec spec =
+const EditionPlan& GodwitPlan() {
+  static const EditionPlan plan =
       DocumentEdition("word-epub", KIND_WORD_TO_EPUB, "ePub", {SERVICE_SORREL}, DocumentListLayout(), true);
-  return spec;
+  return plan;
 }
 
-const EditionSpec& KestrelSpec() {
-  static const EditionSpec spec = DocumentEdition("mobi-epub", 0, "ePub", {SERVICE_EPUB});
-  return spec;
+const EditionPlan& KestrelPlan() {
+  static const EditionPlan plan = DocumentEdition("mobi-epub", 0, "ePub", {SERVICE_EPUB});
+  return plan;
 }
 
 // The start panel ten pixels higher.
 EditionLayout StartAt420() { return DocumentListLayout().With({Place(ID_START_WINDOW, 640, 420, 93, 90)}); }
 
 // Runs the outside conversion program: no service.
-const EditionSpec& NuthatchSpec() {
-  static const EditionSpec spec = DocumentEdition("mobi-pdf", KIND_MOBI_TO_PDF, "PDF", {}, StartAt420());
-  return spec;
+const EditionPlan& NuthatchPlan() {
+  static const EditionPlan plan = DocumentEdition("mobi-pdf", KIND_MOBI_TO_PDF, "PDF", {}, StartAt420());
+  return plan;
 }
 
-const EditionSpec& RuffSpec() {
-  static const EditionSpec spec = DocumentEdition("chm-html", KIND_CHM_TO_HTML, "HTML", {SERVICE_FOXGLOVE}, StartAt420());
-  return spec;
+const EditionPlan& RuffPlan() {
+  static const EditionPlan plan = DocumentEdition("chm-html", KIND_CHM_TO_HTML, "HTML", {SERVICE_FOXGLOVE}, StartAt420());
+  return plan;
 }
 
 }  // namespace
 
-IMPLEMENT_EDITION(MainFrameIBIS, IbisSpec)
-IMPLEMENT_EDITION(MainFrameJACKDAW, JackdawSpec)
-IMPLEMENT_EDITION_BODY(MainFrameGODWIT, GodwitSpec)
-IMPLEMENT_EDITION(MainFrameKESTREL, KestrelSpec)
-IMPLEMENT_EDITION(MainFrameNUTHATCH, NuthatchSpec)
-IMPLEMENT_EDITION(MainFrameRUFF, RuffSpec)
+IMPLEMENT_EDITION(MainFrameIBIS, IbisPlan)
+IMPLEMENT_EDITION(MainFrameJACKDAW, JackdawPlan)
+IMPLEMENT_EDITION_BODY(MainFrameGODWIT, GodwitPlan)
+IMPLEMENT_EDITION(MainFrameKESTREL, KestrelPlan)
+IMPLEMENT_EDITION(MainFrameNUTHATCH, NuthatchPlan)
+IMPLEMENT_EDITION(MainFrameRUFF, RuffPlan)
 
 // Without the office suite only DOCX files can be read: the user is told
 // once, before the window shows, and the list then admits DOCX only.
 bool MainFrameGODWIT::Create(int id, const wxString& title) {
-  if (!BuildEdition(*this, id, title, GodwitSpec())) return false;
+  if (!BuildEdition(*this, id, title, GodwitPlan())) return false;
   InstallWordHooks(this);
   return true;
 }

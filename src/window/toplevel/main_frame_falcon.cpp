@@ -22,8 +22,8 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-const EditionSpec& FalconSpec() {
-  static const EditionSpec spec = [] {
+const EditionPlan& FalconPlan() {
+  static const EditionPlan plan = [] {
     EditionLayout layout;
     layout.family = ListFamily::kDocument;
     layout.panels = {
@@ -35,7 +35,7 @@ const EditionSpec& FalconSpec() {
     layout.columns = {{"File Name", 200}, {"Size", 111}, {"Output Type", 111}, {"Output Name", 160}, {"Status", 168}};
     layout.toolOrigin = wxPoint(0, 0);
     layout.toolSpacing = 0;
-    return EditionSpec{"html-epub",
+    return EditionPlan{"html-epub",
                        KIND_HTML_TO_EPUB,
                        KindStore::kAfterColumns,
                        "ePub",
@@ -43,7 +43,7 @@ const EditionSpec& FalconSpec() {
                        {SERVICE_EPUB, SERVICE_PDF, SERVICE_YARROW, SERVICE_SORREL},
                        layout};
   }();
-  return spec;
+  return plan;
 }
 
 SelectWindowEPUB* FindList(wxWindow* frame) {
@@ -52,11 +52,11 @@ SelectWindowEPUB* FindList(wxWindow* frame) {
 
 }  // namespace
 
-MainFrameFALCON::MainFrameFALCON() { CreateEditionServices(FalconSpec()); }
+MainFrameFALCON::MainFrameFALCON() { CreateEditionServices(FalconPlan()); }
 
-MainFrameFALCON::~MainFrameFALCON() { FreeEditionServices(FalconSpec()); }
+MainFrameFALCON::~MainFrameFALCON() { FreeEditionServices(FalconPlan()); }
 
-bool MainFrameFALCON::Create(int id, const wxString& title) { return BuildEdition(*this, id, title, FalconSpec()); }
+bool MainFrameFALCON::Create(int id, const wxString& title) { return BuildEdition(*this, id, title, FalconPlan()); }
 
 void MainFrameFALCON::OnConversionStarted(wxCommandEvent&) { SwitchPanelsForRun(*this, true); }
 

@@ -10,12 +10,12 @@ namespace {
 // The family's layout with the menu bar one pixel higher.
 EditionLayout MenuAt29() { return PdfListLayout().With({Place(ID_MENU_BAR, 10, 29, 742, 28)}); }
 
-EditionSpec PdfEdition(const char* kind, const char* types, EditionLayout layout = PdfListLayout()) {
-  return EditionSpec{kind, 0, KindStore::kNever, types, false, {SERVICE_PDF}, std::move(layout)};
+EditionPlan PdfEdition(const char* kind, const char* types, EditionLayout layout = PdfListLayout()) {
+  return EditionPlan{kind, 0, KindStore::kNever, types, false, {SERVICE_PDF}, std::move(layout)};
 }
 
-const EditionSpec& BitternSpec() {
-  static const EditionSpec spec{
+const EditionPlan& BitternPlan() {
+  static const EditionPlan plan{
       "pdf-epub",
       KIND_PDF_TO_EPUB,
       KindStore::kAfterColumns,
@@ -28,48 +28,48 @@ const EditionSpec& BitternSpec() {
                               {"Conversion Mode", 80},
                               {"Selected Page", 80},
                               {"Status", 90}})};
-  return spec;
+  return plan;
 }
 
-const EditionSpec& DunlinSpec() {
-  static const EditionSpec spec = PdfEdition("pdf-html", "HTML");
-  return spec;
+const EditionPlan& DunlinPlan() {
+  static const EditionPlan plan = PdfEdition("pdf-html", "HTML");
+  return plan;
 }
 
-const EditionSpec& AvocetSpec() {
-  static const EditionSpec spec = PdfEdition("pdf-image", "JPG,TIF,PNG,BMP,GIF", MenuAt29());
-  return spec;
+const EditionPlan& AvocetPlan() {
+  static const EditionPlan plan = PdfEdition("pdf-image", "JPG,TIF,PNG,BMP,GIF", MenuAt29());
+  return plan;
 }
 
-const EditionSpec& LinnetSpec() {
-  static const EditionSpec spec = PdfEdition("pdf-word", "Word");
-  return spec;
+const EditionPlan& LinnetPlan() {
+  static const EditionPlan plan = PdfEdition("pdf-word", "Word");
+  return plan;
 }
 
-const EditionSpec& GannetSpec() {
-  static const EditionSpec spec = PdfEdition("pdf-text", "Text", MenuAt29());
-  return spec;
+const EditionPlan& GannetPlan() {
+  static const EditionPlan plan = PdfEdition("pdf-text", "Text", MenuAt29());
+  return plan;
 }
 
-const EditionSpec& RookSpec() {
-  static const EditionSpec spec = PdfEdition("pdf-xls", "Excel");
-  return spec;
+const EditionPlan& RookPlan() {
+  static const EditionPlan plan = PdfEdition("pdf-xls", "Excel");
+  return plan;
 }
 
-const EditionSpec& SiskinSpec() {
-  static const EditionSpec spec = PdfEdition("pdf-ppt", "PPT");
-  return spec;
+const EditionPlan& SiskinPlan() {
+  static const EditionPlan plan = PdfEdition("pdf-ppt", "PPT");
+  return plan;
 }
 
 }  // namespace
 
-IMPLEMENT_EDITION(MainFrameBITTERN, BitternSpec)
-IMPLEMENT_EDITION(MainFrameDUNLIN, DunlinSpec)
-IMPLEMENT_EDITION(MainFrameAVOCET, AvocetSpec)
-IMPLEMENT_EDITION(MainFrameLINNET, LinnetSpec)
-IMPLEMENT_EDITION(MainFrameGANNET, GannetSpec)
-IMPLEMENT_EDITION(MainFrameROOK, RookSpec)
-IMPLEMENT_EDITION(MainFrameSISKIN, SiskinSpec)
+IMPLEMENT_EDITION(MainFrameBITTERN, BitternPlan)
+IMPLEMENT_EDITION(MainFrameDUNLIN, DunlinPlan)
+IMPLEMENT_EDITION(MainFrameAVOCET, AvocetPlan)
+IMPLEMENT_EDITION(MainFrameLINNET, LinnetPlan)
+IMPLEMENT_EDITION(MainFrameGANNET, GannetPlan)
+IMPLEMENT_EDITION(MainFrameROOK, RookPlan)
+IMPLEMENT_EDITION(MainFrameSISKIN, SiskinPlan)
 
 wxBEGIN_EVENT_TABLE(MainFrameBITTERN, MainFrame)
   EDITION_RUN_EVENTS(MainFrameBITTERN)

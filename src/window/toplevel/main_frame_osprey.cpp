@@ -15,6 +15,7 @@
 #include "window/panel/start_window.h"
 #include "window/panel/tu_menu_bar.h"
 #include "window/panel/tu_page_range_window.h"
+#include "window/toplevel/edition_layout.h"
 #include "window/toplevel/title_window.h"
 #include "window/toplevel/tu_tool_bar.h"
 #include "yarrow_service.h"
@@ -58,15 +59,6 @@ const OspreyKind* FindOspreyKind(int kind) {
   return nullptr;
 }
 
-// The six functions of the kind; the stored kind code is left as it is.
-void InstallHooks(const OspreyKind& entry) {
-  const KindEntry* kind = FindKind(entry.hooks);
-  if (!kind) return;
-  const int code = theProductHooks.kind;
-  theProductHooks = kind->hooks;
-  theProductHooks.kind = code;
-}
-
 struct Column {
   const char* label;
   int width;
@@ -97,7 +89,7 @@ MainFrameOSPREY::~MainFrameOSPREY() {
 
 bool MainFrameOSPREY::Create(int id, const wxString& title) {
   // The HTML tab shows checked, but no kind code is stored until a tab is chosen.
-  InstallHooks(kKinds[0]);
+  InstallKindHooks(kKinds[0].hooks);
 
   wxBitmap* mask = ImageUtil::CreateThemeBitmapMasked("image/screen1.png", 255, wxBITMAP_TYPE_PNG);
   if (!CreateFrame(id, mask, title)) return false;
@@ -195,7 +187,7 @@ void MainFrameOSPREY::SelectKind(int kind) {
   list->ClearChoices();
   for (const wxString& type : wxSplit(entry->types, ',', '\0')) list->AddChoice(type);
   list->SetColumnLabel(PDF_COL_OUTPUT_TYPE, entry->label);
-  InstallHooks(*entry);
+  InstallKindHooks(entry->hooks);
   ResetRowOutputTypes(list, entry->types);
   theProductHooks.kind = kind;
 }

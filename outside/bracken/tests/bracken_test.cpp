@@ -23,6 +23,7 @@
 #include "page_range.h"
 #include "pdf_service.h"
 #include "platform.h"
+#include "progress_recorder.h"
 #include "test_folder.h"
 #include "text_reader.h"
 
@@ -52,21 +53,10 @@ class BrackenTest : public ::testing::Test {
   TempFolder dir;
 };
 
-// Progress reports of one job; cancels at the given report.
-struct Progress {
-  int cancelAt = 0;
-  std::vector<std::pair<int, int>> reports;
-  static int Callback(void* user, int current, int total, int index) {
-    auto* self = static_cast<Progress*>(user);
-    EXPECT_EQ(index, 0);
-    self->reports.emplace_back(current, total);
-    return static_cast<int>(self->reports.size()) == self->cancelAt ? PROGRESS_CANCEL : 0;
-  }
-};
 
-void ExpectPageReports(const Progress& progress, int pages) {
+void ExpectPageReports(const ProgressRecorder& progress, int pages) {
   ASSERT_EQ(progress.reports.size(), static_cast<size_t>(pages));
-  for (int k = 0; k < pages; ++k) EXPECT_EQ(progress.reports[k], std::make_pair(k + 1, pages));
+  for (int k = 0; k < pages; ++k) EXPECT_EQ(progress.reports[k], (ProgressReport{k + 1, pages, 0}));
 }
 
 // The width and height of an image file as MuPDF decodes it; 0 x 0 when it does not open.
@@ -172,9 +162,9 @@ TEST_F(BrackenTest, RenderPagesWritesEveryFormatAtPageSize) {
     SCOPED_TRACE(ext);
     std::string folder = dir / ext;
     fs::create_directory(folder);
-    Progress progress;
+    ProgressRecorder progress;
     ASSERT_EQ(pdf.RenderPages(Pdf(kImages).c_str(), "2,4-5", format, folder.c_str(), &progress,
-                              Progress::Callback),
+                              ProgressRecorder::Callback),
               0);
     ExpectPageReports(progress, 3);
     std::set<std::string> names;
@@ -247,9 +237,9 @@ TEST_F(BrackenTest, ConvertToTextKeepsTheWordsInUtf8) {
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.file);
     std::string out = dir / (c.file + ".txt");
-    Progress progress;
+    ProgressRecorder progress;
     ASSERT_EQ(pdf.ConvertToText(Pdf(c.file).c_str(), "-1", out.c_str(), &progress,
-                                Progress::Callback),
+                                ProgressRecorder::Callback),
               0);
     ExpectPageReports(progress, c.pages);
     std::string text = ReadFile(out);
@@ -273,9 +263,9 @@ TEST_F(BrackenTest, ConvertToTextOfPagesWithoutText) {
 TEST_F(BrackenTest, TextReaderGivesTheLinesWithTheirPages) {
   void* cell = nullptr;
   PdfTextReader reader{};
-  Progress progress;
+  ProgressRecorder progress;
   ASSERT_EQ(pdf.OpenTextReader(Pdf(kReport).c_str(), "2-3", &cell, &reader, dir.path().c_str(),
-                               &progress, Progress::Callback),
+                               &progress, ProgressRecorder::Callback),
             0);
   ExpectPageReports(progress, 2);
   ASSERT_NE(cell, nullptr);
@@ -446,35 +436,35 @@ TEST(PageSpans, EachPageOnceInTheOrderGiven) {
 
 // Every slot that takes a range, as one call.
 using RangeCall = std::function<int(PdfService&, const std::string& pdf, const char* range,
-                                    const TempFolder& dir, Progress* progress)>;
+                                    const TempFolder& dir, ProgressRecorder* progress)>;
 
 std::vector<std::pair<std::string, RangeCall>> RangeCalls() {
   return {
       {"RenderPages",
-       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, Progress* p) {
-         return s.RenderPages(f.c_str(), r, PDF_IMAGE_JPG, d.path().c_str(), p, Progress::Callback);
+       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, ProgressRecorder* p) {
+         return s.RenderPages(f.c_str(), r, PDF_IMAGE_JPG, d.path().c_str(), p, ProgressRecorder::Callback);
        }},
       {"ConvertToText",
-       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, Progress* p) {
-         return s.ConvertToText(f.c_str(), r, (d / "out.txt").c_str(), p, Progress::Callback);
+       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, ProgressRecorder* p) {
+         return s.ConvertToText(f.c_str(), r, (d / "out.txt").c_str(), p, ProgressRecorder::Callback);
        }},
       {"OpenTextReader",
-       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, Progress* p) {
+       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, ProgressRecorder* p) {
          void* cell = nullptr;
          PdfTextReader reader{};
          int rc = s.OpenTextReader(f.c_str(), r, &cell, &reader, d.path().c_str(), p,
-                                   Progress::Callback);
+                                   ProgressRecorder::Callback);
          if (rc == 0) s.CloseTextReader(&cell);
          return rc;
        }},
       {"ConvertToHtml",
-       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, Progress* p) {
-         return s.ConvertToHtml(f.c_str(), r, d.path().c_str(), p, Progress::Callback);
+       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, ProgressRecorder* p) {
+         return s.ConvertToHtml(f.c_str(), r, d.path().c_str(), p, ProgressRecorder::Callback);
        }},
       {"ConvertToWord",
-       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, Progress* p) {
+       [](PdfService& s, const std::string& f, const char* r, const TempFolder& d, ProgressRecorder* p) {
          return s.ConvertToWord(f.c_str(), r, (d / "out.docx").c_str(), d.path().c_str(), p,
-                                Progress::Callback);
+                                ProgressRecorder::Callback);
        }},
   };
 }
@@ -483,8 +473,8 @@ TEST_F(BrackenTest, CancelStopsEverySlotMidDocument) {
   for (auto& [name, call] : RangeCalls()) {
     SCOPED_TRACE(name);
     TempFolder out;
-    Progress progress;
-    progress.cancelAt = 3;
+    ProgressRecorder progress;
+    progress.cancelAtReport = 3;
     EXPECT_EQ(call(pdf, Pdf(kLarge), "-1", out, &progress), PDF_CANCELLED);
     EXPECT_EQ(progress.reports.size(), 3u);
     EXPECT_FALSE(fs::exists(out / "out.txt"));
@@ -538,12 +528,12 @@ TEST_F(BrackenTest, PageCountThatLiesFailsAtTheFirstMissingPage) {
   for (auto& [name, call] : RangeCalls()) {
     SCOPED_TRACE(name);
     TempFolder out;
-    Progress progress;
+    ProgressRecorder progress;
     EXPECT_EQ(call(pdf, lies, "1", out, &progress), 0);
     ExpectPageReports(progress, 1);
     if (info.pageCount > 1) {
       TempFolder rest;
-      Progress all, second;
+      ProgressRecorder all, second;
       EXPECT_EQ(call(pdf, lies, "-1", rest, &all), PDF_ERR_PAGE);
       EXPECT_LE(all.reports.size(), 1u);
       EXPECT_EQ(call(pdf, lies, "2", rest, &second), PDF_ERR_PAGE);
@@ -564,8 +554,8 @@ TEST_F(BrackenTest, ConvertToHtmlWritesPageTextHeadingsAndImageFiles) {
   fs::copy_file(Pdf(kImages), source);
   std::string folder = dir / "html";
   fs::create_directory(folder);
-  Progress progress;
-  ASSERT_EQ(pdf.ConvertToHtml(source.c_str(), "-1", folder.c_str(), &progress, Progress::Callback),
+  ProgressRecorder progress;
+  ASSERT_EQ(pdf.ConvertToHtml(source.c_str(), "-1", folder.c_str(), &progress, ProgressRecorder::Callback),
             0);
   ExpectPageReports(progress, 9);
   std::string html = ReadFile(folder + "/Gärten und Bilder.html");
@@ -604,9 +594,9 @@ TEST_F(BrackenTest, ConvertToHtmlWritesPageTextHeadingsAndImageFiles) {
 
 TEST_F(BrackenTest, ConvertToWordWritesADocxThatLibreOfficeOpens) {
   std::string docx = dir / "images.docx";
-  Progress progress;
+  ProgressRecorder progress;
   ASSERT_EQ(pdf.ConvertToWord(Pdf(kImages).c_str(), "-1", docx.c_str(), dir.path().c_str(),
-                              &progress, Progress::Callback),
+                              &progress, ProgressRecorder::Callback),
             0);
   ExpectPageReports(progress, 9);
   EXPECT_GT(fs::file_size(docx), 50000u);  // the images are inside

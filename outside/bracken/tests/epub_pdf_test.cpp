@@ -10,6 +10,7 @@
 
 #include "epub_pdf.h"
 #include "pdf_facts.h"
+#include "progress_recorder.h"
 
 namespace fs = std::filesystem;
 
@@ -19,22 +20,12 @@ std::string Corpus(const std::string& name) { return std::string(CONVERTER_CORPU
 
 const std::string kBook = Corpus("reference/source-epub/book.epub");
 
-struct Progress {
-  int cancelAt = 0;
-  std::vector<std::pair<int, int>> reports;
-  static int Callback(void* user, int current, int total, int index) {
-    auto* self = static_cast<Progress*>(user);
-    EXPECT_EQ(index, 0);
-    self->reports.emplace_back(current, total);
-    return static_cast<int>(self->reports.size()) == self->cancelAt ? PROGRESS_CANCEL : 0;
-  }
-};
 
 TEST(EpubPdf, BookBecomesPdfWithItsTextAndImages) {
   TempFolder dir;
   std::string pdf = dir / "book.pdf";
-  Progress progress;
-  ASSERT_EQ(ConvertEpubToPdf(kBook.c_str(), pdf.c_str(), &progress, Progress::Callback), 0);
+  ProgressRecorder progress;
+  ASSERT_EQ(ConvertEpubToPdf(kBook.c_str(), pdf.c_str(), &progress, ProgressRecorder::Callback), 0);
 
   PdfFacts facts = ReadPdfFacts(dir.path(), pdf);
   int count = facts.pages;
@@ -43,7 +34,7 @@ TEST(EpubPdf, BookBecomesPdfWithItsTextAndImages) {
 
   // One report per page, in order, against the final count.
   ASSERT_EQ(progress.reports.size(), static_cast<size_t>(count));
-  for (int k = 0; k < count; ++k) EXPECT_EQ(progress.reports[k], std::make_pair(k + 1, count));
+  for (int k = 0; k < count; ++k) EXPECT_EQ(progress.reports[k], (ProgressReport{k + 1, count, 0}));
 
   for (const char* expected : {"Chapter 1: Preparing the Soil", "Section 1.1", "the cabbage",
                                "A tangled mulch shades the root and the marigold."})
@@ -55,9 +46,10 @@ TEST(EpubPdf, BookBecomesPdfWithItsTextAndImages) {
 TEST(EpubPdf, CancelLeavesNoFile) {
   TempFolder dir;
   std::string pdf = dir / "book.pdf";
-  Progress progress;
-  progress.cancelAt = 2;
-  EXPECT_EQ(ConvertEpubToPdf(kBook.c_str(), pdf.c_str(), &progress, Progress::Callback), PDF_CANCELLED);
+  ProgressRecorder progress;
+  progress.cancelAtReport = 2;
+  EXPECT_EQ(ConvertEpubToPdf(kBook.c_str(), pdf.c_str(), &progress, ProgressRecorder::Callback),
+            PDF_CANCELLED);
   EXPECT_EQ(progress.reports.size(), 2u);
   EXPECT_FALSE(fs::exists(pdf));
 }

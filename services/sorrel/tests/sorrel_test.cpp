@@ -14,6 +14,7 @@
 #include "epubcheck.h"
 #include "nettle.h"
 #include "platform.h"
+#include "progress_recorder.h"
 #include "sorrel_service.h"
 #include "test_folder.h"
 #include "word_file_list.h"
@@ -23,21 +24,6 @@ namespace {
 const std::string kDocx = CONVERTER_CORPUS_DIR "/docx/";
 const std::string kDoc = CONVERTER_CORPUS_DIR "/doc/";
 const std::string kFixtures = HEATHER_FIXTURE_DIR "/";
-
-struct Report {
-  int current, total, index;
-};
-
-struct Recorder {
-  std::vector<Report> reports;
-  // Answers PROGRESS_CANCEL at this report (current, index), when set.
-  int cancelCurrent = 0, cancelIndex = 0;
-  static int Callback(void* user, int current, int total, int index) {
-    Recorder* self = static_cast<Recorder*>(user);
-    self->reports.push_back({current, total, index});
-    return current == self->cancelCurrent && index == self->cancelIndex ? PROGRESS_CANCEL : 0;
-  }
-};
 
 class Sorrel : public ::testing::Test {
  protected:
@@ -103,8 +89,8 @@ TEST_F(Sorrel, MergedDocxFilesWithTheSameMediaName) {
     files.push_back(kFixtures + "lo-same-media.docx");
   }
   for (const std::string& f : files) ASSERT_EQ(0, service->AddDocxFile(context, f.c_str()));
-  Recorder progress;
-  ASSERT_EQ(0, service->Convert(context, book.c_str(), &progress, Recorder::Callback));
+  ProgressRecorder progress;
+  ASSERT_EQ(0, service->Convert(context, book.c_str(), &progress, ProgressRecorder::Callback));
   ExpectValidBook();
   // Each file is one page, in order; the two media parts named rId21.png both arrive.
   EXPECT_EQ(files.size(), BookPages(book, dir.path()).size());
@@ -114,11 +100,11 @@ TEST_F(Sorrel, MergedDocxFilesWithTheSameMediaName) {
   // Progress: five steps for each file, with the file's number.
   for (int index = 1; index <= static_cast<int>(files.size()); ++index) {
     std::vector<int> steps;
-    for (const Report& r : progress.reports)
+    for (const ProgressReport& r : progress.reports)
       if (r.index == index && (steps.empty() || steps.back() != r.current)) steps.push_back(r.current);
     EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), steps) << "file " << index;
   }
-  for (const Report& r : progress.reports) EXPECT_EQ(5, r.total);
+  for (const ProgressReport& r : progress.reports) EXPECT_EQ(5, r.total);
 }
 
 TEST_F(Sorrel, DocxAndWordRoutesInOneBook) {
@@ -126,8 +112,8 @@ TEST_F(Sorrel, DocxAndWordRoutesInOneBook) {
   ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
   ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + "merge-part-1.docx").c_str()));
   ASSERT_EQ(0, service->AddWordFile(context, (kDoc + "libreoffice-word97-book.doc").c_str()));
-  Recorder progress;
-  ASSERT_EQ(0, service->Convert(context, book.c_str(), &progress, Recorder::Callback));
+  ProgressRecorder progress;
+  ASSERT_EQ(0, service->Convert(context, book.c_str(), &progress, ProgressRecorder::Callback));
   // The export's images stay beside it in word_temp; whether the HTML import
   // carries them into the book is the builder's part, so only its image
   // messages are let through here.
@@ -145,7 +131,7 @@ TEST_F(Sorrel, DocxAndWordRoutesInOneBook) {
   EXPECT_NE(std::string::npos, pages[0].find("Merge part 1"));
   const std::string& imported = pages[1];
   EXPECT_NE(std::string::npos, imported.find("Gardener")) << imported.substr(0, 2000);
-  for (const Report& r : progress.reports) {
+  for (const ProgressReport& r : progress.reports) {
     EXPECT_TRUE((r.index == 1 && r.total == 5) || (r.index == 2 && r.total == 3)) << r.index << " " << r.total;
   }
   EXPECT_EQ(3, progress.reports.back().current);
@@ -195,10 +181,9 @@ TEST_F(Sorrel, CancelWritesNoBookAndLeavesNothing) {
     ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
     ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + "merge-part-1.docx").c_str()));
     ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + "pandoc-book-images-footnotes.docx").c_str()));
-    Recorder progress;
-    progress.cancelCurrent = step;
-    progress.cancelIndex = 2;
-    EXPECT_EQ(0, service->Convert(context, book.c_str(), &progress, Recorder::Callback));
+    ProgressRecorder progress;
+    progress.cancelWhen = [step](const ProgressReport& r) { return r.current == step && r.index == 2; };
+    EXPECT_EQ(0, service->Convert(context, book.c_str(), &progress, ProgressRecorder::Callback));
     EXPECT_FALSE(MVIsFileExists(book.c_str()));
     EXPECT_EQ(step, progress.reports.back().current);
     EXPECT_EQ(2, progress.reports.back().index);
@@ -212,11 +197,11 @@ TEST_F(Sorrel, SecondConvertWithoutResetFollowsTheCursor) {
   ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + "merge-part-1.docx").c_str()));
   ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + "merge-part-2.docx").c_str()));
   ASSERT_EQ(0, service->Convert(context, book.c_str(), nullptr, nullptr));
-  Recorder progress;
-  ASSERT_EQ(0, service->Convert(context, book.c_str(), &progress, Recorder::Callback));
+  ProgressRecorder progress;
+  ASSERT_EQ(0, service->Convert(context, book.c_str(), &progress, ProgressRecorder::Callback));
   // The first slot meets the end of the list; the second starts over with the first file.
   ASSERT_FALSE(progress.reports.empty());
-  for (const Report& r : progress.reports) EXPECT_EQ(2, r.index);
+  for (const ProgressReport& r : progress.reports) EXPECT_EQ(2, r.index);
   ExpectValidBook();
 }
 

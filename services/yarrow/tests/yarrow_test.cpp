@@ -15,6 +15,7 @@
 #include "nettle.h"
 #include "page_range.h"
 #include "platform.h"
+#include "progress_recorder.h"
 #include "test_folder.h"
 #include "yarrow_service.h"
 
@@ -58,20 +59,6 @@ std::string WriteMarkerPdf(const std::string& path, int pages) {
   return path;
 }
 
-struct Report {
-  int current, total, index;
-};
-
-struct Recorder {
-  std::vector<Report> reports;
-  int cancelAt = 0;  // answers PROGRESS_CANCEL at the first report of the book's half above this
-  static int Callback(void* user, int current, int total, int index) {
-    Recorder* self = static_cast<Recorder*>(user);
-    self->reports.push_back({current, total, index});
-    return self->cancelAt && current > total && current >= self->cancelAt ? PROGRESS_CANCEL : 0;
-  }
-};
-
 using Route = YarrowConvert YarrowService::*;
 const Route kRoutes[] = {&YarrowService::ConvertText, &YarrowService::ConvertImages};
 
@@ -88,9 +75,9 @@ class Yarrow : public ::testing::Test {
   }
   void TearDown() override { FreeYarrowService(service); }
 
-  int Convert(Route route, const std::string& range, const std::string& pdf, Recorder* progress = nullptr) {
+  int Convert(Route route, const std::string& range, const std::string& pdf, ProgressRecorder* progress = nullptr) {
     return (service->*route)(service, range.c_str(), book.c_str(), pdf.c_str(), progress,
-                             progress ? Recorder::Callback : nullptr);
+                             progress ? ProgressRecorder::Callback : nullptr);
   }
 
   void ExpectValidBook() {
@@ -114,7 +101,7 @@ class YarrowText : public Yarrow, public ::testing::WithParamInterface<TextCase>
 
 TEST_P(YarrowText, PutsEachPagesLinesIntoItsPage) {
   const TextCase& c = GetParam();
-  Recorder progress;
+  ProgressRecorder progress;
   ASSERT_EQ(0, Convert(&YarrowService::ConvertText, c.range, markers, &progress));
   ExpectValidBook();
   std::vector<std::string> pages = BookPages(book, dir.path());
@@ -130,7 +117,7 @@ TEST_P(YarrowText, PutsEachPagesLinesIntoItsPage) {
   }
   const int n = static_cast<int>(c.pages.size());
   ASSERT_FALSE(progress.reports.empty());
-  for (const Report& r : progress.reports) {
+  for (const ProgressReport& r : progress.reports) {
     EXPECT_EQ(0, r.index);
     EXPECT_LE(r.current, 2 * n + 1);
   }
@@ -158,7 +145,7 @@ class YarrowImages : public Yarrow, public ::testing::WithParamInterface<ImageCa
 
 TEST_P(YarrowImages, HoldOneJpegPerSelectedPage) {
   const ImageCase& c = GetParam();
-  Recorder progress;
+  ProgressRecorder progress;
   ASSERT_EQ(0, Convert(&YarrowService::ConvertImages, c.range, c.pdf.empty() ? markers : c.pdf, &progress));
   ExpectValidBook();
   std::vector<std::string> images = BookImages(book, dir.path());
@@ -169,7 +156,7 @@ TEST_P(YarrowImages, HoldOneJpegPerSelectedPage) {
   }
   EXPECT_EQ(c.images, BookPages(book, dir.path()).size());
   const int n = static_cast<int>(c.images);
-  for (const Report& r : progress.reports) EXPECT_LE(r.current, 2 * n + 1);
+  for (const ProgressReport& r : progress.reports) EXPECT_LE(r.current, 2 * n + 1);
   EXPECT_EQ(2 * n + 1, progress.reports.back().current);
   EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
 }
@@ -273,8 +260,9 @@ TEST_F(Yarrow, CancelGivesZeroAndNoBook) {
   for (Route route : kRoutes) {
     for (int at : {1, 8, 12}) {
       SCOPED_TRACE(at);
-      Recorder progress;
-      progress.cancelAt = at;
+      ProgressRecorder progress;
+      // At the first report of the book's half at or above `at`.
+      progress.cancelWhen = [at](const ProgressReport& r) { return r.current > r.total && r.current >= at; };
       EXPECT_EQ(0, Convert(route, "-1", markers, &progress));
       EXPECT_FALSE(MVIsFileExists(book.c_str()));
       EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";

@@ -5,18 +5,15 @@
 
 #include "window/base/tu_round_dialog.h"
 
-class KyRoundDialog : public RoundDialog {
+class KyRoundDialog : public ShapedRoundDialog<KyRoundDialog> {
  public:
-  KyRoundDialog() : RoundDialog("KyRoundDialog") {}
-  KyRoundDialog(wxBitmap* background, wxBitmap* close_normal, wxBitmap* close_current, wxBitmap* close_pressed,
-                wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
-                wxIntPtr reserved1 = 0, wxIntPtr reserved2 = 0, int drag_height = 25, int radius = 10,
-                int border = 0, const wxPoint& title_pos = wxPoint(10, 5), const wxPoint& close_pos = wxPoint(10, 2));
+  static constexpr const char* kClassName = "KyRoundDialog";
+  using ShapedRoundDialog::ShapedRoundDialog;
+  KyRoundDialog() = default;
 
- protected:
   // From (border, border) to (width - border, height - border), corners
   // radius x radius.
-  void DoSetShape() override;
+  static wxRegion Outline(const wxBitmap& background, int radius, int border);
 
  private:
   wxDECLARE_DYNAMIC_CLASS(KyRoundDialog);

@@ -19,13 +19,15 @@ wxBEGIN_EVENT_TABLE(RoundDialog, wxDialog)
 wxEND_EVENT_TABLE()
 
 RoundDialog::RoundDialog(const char* className, wxBitmap* background, wxBitmap* close_normal,
-                         wxBitmap* close_current, wxBitmap* close_pressed, int drag_height, int radius, int border,
-                         const wxPoint& title_pos, const wxPoint& close_pos)
+                         wxBitmap* close_current, wxBitmap* close_pressed, wxIntPtr reserved1, wxIntPtr reserved2,
+                         int drag_height, int radius, int border, const wxPoint& title_pos, const wxPoint& close_pos)
     : class_name(className),
       background(background),
       close_normal(close_normal),
       close_current(close_current),
       close_pressed(close_pressed),
+      reserved1(reserved1),
+      reserved2(reserved2),
       drag_height(drag_height),
       radius(radius),
       border(border),
@@ -87,15 +89,4 @@ void RoundDialog::OnLeftUp(wxMouseEvent&) { VoWindowMove::OnLeftUp(this, this); 
 
 void RoundDialog::OnCaptureLost(wxMouseCaptureLostEvent& event) { VoWindowMove::OnCaptureLost(event); }
 
-TuRoundDialog::TuRoundDialog(wxBitmap* background, wxBitmap* close_normal, wxBitmap* close_current,
-                             wxBitmap* close_pressed, wxWindow* parent, wxWindowID id, const wxString& title,
-                             const wxPoint& pos, wxIntPtr reserved1, wxIntPtr reserved2, int drag_height, int radius,
-                             int border, const wxPoint& title_pos, const wxPoint& close_pos)
-    : RoundDialog("TuRoundDialog", background, close_normal, close_current, close_pressed, drag_height, radius,
-                  border, title_pos, close_pos) {
-  this->reserved1 = reserved1;
-  this->reserved2 = reserved2;
-  Create(parent, id, title, pos);
-}
-
-void TuRoundDialog::DoSetShape() { SetShape(MakeMaskRegion(*background)); }
+wxRegion TuRoundDialog::Outline(const wxBitmap& background, int, int) { return MakeMaskRegion(background); }

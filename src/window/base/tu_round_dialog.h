@@ -1,7 +1,8 @@
 // The skinned dialogs: a shaped dialog drawn from one background image, with
 // a white bold title and a close button, dragged by its top strip.
 // TuRoundDialog is cut to the background's opaque pixels, KyRoundDialog to a
-// rounded rectangle; everything else they share in RoundDialog.
+// rounded rectangle; everything else they share in RoundDialog and its
+// create constructor in ShapedRoundDialog.
 #ifndef WINDOW_BASE_TU_ROUND_DIALOG_H
 #define WINDOW_BASE_TU_ROUND_DIALOG_H
 
@@ -40,8 +41,8 @@ class RoundDialog : public wxDialog {
   // className is the word of the precondition reports.
   explicit RoundDialog(const char* className) : class_name(className) {}
   RoundDialog(const char* className, wxBitmap* background, wxBitmap* close_normal, wxBitmap* close_current,
-              wxBitmap* close_pressed, int drag_height, int radius, int border, const wxPoint& title_pos,
-              const wxPoint& close_pos);
+              wxBitmap* close_pressed, wxIntPtr reserved1, wxIntPtr reserved2, int drag_height, int radius,
+              int border, const wxPoint& title_pos, const wxPoint& close_pos);
 
   virtual void DoSetShape() = 0;
   void OnEraseBackground(wxEraseEvent& event);
@@ -69,19 +70,38 @@ class RoundDialog : public wxDialog {
   wxDECLARE_EVENT_TABLE();
 };
 
-class TuRoundDialog : public RoundDialog {
+// The create constructor of a round dialog: Shaped names the class
+// (Shaped::kClassName, the word of its precondition reports) and gives its
+// outline (Shaped::Outline). The outline is taken here, not from a virtual
+// of Shaped, because Create runs while this constructor does.
+template <class Shaped>
+class ShapedRoundDialog : public RoundDialog {
  public:
-  TuRoundDialog() : RoundDialog("TuRoundDialog") {}
   // Owns background and the three close images (the close button takes
   // them over). reserved1 and reserved2 are kept and not read.
-  TuRoundDialog(wxBitmap* background, wxBitmap* close_normal, wxBitmap* close_current, wxBitmap* close_pressed,
-                wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos = wxDefaultPosition,
-                wxIntPtr reserved1 = 0, wxIntPtr reserved2 = 0, int drag_height = 25, int radius = 10,
-                int border = 0, const wxPoint& title_pos = wxPoint(10, 5), const wxPoint& close_pos = wxPoint(10, 2));
+  ShapedRoundDialog(wxBitmap* background, wxBitmap* close_normal, wxBitmap* close_current,
+                    wxBitmap* close_pressed, wxWindow* parent, wxWindowID id, const wxString& title,
+                    const wxPoint& pos = wxDefaultPosition, wxIntPtr reserved1 = 0, wxIntPtr reserved2 = 0,
+                    int drag_height = 25, int radius = 10, int border = 0, const wxPoint& title_pos = wxPoint(10, 5),
+                    const wxPoint& close_pos = wxPoint(10, 2))
+      : RoundDialog(Shaped::kClassName, background, close_normal, close_current, close_pressed, reserved1,
+                    reserved2, drag_height, radius, border, title_pos, close_pos) {
+    Create(parent, id, title, pos);
+  }
 
  protected:
-  // The background's opaque pixels.
-  void DoSetShape() override;
+  ShapedRoundDialog() : RoundDialog(Shaped::kClassName) {}
+  void DoSetShape() override { SetShape(Shaped::Outline(*background, radius, border)); }
+};
+
+class TuRoundDialog : public ShapedRoundDialog<TuRoundDialog> {
+ public:
+  static constexpr const char* kClassName = "TuRoundDialog";
+  using ShapedRoundDialog::ShapedRoundDialog;
+  TuRoundDialog() = default;
+
+  // The background's opaque pixels; radius and border are kept, not used.
+  static wxRegion Outline(const wxBitmap& background, int radius, int border);
 
  private:
   wxDECLARE_DYNAMIC_CLASS(TuRoundDialog);

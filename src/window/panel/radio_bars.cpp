@@ -1,6 +1,5 @@
 #include "window/panel/radio_bars.h"
 
-#include <initializer_list>
 #include <memory>
 
 #include <wx/app.h>
@@ -61,25 +60,6 @@ VoBitmapButton* MakeArrow(wxWindow* bar, int id, const char* side, const wxBitma
   return arrow;
 }
 
-// The kind change reaches the frame before the tab shows as checked.
-void SendKindChange(int kind) {
-  wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-  if (!top) return;
-  wxCommandEvent change(EVT_CONVERSION_TYPE_CHANGED, kind);
-  change.SetEventObject(top);
-  top->GetEventHandler()->ProcessEvent(change);
-}
-
-void EnableEach(std::initializer_list<TuButton*> tabs, bool enable) {
-  for (TuButton* tab : tabs)
-    if (tab) tab->Enable(enable);
-}
-
-void PaintBackground(wxWindow* bar, const wxBitmap* background) {
-  wxPaintDC dc(bar);
-  if (background && background->IsOk()) dc.DrawBitmap(*background, 0, 0, true);
-}
-
 }  // namespace
 
 bool ConfirmClearList() {
@@ -94,28 +74,55 @@ bool ConfirmClearList() {
   return true;
 }
 
-// ---- EpubRadioBar ----
+// ---- RadioBar ----
 
-wxBEGIN_EVENT_TABLE(EpubRadioBar, wxPanel)
-  EVT_PAINT(EpubRadioBar::OnPaint)
-  EVT_TU_BUTTON_CHANGING(KIND_PDF_TO_EPUB, EpubRadioBar::OnTab)
-  EVT_TU_BUTTON_CHANGING(KIND_WORD_TO_EPUB, EpubRadioBar::OnTab)
-  EVT_TU_BUTTON_CHANGING(KIND_MOBI_TO_EPUB, EpubRadioBar::OnTab)
-  EVT_TU_BUTTON_CHANGING(KIND_HTML_TO_EPUB, EpubRadioBar::OnTab)
-  EVT_TU_BUTTON_CHANGING(KIND_TXT_TO_EPUB, EpubRadioBar::OnTab)
+// Only the bar's own tabs send EVT_TUBUTTON_CHANGING to it.
+wxBEGIN_EVENT_TABLE(RadioBar, wxPanel)
+  EVT_PAINT(RadioBar::OnPaint)
+  EVT_TU_BUTTON_CHANGING(wxID_ANY, RadioBar::OnTab)
 wxEND_EVENT_TABLE()
 
-EpubRadioBar::EpubRadioBar(wxBitmap* bitmap) : background(bitmap) {}
-
-EpubRadioBar::~EpubRadioBar() {
+RadioBar::~RadioBar() {
   delete background;
   delete group;
 }
 
-bool EpubRadioBar::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, long style) {
-  const wxSize size = background && background->IsOk() ? background->GetSize() : wxSize(0, 0);
-  if (!wxPanel::Create(parent, id, pos, size, style, "panel")) return false;
+bool RadioBar::CreateBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, long style) {
+  if (!wxPanel::Create(parent, id, pos, BackgroundSize(), style, "panel")) return false;
   group = new TuButtonGroup;
+  return true;
+}
+
+void RadioBar::EnableTabs() {
+  for (int i = 0; group && i < group->GetCount(); ++i) group->GetButton(i)->Enable(true);
+}
+
+void RadioBar::DisableTabs() {
+  for (int i = 0; group && i < group->GetCount(); ++i) group->GetButton(i)->Enable(false);
+}
+
+void RadioBar::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  if (background && background->IsOk()) dc.DrawBitmap(*background, 0, 0, true);
+}
+
+// The kind change reaches the frame before the tab shows as checked.
+void RadioBar::OnTab(wxCommandEvent& event) {
+  wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  if (!top) return;
+  wxCommandEvent change(EVT_CONVERSION_TYPE_CHANGED, event.GetId());
+  change.SetEventObject(top);
+  top->GetEventHandler()->ProcessEvent(change);
+}
+
+// ---- EpubRadioBar ----
+
+wxBEGIN_EVENT_TABLE(EpubRadioBar, RadioBar)
+  EVT_TU_BUTTON_CHANGING(wxID_ANY, EpubRadioBar::OnTab)
+wxEND_EVENT_TABLE()
+
+bool EpubRadioBar::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, long style) {
+  if (!CreateBar(parent, id, pos, style)) return false;
   struct Place {
     int kind;
     const char* stem;
@@ -139,50 +146,29 @@ bool EpubRadioBar::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, l
   return true;
 }
 
-void EpubRadioBar::EnableTabs() { EnableEach({mobiTab, htmlTab, wordTab, textTab, pdfTab}, true); }
-
-void EpubRadioBar::DisableTabs() { EnableEach({mobiTab, htmlTab, wordTab, textTab, pdfTab}, false); }
-
 void EpubRadioBar::ShowWordTab(bool show) {
   if (wordTab) wordTab->Show(show);
 }
-
-void EpubRadioBar::OnPaint(wxPaintEvent&) { PaintBackground(this, background); }
 
 void EpubRadioBar::OnTab(wxCommandEvent& event) {
   if (!ConfirmClearList()) {
     event.SetInt(0);
     return;
   }
-  SendKindChange(event.GetId());
+  RadioBar::OnTab(event);
 }
 
 // ---- PdfRadioBar ----
 
-wxBEGIN_EVENT_TABLE(PdfRadioBar, wxPanel)
-  EVT_PAINT(PdfRadioBar::OnPaint)
-  EVT_TU_BUTTON_CHANGING(KIND_PDF_TO_EPUB, PdfRadioBar::OnTab)
-  EVT_TU_BUTTON_CHANGING(KIND_PDF_TO_HTML, PdfRadioBar::OnTab)
-  EVT_TU_BUTTON_CHANGING(KIND_PDF_TO_IMAGE, PdfRadioBar::OnTab)
-  EVT_TU_BUTTON_CHANGING(KIND_PDF_TO_TEXT, PdfRadioBar::OnTab)
-  EVT_TU_BUTTON_CHANGING(KIND_PDF_TO_WORD, PdfRadioBar::OnTab)
+wxBEGIN_EVENT_TABLE(PdfRadioBar, RadioBar)
   EVT_BUTTON(ID_RADIOBAR_LEFT, PdfRadioBar::OnScrollLeft)
   EVT_BUTTON(ID_RADIOBAR_RIGHT, PdfRadioBar::OnScrollRight)
 wxEND_EVENT_TABLE()
 
-PdfRadioBar::PdfRadioBar(wxBitmap* bitmap) : background(bitmap) {}
-
-PdfRadioBar::~PdfRadioBar() {
-  delete background;
-  delete group;
-}
-
 bool PdfRadioBar::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, long style) {
-  const wxSize size = background && background->IsOk() ? background->GetSize() : wxSize(0, 0);
-  if (!wxPanel::Create(parent, id, pos, size, style, "panel")) return false;
+  if (!CreateBar(parent, id, pos, style)) return false;
   leftArrow = MakeArrow(this, ID_RADIOBAR_LEFT, "left", background, -1);
   leftArrow->Disable();
-  group = new TuButtonGroup;
   stripLeft = 31;
   htmlTab = MakeTab(this, KIND_PDF_TO_HTML, "pdf-to-html", wxDefaultPosition);
   htmlTab->SetChecked(true);
@@ -194,16 +180,12 @@ bool PdfRadioBar::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, lo
   // The strip's order, left to right.
   group->Add(htmlTab).Add(epubTab).Add(imageTab).Add(wordTab).Add(textTab);
   group->FindChecked();
-  rightArrow = MakeArrow(this, ID_RADIOBAR_RIGHT, "right", background, size.x);
+  rightArrow = MakeArrow(this, ID_RADIOBAR_RIGHT, "right", background, BackgroundSize().x);
   first = 0;
   visible = 4;
   LayoutTabs();
   return true;
 }
-
-void PdfRadioBar::EnableTabs() { EnableEach({epubTab, htmlTab, imageTab, textTab, wordTab}, true); }
-
-void PdfRadioBar::DisableTabs() { EnableEach({epubTab, htmlTab, imageTab, textTab, wordTab}, false); }
 
 void PdfRadioBar::HideTabs() {
   if (!group) return;
@@ -222,10 +204,6 @@ void PdfRadioBar::LayoutTabs() {
     tab->Refresh();
   }
 }
-
-void PdfRadioBar::OnPaint(wxPaintEvent&) { PaintBackground(this, background); }
-
-void PdfRadioBar::OnTab(wxCommandEvent& event) { SendKindChange(event.GetId()); }
 
 void PdfRadioBar::OnScrollRight(wxCommandEvent&) {
   if (!group || first + visible >= group->GetCount()) return;

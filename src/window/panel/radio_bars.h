@@ -5,6 +5,7 @@
 #ifndef WINDOW_PANEL_RADIO_BARS_H
 #define WINDOW_PANEL_RADIO_BARS_H
 
+#include <wx/bitmap.h>
 #include <wx/panel.h>
 
 class TuButton;
@@ -20,27 +21,55 @@ enum {
 // or the user let it be cleared (its rows deleted and its grid hidden).
 bool ConfirmClearList();
 
-class EpubRadioBar : public wxPanel {
+// What the two bars share: the owned background they paint, the owned group
+// of their tabs, and the kind change a tab sends before it shows as checked.
+class RadioBar : public wxPanel {
  public:
-  // Owns background.
-  explicit EpubRadioBar(wxBitmap* background);
-  ~EpubRadioBar() override;
+  ~RadioBar() override;
 
-  bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
-              long style = wxTAB_TRAVERSAL | wxBORDER_NONE);
   void EnableTabs();
   void DisableTabs();
   wxBitmap* GetBackground() const { return background; }
   // The old background is not deleted.
   void SetBackground(wxBitmap* bitmap) { background = bitmap; }
-  void ShowWordTab(bool show);
 
- private:
-  void OnPaint(wxPaintEvent& event);
+ protected:
+  // Owns background.
+  explicit RadioBar(wxBitmap* bitmap) : background(bitmap) {}
+
+  // The panel at the background's size and an empty group; false, with no
+  // child, when the panel cannot be made.
+  bool CreateBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, long style);
+  // 0 x 0 without a background.
+  wxSize BackgroundSize() const {
+    return background && background->IsOk() ? background->GetSize() : wxSize(0, 0);
+  }
+  // EVT_CONVERSION_TYPE_CHANGED with the tab's kind, processed at once by
+  // the top window.
   void OnTab(wxCommandEvent& event);
 
   TuButtonGroup* group = nullptr;
   wxBitmap* background = nullptr;
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+class EpubRadioBar : public RadioBar {
+ public:
+  // Owns background.
+  explicit EpubRadioBar(wxBitmap* background) : RadioBar(background) {}
+
+  bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+              long style = wxTAB_TRAVERSAL | wxBORDER_NONE);
+  void ShowWordTab(bool show);
+
+ private:
+  // Asks before the list is cleared; Cancel keeps the old tab.
+  void OnTab(wxCommandEvent& event);
+
   TuButton* mobiTab = nullptr;
   TuButton* htmlTab = nullptr;
   TuButton* wordTab = nullptr;
@@ -50,27 +79,19 @@ class EpubRadioBar : public wxPanel {
   wxDECLARE_EVENT_TABLE();
 };
 
-class PdfRadioBar : public wxPanel {
+// Its arrows keep their state while the tabs are disabled.
+class PdfRadioBar : public RadioBar {
  public:
   // Owns background.
-  explicit PdfRadioBar(wxBitmap* background);
-  ~PdfRadioBar() override;
+  explicit PdfRadioBar(wxBitmap* background) : RadioBar(background) {}
 
   bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
               long style = wxTAB_TRAVERSAL | wxBORDER_NONE);
-  // The arrows keep their state.
-  void EnableTabs();
-  void DisableTabs();
-  wxBitmap* GetBackground() const { return background; }
-  // The old background is not deleted.
-  void SetBackground(wxBitmap* bitmap) { background = bitmap; }
   void HideTabs();
   // Shows `visible` tabs from group index `first`, from the strip's left.
   void LayoutTabs();
 
  private:
-  void OnPaint(wxPaintEvent& event);
-  void OnTab(wxCommandEvent& event);
   void OnScrollLeft(wxCommandEvent& event);
   void OnScrollRight(wxCommandEvent& event);
 
@@ -79,8 +100,6 @@ class PdfRadioBar : public wxPanel {
   TuButton* imageTab = nullptr;
   TuButton* textTab = nullptr;
   TuButton* wordTab = nullptr;
-  TuButtonGroup* group = nullptr;
-  wxBitmap* background = nullptr;
   int stripLeft = 0;
   int step = 0;
   int first = 0;

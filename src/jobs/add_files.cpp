@@ -1,5 +1,6 @@
 #include "jobs/add_files.h"
 
+#include <atomic>
 #include <memory>
 
 #include <wx/app.h>
@@ -20,6 +21,8 @@
 #include "jobs/task_thread.h"
 
 namespace {
+
+std::atomic<bool> theScansStopped{false};
 
 // Shown on the GUI thread, also when asked from a scan's worker.
 void ShowNotice(const wxString& text) {
@@ -61,6 +64,8 @@ int CollectFolderFiles(const wxArrayString& wildcards, const wxString& folder, w
   for (const wxString& wildcard : wildcards) {
     wxArrayString found;
     FileUtil::FindFiles(folder, found, wildcard);
+    // A large folder takes a while; a stopped scan tells of no odd names.
+    if (theScansStopped) break;
     total += JoinPaths(found, out);
   }
   return total;
@@ -96,7 +101,9 @@ void ChooseFolderAndScan(wxWindow* parent) {
 int AddFolderTask(void* userData) {
   std::unique_ptr<FolderScan> scan(static_cast<FolderScan*>(userData));
   wxString list;
-  if (CollectFolderFiles(scan->wildcards, scan->folder, list) > 0) {
+  const int found = CollectFolderFiles(scan->wildcards, scan->folder, list);
+  if (theScansStopped) return 0;
+  if (found > 0) {
     auto* event = new wxCommandEvent(EVT_ADD_FILES, ID_FILE_LIST);
     event->SetString(list);
     QueueToWindow(ID_FILE_LIST, event);
@@ -108,6 +115,10 @@ int AddFolderTask(void* userData) {
 
 void StartFolderScan(const wxString& folder) {
   // The program is closing.
-  if (theAbortRequested) return;
+  if (theAbortRequested || theScansStopped) return;
   StartTaskThread(new TaskThread(new FolderScan(folder), AddFolderTask, nullptr, nullptr));
 }
+
+void StopFolderScans() { theScansStopped = true; }
+
+void ResumeFolderScans() { theScansStopped = false; }

@@ -24,11 +24,17 @@ struct FolderScan {
 
 // Entry of a folder-scan TaskThread; userData is a heap FolderScan, deleted
 // here. Queues EVT_ADD_FILES to the file list, or shows the nothing-added
-// notice.
+// notice; a stopped scan does neither.
 int AddFolderTask(void* userData);
 // Starts the scan of one folder for the current kind on its own worker;
-// nothing once the program is closing (theAbortRequested).
+// nothing once the program is closing (theAbortRequested) or while scans are
+// stopped.
 void StartFolderScan(const wxString& folder);
+// The closing main window's: the scans at work end without adding or telling
+// anything, and no new one starts, until ResumeFolderScans (the window's
+// end). The window still waits for their threads (AnyTaskThreadLive).
+void StopFolderScans();
+void ResumeFolderScans();
 // "Select a folder" from the last input folder; on OK the folder becomes the
 // last input folder (before the scan starts) and is scanned. Cancel changes
 // nothing. GUI thread.

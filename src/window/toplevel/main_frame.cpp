@@ -11,7 +11,9 @@
 #include "core/domain_option.h"
 #include "core/product_identity.h"
 #include "core/app_events.h"
+#include "jobs/add_files.h"
 #include "jobs/process_values.h"
+#include "jobs/task_thread.h"
 #include "pdf_service.h"
 #include "window/base/ru_grid.h"
 #include "window/base/tu_grid_cell_renderer.h"
@@ -32,6 +34,10 @@ namespace {
 // How often the close wait looks at the worker.
 const int kCloseWaitMs = 10;
 
+// The conversion worker has ended, and so has every folder scan: a scan may
+// still queue its files or ask the GUI thread for a notice.
+bool WorkersGone() { return theThreadFinished == 1 && !AnyTaskThreadLive(); }
+
 }  // namespace
 
 PdfService* NewPdfService() {
@@ -47,7 +53,11 @@ MainFrame::MainFrame() : closeWait(this) {
   Bind(wxEVT_TIMER, &MainFrame::OnCloseWait, this, closeWait.GetId());
 }
 
-MainFrame::~MainFrame() { closeWait.Stop(); }
+MainFrame::~MainFrame() {
+  closeWait.Stop();
+  // The close waited for the stopped scans; a next window may scan again.
+  if (closing) ResumeFolderScans();
+}
 
 bool MainFrame::CreateFrame(int id, wxBitmap* mask, const wxString& title) {
   SetMask(mask);
@@ -56,9 +66,9 @@ bool MainFrame::CreateFrame(int id, wxBitmap* mask, const wxString& title) {
 
 bool MainFrame::Create(int id, const wxString& title) { return CreateFrame(id, nullptr, title); }
 
-// The worker may still be sending reports when the user closes: the frame
-// stays (and keeps handling them) until the worker has gone, and is then
-// destroyed once. The wait is a timer, not a loop inside this handler.
+// The worker, or a folder scan, may still be sending reports when the user
+// closes: the frame stays (and keeps handling them) until they have gone,
+// and is then destroyed once. The wait is a timer, not a loop inside this handler.
 void MainFrame::OnClose(wxCloseEvent& event) {
   // A second request while the frame waits changes nothing, unless it
   // cannot be refused.
@@ -78,7 +88,8 @@ void MainFrame::OnClose(wxCloseEvent& event) {
   closing = true;
   // Also a run already stopping: no new run may start behind the close.
   if (theThreadFinished == 0) theAbortRequested = true;
-  if (theThreadFinished == 1) {
+  StopFolderScans();
+  if (WorkersGone()) {
     Finish();
     return;
   }
@@ -89,7 +100,7 @@ void MainFrame::OnClose(wxCloseEvent& event) {
   }
   // The window goes whatever happens here: the worker's calls to the GUI
   // thread are served until it has ended.
-  while (theThreadFinished == 0) {
+  while (!WorkersGone()) {
     if (wxTheApp) wxTheApp->ProcessPendingEvents();
     wxMilliSleep(kCloseWaitMs);
   }
@@ -97,7 +108,7 @@ void MainFrame::OnClose(wxCloseEvent& event) {
 }
 
 void MainFrame::OnCloseWait(wxTimerEvent&) {
-  if (theThreadFinished == 0) return;
+  if (!WorkersGone()) return;
   Finish();
 }
 

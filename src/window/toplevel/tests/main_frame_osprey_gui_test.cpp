@@ -2,12 +2,15 @@
 // rectangles, its initial kind, the five tabs, the run's start and end, the
 // close sequence in every state, a window that cannot be made, the update
 // answers and the conversion-mode question.
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 
 #include "core/app_events.h"
+#include "jobs/task_thread.h"
 #include "platform.h"
 #include "main_frame_fixture.h"
 #include "mouse_script.h"
@@ -378,6 +381,32 @@ TEST_F(OspreyTest, CloseWhileStoppingAsksNothingAndWaits) {
   theConversionState = CONVERSION_FINISHED;
   theThreadFinished = 1;
   EXPECT_TRUE(WaitUntilGone());
+}
+
+TEST_F(OspreyTest, CloseDuringAFolderScanOutlivesTheScanAndAddsNothing) {
+  ASSERT_TRUE(Open());
+  // Many files the kind does not take: the scan is still reading the folder
+  // when the close comes, and would end with its nothing-added notice.
+  const std::string many = folder_ / "many";
+  std::filesystem::create_directories(many);
+  for (int i = 0; i < 20000; ++i) std::ofstream(many + "/note" + std::to_string(i) + ".txt");
+  bool scanGoneFirst = false;
+  frame_->Bind(wxEVT_DESTROY, [&scanGoneFirst, this](wxWindowDestroyEvent& event) {
+    if (event.GetEventObject() == frame_.get()) scanGoneFirst = !AnyTaskThreadLive();
+    event.Skip();
+  });
+  guitest::AnswerDirDialog(wxID_OK, wxString::FromUTF8(many));
+  wxCommandEvent addFolder(wxEVT_MENU, ID_ADD_FOLDER);
+  List()->GetEventHandler()->ProcessEvent(addFolder);
+  ASSERT_TRUE(AnyTaskThreadLive());
+  RequestClose();
+  EXPECT_TRUE(WaitUntilGone(60000));
+  EXPECT_TRUE(scanGoneFirst);
+  guitest::Pump(50);
+  // The folder dialog only: no exit question, no notice of the stopped scan.
+  ASSERT_EQ(1u, guitest::Dialogs().size());
+  EXPECT_EQ("wxDirDialog", guitest::Dialogs()[0].kind);
+  EXPECT_FALSE(theAbortRequested);
 }
 
 TEST_F(OspreyTest, WindowThatCannotBeMadeIsReportedAndLeavesNothing) {

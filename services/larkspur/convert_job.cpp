@@ -14,6 +14,7 @@
 #include "common/utf8.h"
 #include "epub_builder.h"
 #include "epub_service.h"
+#include "mobi/fix_mobi_html.h"
 #include "mobi/mobi_reader.h"
 #include "nettle.h"
 #include "platform.h"
@@ -246,11 +247,13 @@ int ConvertJob::RunMobiJob(const char* mobiPath, const char* outputEpub, int use
   if (result != 0) return result;
   if (cancelled(1)) return 0;
   MVMkdir(processDir.c_str());
-  std::string html = processDir + "/tmp.html";
-  if (reader->ConvertToHtml(html.c_str()) != 0) {
+  // The book's HTML goes to the page as the parsed document, never through a file.
+  xmlDocPtr html = nullptr;
+  if (reader->ConvertToDocument(processDir.c_str(), &html) != 0) {
     mobiFailure = reader->Failure();
     return -1;
   }
+  std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> page(html, xmlFreeDoc);
   if (cancelled(6)) return 0;
   if ((result = builder->Begin(workDir.c_str(), reader->GetTitle(), reader->GetAuthor())) != 0) return result;
   if (cancelled(7)) return 0;
@@ -259,7 +262,10 @@ int ConvertJob::RunMobiJob(const char* mobiPath, const char* outputEpub, int use
       (result = builder->AddCover(cover.c_str())) != 0)
     return result;
   if (cancelled(8)) return 0;
-  if ((result = builder->AddHtmlFile(html.c_str())) != 0) return result;
+  // The page is what the import of the saved HTML would make of it.
+  xmlDocPtr read = AsSavedAndRead(page.release());
+  if (!read) return EPUB_ERR_OPEN;
+  if ((result = builder->AddHtmlDocument(read, (processDir + "/tmp.html").c_str())) != 0) return result;
   if (cancelled(9)) return 0;
   builder->AppendCss(
       "p { display: block; \n margin-bottom: 0; \nmargin-left: 0; \nmargin-right: 0; \nmargin-top: 0; \n"

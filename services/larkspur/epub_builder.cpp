@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <random>
 #include <vector>
@@ -302,24 +303,10 @@ int EpubBuilder::AddCover(const char* imagePath) {
   return result;
 }
 
-int EpubBuilder::AddHtmlFile(const char* htmlPath, char** imageFolder) {
-  if (imageFolder) *imageFolder = nullptr;
-  int n = ++counter;
-  int result;
-  try {
-    result = ImportPage(htmlPath, n, imageFolder);
-  } catch (const std::bad_alloc&) {
-    result = EPUB_ERR_CREATE;
-  }
-  if (result != 0 && importFailure_ == 0) importFailure_ = result;
-  return result;
-}
+namespace {
 
-int EpubBuilder::ImportPage(const char* htmlPath, int n, char** imageFolder) {
-  if (!htmlPath || !MVIsFileExists(htmlPath)) return EPUB_ERR_NOT_FOUND;
-  if (tempDir.empty() || !opf || !ncx) return EPUB_ERR_NO_PAGE;
-  std::string pageName = "page-" + std::to_string(n);
-  std::string pagePath = tempDir + "/OEBPS/" + pageName + ".html";
+// The HTML file as the page file, in UTF-8: 0, 404 or 413.
+int CopyAsUtf8(const char* htmlPath, const std::string& pagePath) {
   FILE* in = std::fopen(htmlPath, "rb");
   if (!in) return EPUB_ERR_OPEN;
   FILE* out = std::fopen(pagePath.c_str(), "wb");
@@ -348,6 +335,42 @@ int EpubBuilder::ImportPage(const char* htmlPath, int n, char** imageFolder) {
     std::remove(pagePath.c_str());
     return read ? EPUB_ERR_SAVE : EPUB_ERR_OPEN;
   }
+  return 0;
+}
+
+struct DocFree {
+  void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+};
+
+}  // namespace
+
+int EpubBuilder::AddHtmlFile(const char* htmlPath, char** imageFolder) {
+  return AddHtmlDocument(nullptr, htmlPath, imageFolder);
+}
+
+int EpubBuilder::AddHtmlDocument(xmlDocPtr html, const char* htmlPath, char** imageFolder) {
+  std::unique_ptr<xmlDoc, DocFree> owned(html);
+  if (imageFolder) *imageFolder = nullptr;
+  int n = ++counter;
+  int result;
+  try {
+    result = ImportPage(htmlPath, owned.release(), n, imageFolder);
+  } catch (const std::bad_alloc&) {
+    result = EPUB_ERR_CREATE;
+  }
+  if (result != 0 && importFailure_ == 0) importFailure_ = result;
+  return result;
+}
+
+int EpubBuilder::ImportPage(const char* htmlPath, xmlDocPtr parsed, int n, char** imageFolder) {
+  std::unique_ptr<xmlDoc, DocFree> owned(parsed);
+  if (!htmlPath || (!parsed && !MVIsFileExists(htmlPath))) return EPUB_ERR_NOT_FOUND;
+  if (tempDir.empty() || !opf || !ncx) return EPUB_ERR_NO_PAGE;
+  std::string pageName = "page-" + std::to_string(n);
+  std::string pagePath = tempDir + "/OEBPS/" + pageName + ".html";
+  if (!parsed) {
+    if (int copied = CopyAsUtf8(htmlPath, pagePath)) return copied;
+  }
 
   std::string name, folder;
   SplitPath(htmlPath, name, folder);
@@ -360,8 +383,9 @@ int EpubBuilder::ImportPage(const char* htmlPath, int n, char** imageFolder) {
   // Links to this file from this page and later ones go to the new page; a
   // failed import gives the file back to the page it had before, if any.
   std::string real;
-  if (char* path = realpath(htmlPath, nullptr)) {
-    real = path;
+  // A parsed document has no file of its own: its place in its folder stands in.
+  if (char* path = realpath(parsed ? folder.c_str() : htmlPath, nullptr)) {
+    real = parsed ? std::string(path) + "/" + name : std::string(path);
     std::free(path);
   }
   auto known = importedPages_.find(real);
@@ -375,8 +399,11 @@ int EpubBuilder::ImportPage(const char* htmlPath, int n, char** imageFolder) {
   size_t laterBefore = laterTargets_.size();
   char* images = nullptr;
   bool content = false;
-  int result = xml.ImportHtml(pagePath.c_str(), folder.c_str(), (tempDir + "/OEBPS/").c_str(), pageName.c_str(),
-                              &images, &content);
+  const std::string dest = tempDir + "/OEBPS/";
+  int result = parsed ? xml.ImportHtmlDocument(owned.release(), folder.c_str(), dest.c_str(), pageName.c_str(),
+                                               &images, &content)
+                      : xml.ImportHtml(pagePath.c_str(), folder.c_str(), dest.c_str(), pageName.c_str(), &images,
+                                       &content);
   // The stylesheets and images the import copied belong in the manifest too.
   if (result == 0) result = xml.Save(pagePath.c_str());
   if (result == 0) result = AddLinkedFiles(xml);

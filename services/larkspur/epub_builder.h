@@ -30,6 +30,10 @@ class EpubBuilder {
   // last image the file referenced, or null. A failed import leaves nothing
   // of the page in the book, and Finish then fails with its code.
   int AddHtmlFile(const char* htmlPath, char** imageFolder = nullptr);
+  // The same for an HTML document parsed already (null: parse htmlPath),
+  // which it takes over; `htmlPath` is the file it stands for (its folder
+  // holds the files it refers to).
+  int AddHtmlDocument(xmlDocPtr html, const char* htmlPath, char** imageFolder = nullptr);
   int Finish(const char* outputEpub);
   int DeleteTempDir();
   void AppendCss(const char* rule);
@@ -65,7 +69,7 @@ class EpubBuilder {
   // Manifest items for the files of OEBPS that an imported page refers to.
   int AddLinkedFiles(XMLBase& page);
   int AddPageEntries(int n);
-  int ImportPage(const char* htmlPath, int n, char** imageFolder);
+  int ImportPage(const char* htmlPath, xmlDocPtr parsed, int n, char** imageFolder);
   // Points the links to pages imported after the page that holds them at
   // their page files; links to files never imported lose their href.
   int SettleLaterLinks();

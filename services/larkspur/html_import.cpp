@@ -575,14 +575,26 @@ bool XMLBase::CleanXhtml(const char* sourceDir) {
 
 int XMLBase::ImportHtml(const char* pagePath, const char* sourceDir, const char* destDir, const char* title,
                         char** imageFolder, bool* hasContent) {
+  xmlDocPtr html = doc ? ReadHtmlFile(pagePath, "UTF-8", HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET)
+                       : nullptr;
+  return ImportHtmlDocument(html, sourceDir, destDir, title, imageFolder, hasContent);
+}
+
+int XMLBase::ImportHtmlDocument(xmlDocPtr html, const char* sourceDir, const char* destDir, const char* title,
+                                char** imageFolder, bool* hasContent) {
   if (imageFolder) *imageFolder = nullptr;
   if (hasContent) *hasContent = false;
-  if (!doc) return EPUB_ERR_CREATE;
+  if (!doc) {
+    if (html) xmlFreeDoc(html);
+    return EPUB_ERR_CREATE;
+  }
   imagePath.clear();
   XmlAttributeList attributes;
   attributes.Add("xmlns", "http://www.w3.org/1999/xhtml");
-  if (int result = AddElement(nullptr, "html", attributes.head())) return result;
-  xmlDocPtr html = ReadHtmlFile(pagePath, "UTF-8", HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+  if (int result = AddElement(nullptr, "html", attributes.head())) {
+    if (html) xmlFreeDoc(html);
+    return result;
+  }
   if (!html) return EPUB_ERR_OPEN;
   xmlNodePtr head = BuildHead(title);
   if (head) xmlAddChild(root, head);

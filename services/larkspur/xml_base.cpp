@@ -8,6 +8,7 @@
 #include <libxml/parser.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -361,12 +362,14 @@ xmlNodePtr NextNode(xmlNodePtr node, const xmlNode* top, bool enter) {
   return nullptr;
 }
 
-xmlDocPtr ReadHtmlFile(const char* path, const char* encoding, int options) {
-  if (!path) return nullptr;
+namespace {
+
+template <typename Read>
+xmlDocPtr ReadHtml(Read read) {
   htmlParserCtxtPtr context = htmlNewParserCtxt();
   if (!context) return nullptr;
   context->sax->serror = Quiet;  // the file's own load reports too, before the options apply
-  xmlDocPtr doc = htmlCtxtReadFile(context, path, encoding, options | XML_PARSE_HUGE);
+  xmlDocPtr doc = read(context);
   // A parser that stopped (too deep, out of memory, broken input stream)
   // leaves the rest of the file unread.
   if (doc && context->disableSAX) {
@@ -375,6 +378,35 @@ xmlDocPtr ReadHtmlFile(const char* path, const char* encoding, int options) {
   }
   htmlFreeParserCtxt(context);
   return doc;
+}
+
+}  // namespace
+
+xmlDocPtr ReadHtmlFile(const char* path, const char* encoding, int options) {
+  if (!path) return nullptr;
+  return ReadHtml([&](htmlParserCtxtPtr context) {
+    return htmlCtxtReadFile(context, path, encoding, options | XML_PARSE_HUGE);
+  });
+}
+
+xmlDocPtr ReadHtmlMemory(const char* data, size_t size, const char* encoding, int options) {
+  if (!data) return nullptr;
+  // Handed to the parser piece by piece, as a file is, so that it is not copied whole.
+  struct Source {
+    const char* at;
+    size_t left;
+    static int Read(void* self, char* buffer, int length) {
+      auto* source = static_cast<Source*>(self);
+      size_t n = std::min(source->left, static_cast<size_t>(length > 0 ? length : 0));
+      std::memcpy(buffer, source->at, n);
+      source->at += n;
+      source->left -= n;
+      return static_cast<int>(n);
+    }
+  } source{data, size};
+  return ReadHtml([&](htmlParserCtxtPtr context) {
+    return htmlCtxtReadIO(context, Source::Read, nullptr, &source, nullptr, encoding, options | XML_PARSE_HUGE);
+  });
 }
 
 xmlXPathObjectPtr XPathFind(xmlDocPtr doc, const char* expression) {

@@ -67,6 +67,10 @@ class XMLBase {
   // the page holds any text or image.
   int ImportHtml(const char* pagePath, const char* sourceDir, const char* destDir, const char* title,
                  char** imageFolder, bool* hasContent = nullptr);
+  // The same for an HTML document parsed already, which it takes over (and
+  // frees); null stands for a file that could not be parsed.
+  int ImportHtmlDocument(xmlDocPtr html, const char* sourceDir, const char* destDir, const char* title,
+                         char** imageFolder, bool* hasContent = nullptr);
   // Frees the CDATA sections and comments of a node and its following siblings; 415 for null.
   int RemoveComments(xmlNodePtr node);
   // Makes the imported page valid XHTML 1.1 (elements, attributes, content
@@ -108,6 +112,9 @@ xmlNodePtr NextNode(xmlNodePtr node, const xmlNode* top, bool enter = true);
 // reports silenced for this parse alone; null when the file cannot be read
 // or the parser stopped before the end (a shortened document is no document).
 xmlDocPtr ReadHtmlFile(const char* path, const char* encoding, int options);
+// The same for HTML in memory, read as a file is (the parser holds only the
+// piece it is at, never a copy of the whole).
+xmlDocPtr ReadHtmlMemory(const char* data, size_t size, const char* encoding, int options);
 
 // The node set of an XPath expression, only when it is not empty; the caller
 // frees it with xmlXPathFreeObject.

@@ -2,14 +2,18 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 #include <libxml/tree.h>
 
+#include "common/utf8.h"
 #include "epub_service.h"
 #include "nettle.h"
+#include "platform.h"
 #include "xml_base.h"
 
 namespace {
@@ -43,14 +47,134 @@ void Drop(xmlNodePtr node) {
   xmlFreeNode(node);
 }
 
+// Text that is not UTF-8 makes the saved file legacy 8-bit as a whole.
+bool Utf8(const xmlChar* text) {
+  return !text || common::IsValidUtf8(reinterpret_cast<const char*>(text), std::strlen(reinterpret_cast<const char*>(text)));
+}
+
+bool IsText(const xmlNode* node) { return node && node->type == XML_TEXT_NODE; }
+
+// A URI attribute that the HTML writer would give out %-escaped or trimmed.
+bool WrittenEscaped(const xmlChar* value) {
+  static const char kKept[] = "-_.!~*'()#%+,/:;=?@";
+  for (const xmlChar* p = value; *p; ++p)
+    if (!std::isalnum(*p) && !std::strchr(kKept, *p)) return true;
+  return false;
+}
+
+// Whether the tree holds something that saving it as HTML and parsing that
+// again would not give back as it is, beyond the writer's line breaks and
+// the joining of neighbouring texts: then only the real round trip tells.
+bool NeedsRoundTrip(xmlDocPtr doc) {
+  int bodies = 0;
+  for (xmlNodePtr node = doc->children; node; node = NextNode(node, reinterpret_cast<xmlNodePtr>(doc))) {
+    switch (node->type) {
+      case XML_DTD_NODE:
+        continue;
+      case XML_COMMENT_NODE:
+        if (!Utf8(node->content)) return true;
+        continue;
+      case XML_TEXT_NODE: {
+        if (!node->content || !*node->content || !xmlStrEqual(node->name, BAD_CAST "text") || !Utf8(node->content))
+          return true;
+        for (const xmlChar* p = node->content; *p; ++p)
+          if (*p < 0x20 && *p != '\t' && *p != '\n') return true;
+        continue;
+      }
+      case XML_ELEMENT_NODE:
+        break;
+      default:
+        return true;
+    }
+    if (node->ns || node->nsDef || !node->name || !Utf8(node->name)) return true;
+    const char* name = reinterpret_cast<const char*>(node->name);
+    // What follows the body is parsed again in another place.
+    if (std::strcmp(name, "body") == 0 && (node->next || ++bodies > 1)) return true;
+    if (!node->children && std::strcmp(name, "li") == 0) return true;  // written without its end tag
+    if ((std::strcmp(name, "pre") == 0 || std::strcmp(name, "textarea") == 0 || std::strcmp(name, "listing") == 0) &&
+        IsText(node->children) && node->children->content[0] == '\n')
+      return true;
+    for (xmlAttrPtr a = node->properties; a; a = a->next) {
+      if (a->ns || htmlIsBooleanAttr(a->name)) return true;
+      xmlNodePtr value = a->children;
+      if (!value) continue;
+      if (!IsText(value) || value->next || !value->content || !Utf8(value->content) || !Utf8(a->name)) return true;
+      if (std::strchr(reinterpret_cast<const char*>(value->content), '&')) return true;
+      const char* key = reinterpret_cast<const char*>(a->name);
+      bool uri = std::strcmp(key, "href") == 0 || std::strcmp(key, "src") == 0 || std::strcmp(key, "action") == 0 ||
+                 (std::strcmp(key, "name") == 0 && std::strcmp(name, "a") == 0);
+      if (uri && WrittenEscaped(value->content)) return true;
+    }
+  }
+  return false;
+}
+
+xmlNodePtr LineBreak(xmlDocPtr doc) { return xmlNewDocText(doc, BAD_CAST "\n"); }
+
+// The line breaks that the HTML writer puts around block elements, which
+// the parser then keeps as texts, and neighbouring texts joined.
+void AddWrittenBreaks(xmlDocPtr doc) {
+  const xmlNode* top = reinterpret_cast<xmlNodePtr>(doc);
+  for (xmlNodePtr node = doc->children; node; node = NextNode(node, top)) {
+    while (IsText(node) && IsText(node->next)) {
+      xmlNodePtr second = node->next;
+      xmlNodeAddContent(node, second->content);
+      Drop(second);
+    }
+  }
+  for (xmlNodePtr node = doc->children; node; node = NextNode(node, top)) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    const htmlElemDesc* info = htmlTagLookup(node->name);
+    if (!info || info->isinline) continue;
+    xmlNodePtr first = node->children, last = node->last, next = node->next, parent = node->parent;
+    if (first && first != last && node->name[0] != 'p') {
+      if (!IsText(first)) xmlAddPrevSibling(first, LineBreak(doc));
+      if (!IsText(last)) xmlAddNextSibling(last, LineBreak(doc));
+    }
+    if (next && !IsText(next) && parent && parent->type == XML_ELEMENT_NODE && parent->name[0] != 'p')
+      xmlAddNextSibling(node, LineBreak(doc));
+  }
+}
+
 }  // namespace
 
 int FixMobiHtml(const char* path, const char* encoding, std::vector<std::string>& images) {
   if (!MVIsFileExists(path)) return EPUB_ERR_NOT_FOUND;
   if (images.empty()) return 0;
-  xmlDocPtr doc = ReadHtmlFile(path, encoding,
-                               HTML_PARSE_NOBLANKS | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+  xmlDocPtr doc = ReadHtmlFile(path, encoding, kMobiHtmlOptions);
   if (!doc) return EPUB_ERR_OPEN;
+  FixMobiDocument(doc, images);
+  int saved = htmlSaveFileEnc(path, doc, "UTF-8");
+  xmlFreeDoc(doc);
+  return saved < 0 ? EPUB_ERR_MOBI_HTML : 0;
+}
+
+xmlDocPtr AsSavedAndRead(xmlDocPtr doc) {
+  if (!NeedsRoundTrip(doc)) {
+    AddWrittenBreaks(doc);
+    return doc;
+  }
+  // As htmlSaveFileEnc writes it: UTF-8 as the document holds it, meta charset set.
+  htmlSetMetaEncoding(doc, BAD_CAST "UTF-8");
+  xmlOutputBufferPtr out = xmlAllocOutputBuffer(nullptr);
+  if (out) htmlDocContentDumpFormatOutput(out, doc, "UTF-8", 1);
+  xmlFreeDoc(doc);
+  if (!out) return nullptr;
+  std::string_view saved(reinterpret_cast<const char*>(xmlOutputBufferGetContent(out)), xmlOutputBufferGetSize(out));
+  // The import reads a file that is not UTF-8 throughout as windows-1252.
+  std::string legacy;
+  if (saved.compare(0, 3, "\xEF\xBB\xBF") != 0 && !common::IsValidUtf8(saved)) {
+    legacy = os::Windows1252ToUtf8(saved.data(), saved.size());
+    saved = legacy;
+  }
+  xmlDocPtr read = ReadHtmlMemory(saved.data(), saved.size(), "UTF-8",
+                                  HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+  xmlOutputBufferClose(out);
+  return read;
+}
+
+void FixMobiDocument(xmlDocPtr doc, std::vector<std::string>& images) {
+  if (images.empty()) return;
   std::vector<xmlNodePtr> found;
   Collect(doc, "img", &found);
   for (xmlNodePtr img : found) {
@@ -84,7 +208,4 @@ int FixMobiHtml(const char* path, const char* encoding, std::vector<std::string>
     if (!inside) extra.push_back(found[i]);
   }
   for (xmlNodePtr e : extra) Drop(e);
-  int saved = htmlSaveFileEnc(path, doc, "UTF-8");
-  xmlFreeDoc(doc);
-  return saved < 0 ? EPUB_ERR_MOBI_HTML : 0;
 }

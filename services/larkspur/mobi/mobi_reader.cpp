@@ -8,6 +8,7 @@
 #include <map>
 
 #include <boost/regex.hpp>
+#include <libxml/HTMLtree.h>
 
 #include "common/byte_reader.h"
 #include "common/bytes.h"
@@ -16,6 +17,7 @@
 #include "epub_service.h"
 #include "fix_mobi_html.h"
 #include "huff_cdic_decoder.h"
+#include "xml_base.h"
 #include "palmdoc.h"
 #include "platform.h"
 
@@ -326,7 +328,7 @@ int MobiReader::DecodeText(std::string* textOut) {
   return 0;
 }
 
-int MobiReader::WriteText(const char* htmlPath) {
+int MobiReader::BuildHtml(std::string* html) {
   std::string text;
   if (DecodeText(&text) != 0) return -1;
 
@@ -346,14 +348,13 @@ int MobiReader::WriteText(const char* htmlPath) {
   for (const auto& a : anchors) places.emplace_back(a.second, a.first);
   std::sort(places.begin(), places.end());
 
-  // The text goes out piece by piece, with the anchors put in at their places
+  // The text is copied piece by piece, with the anchors put in at their places
   // and the filepos links made into hrefs. An anchor never falls inside a tag,
   // so the links found in the text are the ones the anchored text holds.
-  FILE* out = std::fopen(htmlPath, "wb");
-  if (!out) return Fail(MobiFailure::kWrite);
-  std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
-  bool ok = true;
-  auto put = [&](const char* data, size_t size) { ok = ok && std::fwrite(data, 1, size, out) == size; };
+  std::string& out = *html;
+  out.clear();
+  out.reserve(text.size() + places.size() * 32 + 64);  // an href is no longer than the filepos it replaces
+  auto put = [&](const char* data, size_t size) { out.append(data, size); };
   size_t done = 0, next = 0;
   auto textUpTo = [&](size_t limit) {
     for (; next < places.size() && places[next].first <= limit; ++next) {
@@ -377,30 +378,46 @@ int MobiReader::WriteText(const char* htmlPath) {
       done = size_t(it->position() + it->length());
     }
   } catch (const std::exception&) {
-    std::fclose(out);
     return Fail(MobiFailure::kLinks);  // the matcher's own limits: a text no book has
   }
   textUpTo(text.size());
-  ok = std::fflush(out) == 0 && ok;
-  ok = std::fclose(out) == 0 && ok;
-  return ok ? 0 : Fail(MobiFailure::kWrite);
+  return 0;
+}
+
+int MobiReader::ConvertToDocument(const char* folder, xmlDocPtr* doc) {
+  *doc = nullptr;
+  if (!folder || !*folder || !info || !MVIsFileOrDirExists(folder)) return Fail(MobiFailure::kWrite);
+  outDir = folder;
+  if (ReadRecord0() != 0 || ReadHeader() != 0) return -1;
+  const char* encoding = info->encoding == 1252 ? "windows-1252" : info->encoding == 65001 ? "utf-8" : nullptr;
+  if (!encoding) return Fail(MobiFailure::kEncoding);
+  std::string html;
+  int built;
+  try {
+    built = BuildHtml(&html);
+  } catch (const std::exception&) {
+    built = Fail(MobiFailure::kLinks);  // the regular expressions' own limits: a text no book has
+  }
+  if (built != 0 || WriteImages() != 0) return -1;
+  *doc = ReadHtmlMemory(html.data(), html.size(), encoding, kMobiHtmlOptions);
+  if (!*doc) return Fail(MobiFailure::kHtml);
+  std::string().swap(html);
+  FixMobiDocument(*doc, images);
+  return 0;
 }
 
 int MobiReader::ConvertToHtml(const char* htmlPath) {
   if (!htmlPath || !*htmlPath || !info) return Fail(MobiFailure::kWrite);
   char* folder = MVGetRunDirectory(htmlPath);
-  outDir = folder ? folder : "";
+  std::string dir = folder ? folder : "";
   std::free(folder);
-  if (outDir.empty() || !MVIsFileOrDirExists(outDir.c_str())) return Fail(MobiFailure::kWrite);
-  if (ReadRecord0() != 0 || ReadHeader() != 0) return -1;
-  const char* encoding = info->encoding == 1252 ? "windows-1252" : info->encoding == 65001 ? "utf-8" : nullptr;
-  if (!encoding) return Fail(MobiFailure::kEncoding);
-  int written;
-  try {
-    written = WriteText(htmlPath);
-  } catch (const std::exception&) {
-    written = Fail(MobiFailure::kLinks);  // the regular expressions' own limits: a text no book has
-  }
-  if (written != 0 || WriteImages() != 0) return -1;
-  return FixMobiHtml(htmlPath, encoding, images) == 0 ? 0 : Fail(MobiFailure::kHtml);
+  // The file can be written, before the work that makes it.
+  FILE* probe = dir.empty() ? nullptr : std::fopen(htmlPath, "wb");
+  if (!probe) return Fail(MobiFailure::kWrite);
+  std::fclose(probe);
+  xmlDocPtr doc = nullptr;
+  if (ConvertToDocument(dir.c_str(), &doc) != 0) return -1;
+  int saved = htmlSaveFileEnc(htmlPath, doc, "UTF-8");
+  xmlFreeDoc(doc);
+  return saved < 0 ? Fail(MobiFailure::kHtml) : 0;
 }

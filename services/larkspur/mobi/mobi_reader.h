@@ -4,6 +4,8 @@
 #ifndef LARKSPUR_MOBI_READER_H
 #define LARKSPUR_MOBI_READER_H
 
+#include <libxml/tree.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +65,9 @@ class MobiReader {
   int Open(const char* mobiPath);
   // Writes the book's HTML and images beside it; 0 or -1, with the reason in Failure().
   int ConvertToHtml(const char* htmlPath);
+  // The same with the HTML as a parsed document (the caller frees it) and
+  // the images in `folder`.
+  int ConvertToDocument(const char* folder, xmlDocPtr* doc);
   MobiFailure Failure() const { return failure; }
   // The text record the failure is about, 0 when none.
   uint32_t FailedRecord() const { return failedRecord; }
@@ -88,7 +93,8 @@ class MobiReader {
   int DecodeText(std::string* text);
 
  private:
-  int WriteText(const char* htmlPath);
+  // The decoded text with anchors at the link targets and the links made hrefs.
+  int BuildHtml(std::string* html);
   int WriteImages();
   bool WriteImageRecord(uint32_t k, std::string* name);
   uint32_t RecordLength(uint32_t k) const;

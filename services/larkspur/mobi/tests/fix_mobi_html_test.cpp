@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <libxml/HTMLtree.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "epub_builder.h"
+#include "mobi/fix_mobi_html.h"
+#include "test_folder.h"
+#include "xml_base.h"
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The page a builder makes of the document, without the page's time stamp.
+std::string PageOf(const TempFolder& work, bool fromFile, xmlDocPtr doc) {
+  EpubBuilder builder;
+  EXPECT_EQ(builder.Begin(work.path().c_str(), "Book", nullptr), 0);
+  std::string html = work / "tmp.html";
+  int result;
+  if (fromFile) {
+    EXPECT_GE(htmlSaveFileEnc(html.c_str(), doc, "UTF-8"), 0);
+    xmlFreeDoc(doc);
+    result = builder.AddHtmlFile(html.c_str());
+  } else {
+    result = builder.AddHtmlDocument(AsSavedAndRead(doc), html.c_str());
+  }
+  EXPECT_EQ(result, 0);
+  std::string page = Read(builder.TempDir() + "/OEBPS/page-1.html");
+  builder.DeleteTempDir();
+  return std::regex_replace(page, std::regex("urn:uuid:id_[^\"]*"), "");
+}
+
+}  // namespace
+
+// The MOBI job hands the fixed document to the import without saving it: the
+// page must be the one that the saved file, imported, gives.
+TEST(AsSavedAndRead, GivesThePageTheSavedFileGives) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* encoding;
+  };
+  const Case cases[] = {
+      {"blocks and inline elements",
+       "<html><head><title>t</title></head><body><h1>Title</h1><p>One <b>bold</b> <i>it</i></p>"
+       "<div>a<div>b</div>c</div><blockquote><p>q</p><p>r</p></blockquote><hr><p>end<br>line</p></body></html>",
+       "utf-8"},
+      {"lists, tables and definitions",
+       "<body><ul><li>a</li><li><p>b</p><p>c</p></li></ul><ol><li>x</li></ol><table><tr><td>1</td><td>2</td></tr>"
+       "</table><dl><dt>t</dt><dd>d</dd></dl><center>c</center></body>",
+       "utf-8"},
+      {"images resolved and dropped between texts",
+       "<body><image/><p>one <img recindex=\"00001\"> two <img recindex=\"00009\"> three</p>"
+       "<p><img recindex=\"2\"/></p></body>",
+       "utf-8"},
+      {"comments, Kindle elements and anchors",
+       "<body><!-- c --><p><a id=\"filepos12\" /></p><mbp:pagebreak/><div><!-- d --><p>p</p></div>"
+       "<p><a href=\"#filepos12\">back</a></p></body>",
+       "utf-8"},
+      {"blank texts kept and dropped", "<body>\n<p>a</p>   <p>b</p>\n<span>s</span>\n<div> x </div></body>", "utf-8"},
+      {"legacy text", "<body><p>Caf\xE9 \x93quoted\x94 \x97 dash</p></body>", "windows-1252"},
+      // What only the real round trip gives back.
+      {"an empty list item", "<body><ul><li></li><li>x</li></ul><p>after</p></body>", "utf-8"},
+      {"control characters", "<body><p>a&#1;b</p><p>&#13;cr</p></body>", "utf-8"},
+      {"entities in attributes", "<body><p title=\"a &amp;amp; b\">t</p></body>", "utf-8"},
+      {"links the writer escapes",
+       "<body><a href=\"http://example.com/a b\">x</a><a href=\" #c\xC3\xA9\">y</a><a name=\"n\xC3\xA9\">z</a></body>",
+       "utf-8"},
+      {"legacy bytes in a UTF-8 book", "<body><p>Caf\xE9 \x93quoted\x94</p></body>", "utf-8"},
+      {"a line break opening a pre", "<body><pre>\n\nline</pre></body>", "utf-8"},
+      {"text after the body", "<html><body><p>x</p></body><p>after</p></html><html><p>second</p></html>", "utf-8"},
+      {"boolean attributes", "<body><p>x</p><select><option selected>o</option></select></body>", "utf-8"},
+  };
+  for (const Case& c : cases) {
+    TempFolder work;
+    std::string html = c.html;
+    std::vector<std::string> images{"", "image_1.jpg", "image_2.gif"};
+    xmlDocPtr doc = ReadHtmlMemory(html.data(), html.size(), c.encoding, kMobiHtmlOptions);
+    ASSERT_NE(doc, nullptr) << c.name;
+    FixMobiDocument(doc, images);
+    xmlDocPtr copy = xmlCopyDoc(doc, 1);
+    ASSERT_NE(copy, nullptr) << c.name;
+    std::string saved = PageOf(work, true, doc);
+    std::string direct = PageOf(work, false, copy);
+    EXPECT_EQ(direct, saved) << c.name;
+    EXPECT_NE(saved.find("<body"), std::string::npos) << c.name;
+  }
+}

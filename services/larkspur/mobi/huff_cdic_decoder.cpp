@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/byte_reader.h"
+#include "common/bytes.h"
 
 namespace {
 
@@ -11,7 +12,11 @@ namespace {
 uint32_t Peek32(const uint8_t* data, size_t length, size_t pos) {
   size_t byte = pos >> 3;
   uint64_t v = 0;
-  for (size_t k = 0; k < 5; ++k) v = v << 8 | (byte + k < length ? data[byte + k] : 0);
+  if (byte + 5 <= length) {
+    v = uint64_t{common::ReadBe32(data + byte)} << 8 | data[byte + 4];
+  } else {
+    for (size_t k = 0; k < 5; ++k) v = v << 8 | (byte + k < length ? data[byte + k] : 0);  // the last bytes
+  }
   return static_cast<uint32_t>(v >> (8 - (pos & 7)));
 }
 

@@ -53,9 +53,11 @@ const int kLevel = 6;
 // Files from this size on are deflated in pieces on several threads, as pigz
 // does: each piece is primed with the 32 KB before it and ends on a byte
 // boundary (a sync flush), so that the pieces join into one deflate stream.
-const size_t kPiece = 128 * 1024;
+// A piece for each worker, read in blocks: every piece costs a priming and a
+// flush, so there are no more of them than there are threads to share them.
+const size_t kBlock = 128 * 1024;
 const size_t kWindow = 32 * 1024;
-const off_t kPiecesFrom = 4 * kPiece;
+const off_t kPiecesFrom = 4 * kBlock;
 const unsigned kMaxWorkers = 4;
 
 bool ReadAt(int fd, unsigned char* buffer, size_t length, off_t offset) {
@@ -72,9 +74,8 @@ bool ReadAt(int fd, unsigned char* buffer, size_t length, off_t offset) {
   return true;
 }
 
-// Deflates `length` bytes at `in` into the end of `out`, finishing the stream or
-// flushing it to a byte boundary.
-bool DeflateInto(z_stream& stream, const unsigned char* in, size_t length, bool finish, std::string& out) {
+// Deflates `length` bytes at `in` into the end of `out` with the given flush.
+bool DeflateInto(z_stream& stream, const unsigned char* in, size_t length, int flush, std::string& out) {
   stream.next_in = const_cast<unsigned char*>(in);
   stream.avail_in = static_cast<uInt>(length);
   size_t done = out.size();
@@ -82,10 +83,10 @@ bool DeflateInto(z_stream& stream, const unsigned char* in, size_t length, bool 
     out.resize(done + deflateBound(&stream, stream.avail_in) + 16);
     stream.next_out = reinterpret_cast<unsigned char*>(&out[done]);
     stream.avail_out = static_cast<uInt>(out.size() - done);
-    int status = deflate(&stream, finish ? Z_FINISH : Z_SYNC_FLUSH);
+    int status = deflate(&stream, flush);
     done = out.size() - stream.avail_out;
     if (status == Z_STREAM_ERROR) return false;
-    if (finish ? status == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0) break;
+    if (flush == Z_FINISH ? status == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0) break;
   }
   out.resize(done);
   return true;
@@ -93,55 +94,56 @@ bool DeflateInto(z_stream& stream, const unsigned char* in, size_t length, bool 
 
 // The file of `size` bytes at fd in pieces; raw deflate data, and the CRC-32 of the file.
 bool DeflatePieces(int fd, off_t size, std::string& out, zip_uint32_t& crc) {
-  const size_t count = static_cast<size_t>((size + kPiece - 1) / kPiece);
+  const size_t blocks = static_cast<size_t>((size + static_cast<off_t>(kBlock) - 1) / static_cast<off_t>(kBlock));
+  const unsigned workers = std::min<unsigned>({UsableCores(), kMaxWorkers, static_cast<unsigned>(blocks)});
+  const size_t piece = (blocks + workers - 1) / workers * kBlock;
+  const size_t count = static_cast<size_t>((size + static_cast<off_t>(piece) - 1) / static_cast<off_t>(piece));
   std::vector<std::string> pieces(count);
-  std::vector<uLong> sums(count);
-  unsigned workers = std::min<unsigned>({UsableCores(), kMaxWorkers,
-                                         static_cast<unsigned>(count)});
+  std::vector<uLong> sums(count, crc32(0, nullptr, 0));
   // Streams and buffers are made here, so that they come from this thread's
   // heap, which the book's earlier work has already grown, not from fresh arenas.
   struct Worker {
     z_stream stream{};
     std::vector<unsigned char> in;
   };
-  std::vector<Worker> pool(workers);
+  std::vector<Worker> pool(count);
   bool ready = true;
   for (Worker& w : pool) {
     ready = deflateInit2(&w.stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK && ready;
-    w.in.resize(kWindow + kPiece);
+    w.in.resize(kBlock);
   }
-  for (std::string& piece : pieces) piece.reserve(deflateBound(&pool[0].stream, kPiece) + 16);
-  std::atomic<size_t> next{0};
+  for (std::string& p : pieces) p.reserve(deflateBound(&pool[0].stream, static_cast<uLong>(piece)) + 16);
   std::atomic<bool> failed{!ready};
-  auto work = [&](Worker& w) {
-    z_stream& stream = w.stream;
-    unsigned char* in = w.in.data();
-    for (size_t k; !failed && (k = next++) < count;) {
-      const off_t start = static_cast<off_t>(k * kPiece);
-      const size_t primer = k == 0 ? 0 : kWindow;
-      const size_t length = static_cast<size_t>(std::min<off_t>(kPiece, size - start));
-      bool ok = ReadAt(fd, in, primer + length, start - static_cast<off_t>(primer)) && deflateReset(&stream) == Z_OK &&
-                (primer == 0 || deflateSetDictionary(&stream, in, static_cast<uInt>(primer)) == Z_OK) &&
-                DeflateInto(stream, in + primer, length, k + 1 == count, pieces[k]);
-      sums[k] = crc32(0, in + primer, static_cast<uInt>(length));
-      if (!ok) failed = true;
+  auto work = [&](size_t k) {
+    z_stream& stream = pool[k].stream;
+    unsigned char* in = pool[k].in.data();
+    const off_t start = static_cast<off_t>(k * piece);
+    const size_t length = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(piece), size - start));
+    bool ok = k == 0 || (ReadAt(fd, in, kWindow, start - static_cast<off_t>(kWindow)) &&
+                         deflateSetDictionary(&stream, in, static_cast<uInt>(kWindow)) == Z_OK);
+    for (size_t at = 0; ok && !failed && at < length; at += kBlock) {
+      const size_t n = std::min(kBlock, length - at);
+      const int flush = at + n < length ? Z_NO_FLUSH : k + 1 == count ? Z_FINISH : Z_SYNC_FLUSH;
+      ok = ReadAt(fd, in, n, start + static_cast<off_t>(at)) && DeflateInto(stream, in, n, flush, pieces[k]);
+      sums[k] = crc32(sums[k], in, static_cast<uInt>(n));
     }
+    if (!ok) failed = true;
   };
   std::vector<std::thread> threads;
-  for (unsigned i = 1; ready && i < workers; ++i) threads.emplace_back(work, std::ref(pool[i]));
-  if (ready) work(pool[0]);
+  for (size_t k = 1; ready && k < count; ++k) threads.emplace_back(work, k);
+  if (ready) work(0);
   for (std::thread& t : threads) t.join();
   for (Worker& w : pool) deflateEnd(&w.stream);
   if (failed) return false;
   size_t total = 0;
-  for (const std::string& piece : pieces) total += piece.size();
+  for (const std::string& p : pieces) total += p.size();
   out.clear();
   out.reserve(total);
   uLong sum = crc32(0, nullptr, 0);
   for (size_t k = 0; k < count; ++k) {
     out += pieces[k];
     std::string().swap(pieces[k]);
-    off_t length = std::min<off_t>(kPiece, size - static_cast<off_t>(k * kPiece));
+    off_t length = std::min<off_t>(static_cast<off_t>(piece), size - static_cast<off_t>(k * piece));
     sum = crc32_combine(sum, sums[k], length);
   }
   crc = static_cast<zip_uint32_t>(sum);

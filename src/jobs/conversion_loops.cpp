@@ -71,6 +71,19 @@ void Release(const BookRelease& release) {
   if (release) release();
 }
 
+enum RowStart { ROW_GO, ROW_SKIP, ROW_END };
+
+// A row of the PDF or the document loop, once its cells are read, up to its
+// step: "Converting" logged, then Stop ends the run, a declined overwrite
+// skips the row, and otherwise the row is reported started.
+RowStart StartRow(int row, const wxString& path, const wxString& out) {
+  WriteLogEntry(LOG_CONVERTING, path, 0);
+  if (StopBeforeRow()) return ROW_END;
+  if (ConfirmOverwrite(out)) return ROW_SKIP;
+  NotifyRowStarted(row);
+  return ROW_GO;
+}
+
 }  // namespace
 
 int FailMissingService(const wxString& service, int code) {
@@ -155,13 +168,11 @@ void ConvertPdfRows(const wxArrayInt& rows, const PdfStep& step) {
     wxString name = host.GetCellValue(row, PDF_COL_FILE_NAME);
     wxString type = host.GetCellValue(row, PDF_COL_OUTPUT_TYPE);
     wxString base = name.Contains(".") ? name.BeforeLast('.') : name;
-    WriteLogEntry(LOG_CONVERTING, path, 0);
-    if (StopBeforeRow()) return;
-    range = MakePageRange(range);
     wxString out = OutputPath(dir, base);
-    if (ConfirmOverwrite(out)) continue;
-    NotifyRowStarted(row);
-    int rc = step(path, out, range, type);
+    const RowStart start = StartRow(row, path, out);
+    if (start == ROW_END) return;
+    if (start == ROW_SKIP) continue;
+    int rc = step(path, out, MakePageRange(range), type);
     if (EndAfterStep(rc == PDF_CANCELLED ? 0 : rc)) return;
   }
 }
@@ -175,11 +186,10 @@ void ConvertRows(const wxArrayInt& rows, const RowStep& step) {
     wxString type = host.GetCellValue(row, EPUB_COL_OUTPUT_TYPE);
     wxString name = host.GetCellValue(row, EPUB_COL_OUTPUT_NAME);
     wxString dir = host.GetOutputDir(row);
-    WriteLogEntry(LOG_CONVERTING, path, 0);
-    if (StopBeforeRow()) return;
     wxString out = OutputPath(dir, name);
-    if (ConfirmOverwrite(out)) continue;
-    NotifyRowStarted(row);
+    const RowStart start = StartRow(row, path, out);
+    if (start == ROW_END) return;
+    if (start == ROW_SKIP) continue;
     int rc = step(rows, path, out, type);
     if (theAbortRequested) return;
     if (rc == FOXGLOVE_ERR_OPEN) {

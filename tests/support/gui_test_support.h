@@ -16,6 +16,9 @@
 
 namespace guitest {
 
+// A toolkit string as the UTF-8 the checks compare.
+inline std::string Text(const wxString& text) { return std::string(text.utf8_str()); }
+
 // Assertion reports since the last ClearAsserts, as "file:line: message".
 const std::vector<std::string>& Asserts();
 std::vector<std::string> AssertMessages();

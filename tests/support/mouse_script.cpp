@@ -6,14 +6,23 @@
 
 namespace guitest {
 
-void SendMouse(wxWindow* window, wxEventType type, const wxPoint& at) {
+wxMouseEvent MouseEvent(wxWindow* window, wxEventType type, const wxPoint& at, bool leftDown) {
   wxMouseEvent event(type);
   event.SetEventObject(window);
   event.SetId(window->GetId());
   event.m_x = at.x;
   event.m_y = at.y;
-  event.m_leftDown = type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK;
+  event.m_leftDown = leftDown;
+  return event;
+}
+
+void SendMouse(wxWindow* window, wxEventType type, const wxPoint& at, bool leftDown) {
+  wxMouseEvent event = MouseEvent(window, type, at, leftDown);
   window->GetEventHandler()->ProcessEvent(event);
+}
+
+void SendMouse(wxWindow* window, wxEventType type, const wxPoint& at) {
+  SendMouse(window, type, at, type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK);
 }
 
 void PlayMouse(wxWindow* window, const std::string& script, wxPoint at) {

@@ -12,8 +12,13 @@
 
 namespace guitest {
 
-// One mouse event of this type at a point of the window's client area.
+// A mouse event of this type at a point of the window's client area, with
+// the left button held or not.
+wxMouseEvent MouseEvent(wxWindow* window, wxEventType type, const wxPoint& at, bool leftDown);
+// One such event processed by the window; the left button is held for a
+// press or a double click unless leftDown says otherwise.
 void SendMouse(wxWindow* window, wxEventType type, const wxPoint& at);
+void SendMouse(wxWindow* window, wxEventType type, const wxPoint& at, bool leftDown);
 
 // Words, separated by spaces: "enter", "leave", "motion", "down", "up",
 // "dclick" (left button), and "disable" / "enable", which call the window's

@@ -14,6 +14,8 @@
 
 #include "core/image_util.h"
 #include "gui_test_support.h"
+#include "mouse_script.h"
+#include "test_bitmaps.h"
 #include "window/base/ky_hyperlink_ctrl.h"
 #include "window/base/ky_static_label.h"
 #include "window/base/ky_title_label.h"
@@ -24,32 +26,14 @@
 
 namespace {
 
-wxBitmap Solid(int w, int h, const wxColour& colour) {
-  wxImage image(w, h);
-  image.SetRGB(wxRect(0, 0, w, h), colour.Red(), colour.Green(), colour.Blue());
-  return wxBitmap(image);
-}
-
 wxFont BoldGuiFont() { return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold(); }
-
-wxMouseEvent Mouse(wxEventType type, wxWindow* on, wxPoint at, bool leftDown) {
-  wxMouseEvent event(type);
-  event.SetEventObject(on);
-  event.SetId(on->GetId());
-  event.m_x = at.x;
-  event.m_y = at.y;
-  event.m_leftDown = leftDown;
-  return event;
-}
-
-void Send(wxWindow* to, wxMouseEvent event) { to->GetEventHandler()->ProcessEvent(event); }
 
 class LabelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
     frame_ = new wxFrame(nullptr, wxID_ANY, "labels", wxPoint(100, 120), wxSize(420, 280), wxBORDER_NONE);
-    background_ = Solid(420, 280, wxColour(30, 50, 80));
+    background_ = guitest::SolidBitmap(420, 280, wxColour(30, 50, 80));
   }
   void TearDown() override {
     frame_->Destroy();
@@ -105,7 +89,7 @@ TEST_F(LabelTest, StaticLabelFitsItsTextFromItsTopLeftCorner) {
 
 TEST_F(LabelTest, StaticLabelWithoutParentBackgroundReportsOnErase) {
   auto* label = new KyStaticLabel(nullptr, "Title", frame_, wxID_ANY, wxPoint(5, 5), BoldGuiFont(), *wxWHITE);
-  wxBitmap target(Solid(60, 30, *wxGREEN));
+  wxBitmap target(guitest::SolidBitmap(60, 30, *wxGREEN));
   {
     wxMemoryDC dc(target);
     wxEraseEvent erase(label->GetId(), &dc);
@@ -133,7 +117,7 @@ TEST_P(CaptionDrag, MovesTheWindowByThePointersOffset) {
 
   const wxPoint pressAt(3, 4);
   const wxPoint pressScreen = handle->ClientToScreen(pressAt);
-  Send(handle, Mouse(wxEVT_LEFT_DOWN, handle, pressAt, true));
+  guitest::SendMouse(handle, wxEVT_LEFT_DOWN, pressAt, true);
   EXPECT_TRUE(handle->HasCapture());
 
   // Each motion is where the pointer is on the screen, seen from the handle
@@ -141,18 +125,18 @@ TEST_P(CaptionDrag, MovesTheWindowByThePointersOffset) {
   const wxPoint steps[] = {{37, 22}, {-15, 60}, {121, -40}};
   for (wxPoint step : steps) {
     wxPoint target = pressScreen + step;
-    Send(handle, Mouse(wxEVT_MOTION, handle, handle->ScreenToClient(target), true));
+    guitest::SendMouse(handle, wxEVT_MOTION, handle->ScreenToClient(target), true);
     ASSERT_TRUE(FrameAt(start + step)) << "step " << step.x << "," << step.y << ": frame at "
                                        << frame_->GetScreenPosition().x << "," << frame_->GetScreenPosition().y;
     // The pointer stays over the same point of the window.
     EXPECT_EQ(target, handle->ClientToScreen(pressAt));
   }
-  Send(handle, Mouse(wxEVT_LEFT_UP, handle, pressAt, false));
+  guitest::SendMouse(handle, wxEVT_LEFT_UP, pressAt, false);
   EXPECT_FALSE(handle->HasCapture());
 
   // Without the capture a motion with the button held moves nothing.
   const wxPoint after = frame_->GetScreenPosition();
-  Send(handle, Mouse(wxEVT_MOTION, handle, wxPoint(50, 50), true));
+  guitest::SendMouse(handle, wxEVT_MOTION, wxPoint(50, 50), true);
   guitest::Pump(50);
   EXPECT_EQ(after, frame_->GetScreenPosition());
   EXPECT_TRUE(guitest::AssertMessages().empty());
@@ -183,11 +167,11 @@ TEST_F(LabelTest, TitleLabelWithoutWindowReportsAndDragsNothing) {
   auto* label = new KyTitleLabel(&background_, "Osprey", frame_, wxID_ANY, wxPoint(10, 5), BoldGuiFont(), *wxWHITE,
                                  nullptr);
   ShowFrame();
-  Send(label, Mouse(wxEVT_LEFT_DOWN, label, wxPoint(2, 2), true));
+  guitest::SendMouse(label, wxEVT_LEFT_DOWN, wxPoint(2, 2), true);
   EXPECT_EQ(std::vector<std::string>{"KyTitleLabel::OnLeftDown():top_window_ != NULL failed"},
             guitest::AssertMessages());
   EXPECT_FALSE(label->HasCapture());
-  Send(label, Mouse(wxEVT_LEFT_UP, label, wxPoint(2, 2), false));
+  guitest::SendMouse(label, wxEVT_LEFT_UP, wxPoint(2, 2), false);
 }
 
 TEST_F(LabelTest, StaticTextAssignsWithoutResizingAndSetsWithFitting) {
@@ -208,7 +192,7 @@ TEST_F(LabelTest, StaticTextAssignsWithoutResizingAndSetsWithFitting) {
 
   // Without a window to move a press takes nothing.
   ShowFrame();
-  Send(text, Mouse(wxEVT_LEFT_DOWN, text, wxPoint(2, 2), true));
+  guitest::SendMouse(text, wxEVT_LEFT_DOWN, wxPoint(2, 2), true);
   EXPECT_FALSE(text->HasCapture());
 }
 
@@ -227,7 +211,7 @@ TEST_F(LabelTest, StaticTextWithoutBackgroundDrawsNothing) {
 }
 
 TEST_F(LabelTest, DottedRectangleHasEveryOtherPointOfItsEdges) {
-  wxBitmap bitmap(Solid(20, 20, *wxBLACK));
+  wxBitmap bitmap(guitest::SolidBitmap(20, 20, *wxBLACK));
   {
     wxMemoryDC dc(bitmap);
     dc.SetPen(*wxWHITE_PEN);
@@ -259,12 +243,12 @@ TEST_F(LabelTest, HyperlinkShowsTheHandAndOpensItsAddressInTheBrowser) {
   ShowFrame();
 
   const int kHand2 = 60;  // GDK_HAND2, GTK's wxCURSOR_HAND
-  Send(link, Mouse(wxEVT_ENTER_WINDOW, link, wxPoint(1, 1), false));
+  guitest::SendMouse(link, wxEVT_ENTER_WINDOW, wxPoint(1, 1), false);
   EXPECT_EQ(kHand2, CursorType(link->GetCursor()));
-  Send(link, Mouse(wxEVT_LEAVE_WINDOW, link, wxPoint(-1, -1), false));
+  guitest::SendMouse(link, wxEVT_LEAVE_WINDOW, wxPoint(-1, -1), false);
   EXPECT_FALSE(link->GetCursor().IsOk());
 
-  Send(link, Mouse(wxEVT_LEFT_DOWN, link, wxPoint(2, 2), true));
+  guitest::SendMouse(link, wxEVT_LEFT_DOWN, wxPoint(2, 2), true);
   EXPECT_EQ(std::vector<std::string>{"http://www.osprey-example.com/support"}, guitest::OpenedUrls());
 
   // Larger text, larger control.
@@ -275,7 +259,7 @@ TEST_F(LabelTest, HyperlinkShowsTheHandAndOpensItsAddressInTheBrowser) {
 TEST_F(LabelTest, HyperlinkWithoutBackgroundReportsOnErase) {
   auto* link = new KyHyperlinkCtrl;
   ASSERT_TRUE(link->Create(frame_, wxID_ANY, "link", "http://example.com/", wxPoint(5, 5)));
-  wxBitmap target(Solid(60, 30, *wxGREEN));
+  wxBitmap target(guitest::SolidBitmap(60, 30, *wxGREEN));
   {
     wxMemoryDC dc(target);
     wxEraseEvent erase(link->GetId(), &dc);

@@ -12,6 +12,7 @@
 
 #include "core/image_util.h"
 #include "gui_test_support.h"
+#include "mouse_script.h"
 #include "window/base/ky_menu_bar.h"
 
 namespace menubartest {
@@ -34,19 +35,10 @@ inline wxBitmap* Theme(const std::string& name) {
 }
 
 inline wxMouseEvent Mouse(wxEventType type, wxWindow* on, wxPoint at) {
-  wxMouseEvent event(type);
-  event.SetEventObject(on);
-  event.SetId(on->GetId());
-  event.m_x = at.x;
-  event.m_y = at.y;
-  event.m_leftDown = type == wxEVT_LEFT_DOWN;
-  return event;
+  return guitest::MouseEvent(on, type, at, type == wxEVT_LEFT_DOWN);
 }
 
-inline void Press(wxWindow* title) {
-  wxMouseEvent event = Mouse(wxEVT_LEFT_DOWN, title, wxPoint(5, 5));
-  title->GetEventHandler()->ProcessEvent(event);
-}
+inline void Press(wxWindow* title) { guitest::SendMouse(title, wxEVT_LEFT_DOWN, wxPoint(5, 5)); }
 
 inline wxPoint CentreOnScreen(wxWindow* window) {
   return window->ClientToScreen(wxPoint(window->GetSize().x / 2, window->GetSize().y / 2));

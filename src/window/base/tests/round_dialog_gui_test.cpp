@@ -24,18 +24,6 @@ namespace {
 
 wxBitmap* Theme(const char* name) { return ImageUtil::CreateThemeBitmap(name, wxBITMAP_TYPE_PNG); }
 
-wxMouseEvent Mouse(wxEventType type, wxWindow* on, wxPoint at, bool leftDown) {
-  wxMouseEvent event(type);
-  event.SetEventObject(on);
-  event.SetId(on->GetId());
-  event.m_x = at.x;
-  event.m_y = at.y;
-  event.m_leftDown = leftDown;
-  return event;
-}
-
-void Send(wxWindow* to, wxMouseEvent event) { to->GetEventHandler()->ProcessEvent(event); }
-
 using Maker = std::function<RoundDialog*(wxBitmap* background, const wxPoint& closePos)>;
 
 RoundDialog* MakeTu(wxBitmap* background, const wxPoint& closePos) {
@@ -128,16 +116,16 @@ TEST_P(RoundDialogTest, DragsByTheTopStripOnly) {
     const wxPoint start = dialog->GetScreenPosition();
     const wxPoint press(150, c.pressY);
     const wxPoint pressScreen = dialog->ClientToScreen(press);
-    Send(dialog, Mouse(wxEVT_LEFT_DOWN, dialog, press, true));
+    guitest::SendMouse(dialog, wxEVT_LEFT_DOWN, press, true);
     EXPECT_EQ(c.drags, dialog->HasCapture()) << "press at y " << c.pressY;
     const wxPoint step(31, -17);
-    Send(dialog, Mouse(wxEVT_MOTION, dialog, dialog->ScreenToClient(pressScreen + step), true));
+    guitest::SendMouse(dialog, wxEVT_MOTION, dialog->ScreenToClient(pressScreen + step), true);
     const wxPoint expected = c.drags ? start + step : start;
     EXPECT_TRUE(guitest::RunUntil([&] { return dialog->GetScreenPosition() == expected; }, 2000))
         << "press at y " << c.pressY;
     guitest::Pump(30);
     EXPECT_EQ(expected, dialog->GetScreenPosition()) << "press at y " << c.pressY;
-    Send(dialog, Mouse(wxEVT_LEFT_UP, dialog, press, false));
+    guitest::SendMouse(dialog, wxEVT_LEFT_UP, press, false);
     EXPECT_FALSE(dialog->HasCapture());
   }
   EXPECT_TRUE(guitest::AssertMessages().empty());

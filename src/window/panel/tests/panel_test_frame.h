@@ -4,10 +4,9 @@
 #ifndef WINDOW_PANEL_TESTS_PANEL_TEST_FRAME_H
 #define WINDOW_PANEL_TESTS_PANEL_TEST_FRAME_H
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "core/image_util.h"
 #include "core/product_identity.h"
 #include "core/window_ids.h"
+#include "fresh_program_state.h"
 #include "gui_test_support.h"
 #include "core/app_events.h"
 #include "jobs/process_values.h"
@@ -88,20 +88,8 @@ inline wxArrayString ProbeRow(const wxString& path, bool pdf, const wxString& pa
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedHooks_ = theProductHooks;
-    theProductHooks = ProductHooks{};
+    state_.emplace(folder_.path());
     UsePdfKind();
-    theConversionState = 0;
-    theThreadFinished = 1;
-    theMergeOutput = false;
-    theConversionMode.clear();
-    theConversionModeForAll = 0;
-    const char* home = std::getenv("HOME");
-    home_ = home ? home : "";
-    std::filesystem::create_directories(folder_ / "home");
-    setenv("HOME", (folder_ / "home").c_str(), 1);
-    config_ = theDomainConfig;
-    theDomainConfig = new DomainConfig(wxString::FromUTF8(folder_ / "settings.cfg"));
     frame_ = new TestFrame;
     wxTheApp->SetTopWindow(frame_);
   }
@@ -109,11 +97,7 @@ class PanelTest : public ::testing::Test {
     guitest::RunUntil([] { return theThreadFinished == 1; });
     frame_->Destroy();
     guitest::Pump(30);
-    delete theDomainConfig;
-    theDomainConfig = config_;
-    theProductHooks = savedHooks_;
-    theMergeOutput = false;
-    setenv("HOME", home_.c_str(), 1);
+    state_.reset();
   }
   static void UsePdfKind() {
     theProductHooks.kind = KIND_PDF_TO_HTML;
@@ -138,12 +122,10 @@ class PanelTest : public ::testing::Test {
   TestFrame* frame_ = nullptr;
 
  private:
-  ProductHooks savedHooks_;
-  DomainConfig* config_ = nullptr;
-  std::string home_;
+  std::optional<guitest::FreshProgramState> state_;
 };
 
-inline std::string Text(const wxString& text) { return std::string(text.utf8_str()); }
+using guitest::Text;
 
 inline std::vector<std::string> DialogTexts() {
   std::vector<std::string> texts;

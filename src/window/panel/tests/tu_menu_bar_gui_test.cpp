@@ -312,45 +312,31 @@ TEST_F(MenuBarTest, ARunGreysExactlyTheListEntries) {
   EXPECT_TRUE(guitest::RunUntil([&] { return !closes_.empty(); }));
 }
 
-wxMouseEvent Mouse(wxEventType type, wxWindow* on, const wxPoint& at, bool leftDown) {
-  wxMouseEvent event(type);
-  event.SetEventObject(on);
-  event.m_x = at.x;
-  event.m_y = at.y;
-  event.m_leftDown = leftDown;
-  return event;
-}
-
-void Send(wxWindow* on, wxEventType type, const wxPoint& at, bool leftDown) {
-  wxMouseEvent event = Mouse(type, on, at, leftDown);
-  on->GetEventHandler()->ProcessEvent(event);
-}
-
 TEST_F(MenuBarTest, DraggingTheEmptyAreaMovesTheWindow) {
   MakeBar();
   frame_->Move(200, 150);
   guitest::Pump(50);
   const wxPoint start = frame_->GetPosition();
-  Send(bar_, wxEVT_LEFT_DOWN, wxPoint(400, 10), true);
+  guitest::SendMouse(bar_, wxEVT_LEFT_DOWN, wxPoint(400, 10), true);
   EXPECT_TRUE(bar_->IsDragging());
   EXPECT_TRUE(bar_->HasCapture());
-  Send(bar_, wxEVT_MOTION, wxPoint(430, 30), true);
+  guitest::SendMouse(bar_, wxEVT_MOTION, wxPoint(430, 30), true);
   EXPECT_EQ(start + wxPoint(30, 20), frame_->GetPosition());
   // A motion without the button does not move it.
-  Send(bar_, wxEVT_MOTION, wxPoint(500, 40), false);
+  guitest::SendMouse(bar_, wxEVT_MOTION, wxPoint(500, 40), false);
   EXPECT_EQ(start + wxPoint(30, 20), frame_->GetPosition());
-  Send(bar_, wxEVT_LEFT_UP, wxPoint(430, 30), false);
+  guitest::SendMouse(bar_, wxEVT_LEFT_UP, wxPoint(430, 30), false);
   EXPECT_FALSE(bar_->IsDragging());
   EXPECT_FALSE(bar_->HasCapture());
   // Held motion after the release (it entered from outside): no move.
-  Send(bar_, wxEVT_MOTION, wxPoint(300, 5), true);
+  guitest::SendMouse(bar_, wxEVT_MOTION, wxPoint(300, 5), true);
   EXPECT_EQ(start + wxPoint(30, 20), frame_->GetPosition());
 }
 
 TEST_F(MenuBarTest, ALostCaptureEndsTheDrag) {
   MakeBar();
   const wxPoint start = frame_->GetPosition();
-  Send(bar_, wxEVT_LEFT_DOWN, wxPoint(400, 10), true);
+  guitest::SendMouse(bar_, wxEVT_LEFT_DOWN, wxPoint(400, 10), true);
   ASSERT_TRUE(bar_->HasCapture());
   // A menu or dialog takes the capture away on GTK.
   bar_->ReleaseMouse();
@@ -358,12 +344,12 @@ TEST_F(MenuBarTest, ALostCaptureEndsTheDrag) {
   lost.SetEventObject(bar_);
   bar_->GetEventHandler()->ProcessEvent(lost);
   EXPECT_FALSE(bar_->IsDragging());
-  Send(bar_, wxEVT_MOTION, wxPoint(450, 40), true);
+  guitest::SendMouse(bar_, wxEVT_MOTION, wxPoint(450, 40), true);
   EXPECT_EQ(start, frame_->GetPosition());
   // A release on the bar without the capture ends any drag as well.
-  Send(bar_, wxEVT_LEFT_DOWN, wxPoint(400, 10), true);
+  guitest::SendMouse(bar_, wxEVT_LEFT_DOWN, wxPoint(400, 10), true);
   bar_->ReleaseMouse();
-  Send(bar_, wxEVT_LEFT_UP, wxPoint(400, 10), false);
+  guitest::SendMouse(bar_, wxEVT_LEFT_UP, wxPoint(400, 10), false);
   EXPECT_FALSE(bar_->IsDragging());
 }
 

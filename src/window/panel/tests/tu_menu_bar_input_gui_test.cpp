@@ -10,6 +10,7 @@
 #include "core/image_util.h"
 #include "core/window_ids.h"
 #include "gui_test_support.h"
+#include "mouse_script.h"
 #include "window/base/ky_menu_button.h"
 #include "window/base/menu_seam.h"
 #include "window/panel/tu_menu_bar.h"
@@ -105,19 +106,9 @@ TEST_F(MenuBarInputTest, APressOnATitleOpensItsMenuAndStartsNoDrag) {
   EXPECT_EQ(start, frame_->GetPosition());
 }
 
-// A mouse event with the left button held, handled by the window at once.
-void HeldButton(wxWindow* on, wxEventType type, const wxPoint& at) {
-  wxMouseEvent event(type);
-  event.SetEventObject(on);
-  event.m_x = at.x;
-  event.m_y = at.y;
-  event.m_leftDown = true;
-  on->GetEventHandler()->ProcessEvent(event);
-}
-
 TEST_F(MenuBarInputTest, AMenuTakingTheCaptureEndsTheDrag) {
   const wxPoint start = frame_->GetScreenPosition();
-  HeldButton(bar_, wxEVT_LEFT_DOWN, wxPoint(220, 14));
+  guitest::SendMouse(bar_, wxEVT_LEFT_DOWN, wxPoint(220, 14), true);
   ASSERT_TRUE(bar_->IsDragging());
   ASSERT_TRUE(bar_->HasCapture());
   {
@@ -132,7 +123,7 @@ TEST_F(MenuBarInputTest, AMenuTakingTheCaptureEndsTheDrag) {
   }
   EXPECT_FALSE(bar_->HasCapture());
   EXPECT_FALSE(bar_->IsDragging());
-  HeldButton(bar_, wxEVT_MOTION, wxPoint(180, 4));
+  guitest::SendMouse(bar_, wxEVT_MOTION, wxPoint(180, 4), true);
   guitest::Pump(50);
   EXPECT_EQ(start, frame_->GetScreenPosition());
   // wx reports a capture loss that no handler took.

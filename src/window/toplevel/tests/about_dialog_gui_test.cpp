@@ -23,7 +23,7 @@ namespace {
 
 wxBitmap* Theme(const char* name) { return ImageUtil::CreateThemeBitmap(name, wxBITMAP_TYPE_PNG); }
 
-std::string Text(const wxString& text) { return std::string(text.utf8_str()); }
+using guitest::Text;
 
 class AboutTest : public ::testing::Test {
  protected:
@@ -150,26 +150,17 @@ TEST_F(AboutTest, TheLinkOpensTheSupportPage) {
   EXPECT_EQ(std::vector<std::string>{"https://support.example/osprey"}, guitest::OpenedUrls());
 }
 
-void Send(wxWindow* on, wxEventType type, const wxPoint& at, bool leftDown) {
-  wxMouseEvent event(type);
-  event.SetEventObject(on);
-  event.m_x = at.x;
-  event.m_y = at.y;
-  event.m_leftDown = leftDown;
-  on->GetEventHandler()->ProcessEvent(event);
-}
-
 TEST_F(AboutTest, OnlyTheTopStripOfThePanelDragsTheDialog) {
   Show();
   const wxPoint start = dialog_->GetPosition();
-  Send(panel_, wxEVT_LEFT_DOWN, wxPoint(200, 26), true);
+  guitest::SendMouse(panel_, wxEVT_LEFT_DOWN, wxPoint(200, 26), true);
   EXPECT_FALSE(dialog_->HasCapture());
-  Send(panel_, wxEVT_LEFT_DOWN, wxPoint(200, 25), true);
+  guitest::SendMouse(panel_, wxEVT_LEFT_DOWN, wxPoint(200, 25), true);
   ASSERT_TRUE(dialog_->HasCapture());
   // With the capture the dialog's own handlers follow the pointer.
-  Send(dialog_.get(), wxEVT_MOTION, wxPoint(240, 45), true);
+  guitest::SendMouse(dialog_.get(), wxEVT_MOTION, wxPoint(240, 45), true);
   EXPECT_EQ(start + wxPoint(40, 20), dialog_->GetPosition());
-  Send(dialog_.get(), wxEVT_LEFT_UP, wxPoint(240, 45), false);
+  guitest::SendMouse(dialog_.get(), wxEVT_LEFT_UP, wxPoint(240, 45), false);
   EXPECT_FALSE(dialog_->HasCapture());
 }
 

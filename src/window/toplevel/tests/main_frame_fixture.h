@@ -4,8 +4,7 @@
 #ifndef WINDOW_TOPLEVEL_TESTS_MAIN_FRAME_FIXTURE_H
 #define WINDOW_TOPLEVEL_TESTS_MAIN_FRAME_FIXTURE_H
 
-#include <cstdlib>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "core/image_util.h"
 #include "core/product_identity.h"
 #include "core/window_ids.h"
+#include "fresh_program_state.h"
 #include "gui_test_support.h"
 #include "jobs/process_values.h"
 #include "test_folder.h"
@@ -33,7 +33,7 @@ inline wxString CorpusPdf(const std::string& name) {
   return wxString::FromUTF8(std::string(CONVERTER_CORPUS_DIR) + "/pdf/" + name);
 }
 
-inline std::string Text(const wxString& text) { return std::string(text.utf8_str()); }
+using guitest::Text;
 
 inline std::vector<guitest::DialogRecord> MessageBoxes() {
   std::vector<guitest::DialogRecord> boxes;
@@ -46,19 +46,7 @@ class MainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ImageUtil::SetThemeArchive(CONVERTER_STAGE_DIR "/Themes/default.zip");
-    theProductHooks = ProductHooks{};
-    theConversionState = 0;
-    theThreadFinished = 1;
-    theAbortRequested = false;
-    theMergeOutput = false;
-    theConversionMode.clear();
-    theConversionModeForAll = 0;
-    const char* home = std::getenv("HOME");
-    home_ = home ? home : "";
-    std::filesystem::create_directories(folder_ / "home");
-    setenv("HOME", (folder_ / "home").c_str(), 1);
-    savedConfig_ = theDomainConfig;
-    theDomainConfig = new DomainConfig(wxString::FromUTF8(folder_ / "settings.cfg"));
+    state_.emplace(folder_.path());
     savedOption_ = theDomainOption;
     option_ = new DomainOption(wxString::FromUTF8(folder_ / "option.cfg"));
     option_->downloadUrl = "http://example.invalid/download";
@@ -70,14 +58,10 @@ class MainFrameTest : public ::testing::Test {
     WaitUntilGone();
     guitest::Pump(20);
     if (wxTheApp) wxTheApp->SetTopWindow(nullptr);
-    delete theDomainConfig;
-    theDomainConfig = savedConfig_;
+    state_.reset();
     theDomainOption = savedOption_;
     delete option_;
-    theProductHooks = ProductHooks{};
-    theAbortRequested = false;
     ImageUtil::SetThemeArchive(wxString());
-    setenv("HOME", home_.c_str(), 1);
   }
 
   // The window start-up shows; fails the test when it cannot be made.
@@ -120,10 +104,9 @@ class MainFrameTest : public ::testing::Test {
   wxWeakRef<MainFrame> frame_;
 
  private:
-  DomainConfig* savedConfig_ = nullptr;
+  std::optional<guitest::FreshProgramState> state_;
   DomainOption* savedOption_ = nullptr;
   DomainOption* option_ = nullptr;
-  std::string home_;
 };
 
 }  // namespace frametest

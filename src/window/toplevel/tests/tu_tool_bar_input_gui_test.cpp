@@ -2,6 +2,7 @@
 // queued (never processed at once), the add-folder button's dialog and scan,
 // disabling during a run, and a picture.
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "core/domain_product.h"
 #include "core/image_util.h"
 #include "core/window_ids.h"
+#include "fresh_program_state.h"
 #include "gui_test_support.h"
 #include "core/app_events.h"
 #include "mouse_script.h"
@@ -25,14 +27,11 @@ class ToolBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
-    savedHooks_ = theProductHooks;
+    state_.emplace(folder_.path());
     theProductHooks.filter = GetPdfToHtmlFilter;
     theProductHooks.wildcards = GetPdfToHtmlWildcards;
     theProductHooks.accepts = IsPdfToHtmlFile;
-    config_ = new DomainConfig(wxString::FromUTF8(folder_ / "settings.cfg"));
-    savedConfig_ = theDomainConfig;
-    theDomainConfig = config_;
-    config_->SetLastConvertDir("/start/here");
+    theDomainConfig->SetLastConvertDir("/start/here");
     // Clear of the top-left corner, where other tests' windows may lie above ours.
     frame_ = new wxFrame(nullptr, wxID_ANY, "toolbar", wxPoint(660, 800), wxSize(600, 200));
     list_ = new wxWindow(frame_, ID_FILE_LIST, wxPoint(0, 80), wxSize(600, 100));
@@ -46,17 +45,13 @@ class ToolBarTest : public ::testing::Test {
   void TearDown() override {
     frame_->Destroy();
     guitest::Pump(20);
-    theDomainConfig = savedConfig_;
-    delete config_;
-    theProductHooks = savedHooks_;
+    state_.reset();
     ImageUtil::SetThemeArchive(wxString());
   }
   VoBitmapButton* Button(int id) { return dynamic_cast<VoBitmapButton*>(bar_->FindWindow(id)); }
 
   TempFolder folder_;
-  ProductHooks savedHooks_;
-  DomainConfig* config_ = nullptr;
-  DomainConfig* savedConfig_ = nullptr;
+  std::optional<guitest::FreshProgramState> state_;
   wxFrame* frame_ = nullptr;
   wxWindow* list_ = nullptr;
   TuToolBar* bar_ = nullptr;
@@ -91,7 +86,7 @@ TEST_F(ToolBarTest, AddFolderAsksFromTheLastFolderAndScansTheChoice) {
   ASSERT_EQ(1u, guitest::Dialogs().size());
   EXPECT_EQ("Select a folder", guitest::Dialogs()[0].text);
   // Saved before the scan starts.
-  EXPECT_EQ(wxString::FromUTF8(folder_.path()), config_->GetLastConvertDir());
+  EXPECT_EQ(wxString::FromUTF8(folder_.path()), theDomainConfig->GetLastConvertDir());
   ASSERT_TRUE(guitest::RunUntil([&] { return !added_.empty(); }));
   EXPECT_EQ(wxString::FromUTF8(folder_ / "a.pdf") + "|", added_[0]);
   EXPECT_TRUE(commands_.empty());
@@ -101,7 +96,7 @@ TEST_F(ToolBarTest, CancelledFolderDialogChangesNothing) {
   guitest::AnswerDirDialog(wxID_CANCEL);
   guitest::PlayMouse(Button(ID_TOOL_ADD_FOLDER), "enter down up");
   guitest::Pump(100);
-  EXPECT_EQ("/start/here", config_->GetLastConvertDir());
+  EXPECT_EQ("/start/here", theDomainConfig->GetLastConvertDir());
   EXPECT_TRUE(added_.empty());
 }
 

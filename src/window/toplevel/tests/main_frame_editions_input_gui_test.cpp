@@ -44,30 +44,12 @@ class EditionRunTest : public frametest::EditionTest {
     frametest::MoveToBottomRight(*frame_);
   }
 
-  void ChooseTab(int kind) {
-    auto* tab = dynamic_cast<TuButton*>(wxWindow::FindWindowById(kind));
-    frametest::ClickMiddle(tab);
-    ASSERT_TRUE(guitest::RunUntil([&] { return theProductHooks.kind == kind && tab->IsChecked(); })) << kind;
-  }
+  void ChooseTab(int kind) { frametest::ClickTab(kind); }
 
-  // The toolbar's add-file button with the file dialog answered; a click
-  // that did not reach it is made again.
   void AddThroughToolbar(const std::vector<std::string>& files) {
     std::vector<wxString> paths;
     for (const std::string& file : files) paths.push_back(wxString::FromUTF8(Corpus(file)));
-    guitest::AnswerFileDialog(wxID_OK, paths);
-    auto asked = [] {
-      for (const guitest::DialogRecord& record : guitest::Dialogs())
-        if (record.kind == "wxFileDialog") return true;
-      return false;
-    };
-    for (int attempt = 0; attempt < 3 && !asked(); ++attempt) {
-      frametest::ClickMiddle(wxWindow::FindWindowById(ID_TOOL_ADD_FILE));
-      guitest::RunUntil(asked, 3000);
-    }
-    const int rows = static_cast<int>(files.size());
-    ASSERT_TRUE(guitest::RunUntil([&] { return AnyList()->GetRowCount() == rows; }, 30000));
-    guitest::Pump(50);
+    frametest::AddThroughToolbar(AnyList(), paths, {}, static_cast<int>(files.size()));
   }
 
   void ChooseOutputFolder() { frametest::ChooseOutputFolder(Find<OutputWindow>(ID_OUTPUT_WINDOW), out_); }

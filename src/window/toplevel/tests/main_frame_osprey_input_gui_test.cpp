@@ -10,15 +10,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/display.h>
-#include <wx/gdicmn.h>
 #include <wx/settings.h>
-#include <wx/uiaction.h>
 
 #include "epubcheck.h"
 #include "core/daily_log.h"
 #include "main_frame_fixture.h"
 #include "pdf_facts.h"
+#include "pointer_driver.h"
 #include "window/base/tu_button.h"
 #include "window/base/tu_grid_cell_renderer.h"
 #include "window/base/vo_bitmap_button.h"
@@ -34,6 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using frametest::CorpusPdf;
+using frametest::Tab;
 using frametest::Text;
 
 const char kReport[] = "report-libreoffice.pdf";
@@ -55,104 +54,37 @@ class EndToEndTest : public frametest::MainFrameTest {
   // The window at start-up, in the screen's bottom-right corner.
   void OpenWindow() {
     ASSERT_TRUE(Open());
-    wxRect screen = wxGetClientDisplayRect();
-    frame_->Move(screen.GetRight() + 1 - frame_->GetSize().x, screen.GetBottom() + 1 - frame_->GetSize().y);
-    frame_->Raise();
-    guitest::Pump(200);
+    frametest::MoveToBottomRight(*frame_);
   }
 
-  // A real click at the middle of a control, with the window raised above
-  // the windows other tests may have shown since.
-  void Click(wxWindow* window) {
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(window->IsShownOnScreen());
-    if (frame_) frame_->Raise();
-    guitest::Pump(20);
-    wxRect rect = window->GetScreenRect();
-    wxUIActionSimulator input;
-    input.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
-    guitest::Pump(40);
-    input.MouseClick();
-    guitest::Pump(40);
-  }
-
-  TuButton* Tab(int kind) const { return dynamic_cast<TuButton*>(wxWindow::FindWindowById(kind)); }
-
-  void ChooseTab(int kind) {
-    // Four tabs show at a time: the text tab is scrolled in.
-    if (!Tab(kind)->IsShown()) Click(wxWindow::FindWindowById(ID_RADIOBAR_RIGHT));
-    ASSERT_TRUE(guitest::RunUntil([&] { return Tab(kind)->IsShown(); }));
-    Click(Tab(kind));
-    ASSERT_TRUE(guitest::RunUntil([&] { return theProductHooks.kind == kind && Tab(kind)->IsChecked(); }))
-        << "tab " << kind;
-  }
+  void Click(wxWindow* window) { frametest::ClickMiddle(window); }
+  void ChooseTab(int kind) { frametest::ClickTab(kind); }
 
   // The toolbar's add-file button, the file dialog answered with the files;
   // the scanned file's offer declined, the refused file's notice taken.
   void AddThroughToolbar(const std::vector<std::string>& names, bool scannedOffer, int rows) {
     std::vector<wxString> paths;
-    for (const std::string& name : names) paths.push_back(CorpusPdf(name));
-    // Answers are taken in the order the dialogs come.
-    guitest::AnswerFileDialog(wxID_OK, paths);
+    std::vector<int> notices;
     for (const std::string& name : names) {
-      if (name == kScanned && scannedOffer) guitest::AnswerMessageBox(wxID_NO);
-      if (name == kRefused) guitest::AnswerMessageBox(wxID_OK);
+      paths.push_back(CorpusPdf(name));
+      if (name == kScanned && scannedOffer) notices.push_back(wxID_NO);
+      if (name == kRefused) notices.push_back(wxID_OK);
     }
-    ClickAddFile(rows);
+    frametest::AddThroughToolbar(List(), paths, notices, rows);
   }
 
   void AddPathsThroughToolbar(const std::vector<wxString>& paths, int rows) {
-    guitest::AnswerFileDialog(wxID_OK, paths);
-    ClickAddFile(rows);
+    frametest::AddThroughToolbar(List(), paths, {}, rows);
   }
 
-  void ClickAddFile(int rows) {
-    // The button lies where the windows of other tests may appear above ours:
-    // a click that did not reach it is made again.
-    auto asked = [] {
-      for (const guitest::DialogRecord& record : guitest::Dialogs())
-        if (record.kind == "wxFileDialog") return true;
-      return false;
-    };
-    for (int attempt = 0; attempt < 3 && !asked(); ++attempt) {
-      Click(wxWindow::FindWindowById(ID_TOOL_ADD_FILE));
-      guitest::RunUntil(asked, 3000);
-    }
-    ASSERT_TRUE(guitest::RunUntil([&] { return List()->GetRowCount() == rows; }, 30000));
-    guitest::Pump(50);
-  }
-
-  // The custom-folder radio, then Browse with the folder dialog answered.
-  void ChooseOutputFolder() {
-    auto* output = Find<OutputWindow>(ID_OUTPUT_WINDOW);
-    Click(output->GetCustomRadio());
-    ASSERT_TRUE(guitest::RunUntil([&] { return output->IsCustomDir() && output->GetBrowseButton()->IsEnabled(); }));
-    guitest::AnswerDirDialog(wxID_OK, wxString::FromUTF8(out_));
-    Click(output->GetBrowseButton());
-    ASSERT_TRUE(guitest::RunUntil([&] { return output->GetCustomDir() == wxString::FromUTF8(out_); }));
-  }
+  void ChooseOutputFolder() { frametest::ChooseOutputFolder(Find<OutputWindow>(ID_OUTPUT_WINDOW), out_); }
 
   StartWindow* Start() const { return Find<StartWindow>(ID_START_WINDOW); }
 
-  void ClickStart() {
-    Click(Start()->GetStartButton());
-    ASSERT_TRUE(guitest::RunUntil([] { return theThreadFinished == 0 || theConversionState == CONVERSION_FINISHED; },
-                                  30000))
-        << "the run did not start";
-  }
-  bool WaitForRunEnd() {
-    return guitest::RunUntil(
-        [this] { return theThreadFinished == 1 && List() && !List()->IsBusy() && Start()->GetStartButton()->IsShown(); },
-        kRunLimitMs);
-  }
+  void ClickStart() { frametest::ClickStart(Start()); }
+  bool WaitForRunEnd() { return frametest::WaitForRunEnd(Start(), List(), kRunLimitMs); }
 
-  // What the status cell shows: the bar's text, or the cell's own.
-  std::string Status(int row) const {
-    auto* renderer =
-        dynamic_cast<TuGridCellRenderer*>(List()->GetGrid()->BorrowCellRenderer(row, PDF_COL_STATUS));
-    if (renderer && !renderer->GetText().empty()) return Text(renderer->GetText());
-    return Text(List()->GetCellValue(row, PDF_COL_STATUS));
-  }
+  std::string Status(int row) const { return frametest::RowStatus(List(), row); }
   bool AnyProgress() const {
     for (int row = 0; row < List()->GetRowCount(); ++row)
       if (Status(row).find('%') != std::string::npos) return true;

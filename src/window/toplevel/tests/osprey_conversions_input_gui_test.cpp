@@ -12,13 +12,13 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/settings.h>
-#include <wx/uiaction.h>
 
 #include "epubcheck.h"
 #include "core/app_util.h"
 #include "core/daily_log.h"
 #include "main_frame_fixture.h"
 #include "platform.h"
+#include "pointer_driver.h"
 #include "window/base/tu_button.h"
 #include "window/base/tu_grid_cell_renderer.h"
 #include "window/base/vo_bitmap_button.h"
@@ -134,81 +134,43 @@ class OspreyConversions : public frametest::MainFrameTest {
   void SetUp() override {
     MainFrameTest::SetUp();
     ASSERT_TRUE(Open());
-    // Clear of the top-left corner, where other tests' windows may lie.
-    const wxSize screen = wxGetDisplaySize();
-    const wxPoint at(screen.x - frame_->GetSize().x - 8, screen.y - frame_->GetSize().y - 8);
-    frame_->Move(at);
-    ASSERT_TRUE(guitest::RunUntil([&] { return frame_->GetScreenPosition() == at; }));
+    frametest::MoveToBottomRight(*frame_);
     tools_ = Find<TuToolBar>(ID_TOOL_BAR);
     output_ = Find<OutputWindow>(ID_OUTPUT_WINDOW);
     start_ = Find<StartWindow>(ID_START_WINDOW);
     ASSERT_TRUE(tools_ && output_ && start_);
   }
 
-  // The real pointer onto the window's middle, and a left click there.
-  static void Click(wxWindow* window) {
-    ASSERT_TRUE(window && window->IsShownOnScreen() && window->IsEnabled());
-    const wxRect rect = window->GetScreenRect();
-    wxUIActionSimulator input;
-    input.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
-    input.MouseClick();
-  }
+  static void Click(wxWindow* window) { frametest::ClickMiddle(window); }
 
-  TuButton* Tab(int kind) const { return dynamic_cast<TuButton*>(wxWindow::FindWindowById(kind)); }
-  wxString StatusText(int row) const {
-    auto* renderer = dynamic_cast<TuGridCellRenderer*>(List()->GetGrid()->BorrowCellRenderer(row, PDF_COL_STATUS));
-    return renderer ? renderer->GetText() : wxString("no renderer");
-  }
+  wxString StatusText(int row) const { return wxString::FromUTF8(frametest::RowStatus(List(), row)); }
 
   // Add File on the toolbar, the files chosen in its dialog; every notice
   // the list shows is answered in turn.
   void AddThroughToolbar(const std::vector<std::string>& files, const std::vector<int>& notices, int rows) {
     std::vector<wxString> paths;
     for (const std::string& file : files) paths.push_back(wxString::FromUTF8(file));
-    guitest::AnswerFileDialog(wxID_OK, paths);
-    for (int answer : notices) guitest::AnswerMessageBox(answer);
-    Click(tools_->FindWindow(ID_TOOL_ADD_FILE));
-    ASSERT_TRUE(guitest::RunUntil(
-        [&] { return List()->GetRowCount() == rows && guitest::Dialogs().size() == 1 + notices.size(); }, 30000))
-        << List()->GetRowCount() << " rows, " << guitest::Dialogs().size() << " dialogs";
+    frametest::AddThroughToolbar(List(), paths, notices, rows);
   }
 
-  // The tab clicked, scrolling the strip with its right arrow when the tab
-  // is out of view.
+  // The tab clicked, unless the window shows it already.
   void ChooseTab(int kind) {
-    TuButton* tab = Tab(kind);
-    ASSERT_TRUE(tab);
-    if (!tab->IsShown()) {
-      Click(wxWindow::FindWindowById(ID_RADIOBAR_RIGHT));
-      ASSERT_TRUE(guitest::RunUntil([&] { return tab->IsShown(); }));
-    }
-    if (tab->IsChecked()) return;
-    Click(tab);
-    ASSERT_TRUE(guitest::RunUntil([&] { return tab->IsChecked() && theProductHooks.kind == kind; })) << kind;
+    if (!frametest::Tab(kind)->IsChecked()) frametest::ClickTab(kind);
   }
 
   // Customize, then Browse answered with a fresh folder.
   std::string ChooseNewOutputFolder(const std::string& name) {
     const std::string folder = folder_ / name;
     fs::create_directories(folder);
-    if (!output_->IsCustomDir()) {
-      Click(output_->GetCustomRadio());
-      EXPECT_TRUE(guitest::RunUntil([&] { return output_->GetBrowseButton()->IsEnabled(); }));
-    }
-    guitest::AnswerDirDialog(wxID_OK, wxString::FromUTF8(folder));
-    Click(output_->GetBrowseButton());
-    EXPECT_TRUE(guitest::RunUntil([&] { return output_->GetCustomDir() == wxString::FromUTF8(folder); }));
+    frametest::ChooseOutputFolder(output_, folder);
     return folder;
   }
 
-  bool RunEnded() const {
-    return theConversionState == CONVERSION_FINISHED && theThreadFinished == 1 && !List()->IsBusy() &&
-           start_->GetStartButton()->IsShown();
-  }
+  bool RunEnded() const { return frametest::RunEnded(start_, List()); }
   // Start clicked; true once the run has ended and the frame has taken its end.
   bool RunToTheEnd() {
-    Click(start_->GetStartButton());
-    return guitest::RunUntil([&] { return RunEnded(); }, 150000);
+    frametest::ClickStart(start_);
+    return !HasFatalFailure() && frametest::WaitForRunEnd(start_, List(), 150000);
   }
 
   void ExpectOutput(const RunCase& run, const Input& input, const std::string& folder) {

@@ -389,9 +389,15 @@ xmlDocPtr ReadHtmlFile(const char* path, const char* encoding, int options) {
   });
 }
 
+xmlDocPtr ReadHtmlStream(xmlInputReadCallback read, void* source, const char* encoding, int options) {
+  if (!read) return nullptr;
+  return ReadHtml([&](htmlParserCtxtPtr context) {
+    return htmlCtxtReadIO(context, read, nullptr, source, nullptr, encoding, options | XML_PARSE_HUGE);
+  });
+}
+
 xmlDocPtr ReadHtmlMemory(const char* data, size_t size, const char* encoding, int options) {
   if (!data) return nullptr;
-  // Handed to the parser piece by piece, as a file is, so that it is not copied whole.
   struct Source {
     const char* at;
     size_t left;
@@ -404,9 +410,7 @@ xmlDocPtr ReadHtmlMemory(const char* data, size_t size, const char* encoding, in
       return static_cast<int>(n);
     }
   } source{data, size};
-  return ReadHtml([&](htmlParserCtxtPtr context) {
-    return htmlCtxtReadIO(context, Source::Read, nullptr, &source, nullptr, encoding, options | XML_PARSE_HUGE);
-  });
+  return ReadHtmlStream(Source::Read, &source, encoding, options);
 }
 
 xmlXPathObjectPtr XPathFind(xmlDocPtr doc, const char* expression) {

@@ -4,6 +4,7 @@
 #define LARKSPUR_XML_BASE_H
 
 #include <libxml/tree.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xpath.h>
 
 #include <deque>
@@ -112,8 +113,10 @@ xmlNodePtr NextNode(xmlNodePtr node, const xmlNode* top, bool enter = true);
 // reports silenced for this parse alone; null when the file cannot be read
 // or the parser stopped before the end (a shortened document is no document).
 xmlDocPtr ReadHtmlFile(const char* path, const char* encoding, int options);
-// The same for HTML in memory, read as a file is (the parser holds only the
-// piece it is at, never a copy of the whole).
+// The same for HTML that `read` hands over piece by piece, as a file is
+// read (the parser holds only the piece it is at, never the whole).
+xmlDocPtr ReadHtmlStream(xmlInputReadCallback read, void* source, const char* encoding, int options);
+// The same for HTML in memory, without a copy of it.
 xmlDocPtr ReadHtmlMemory(const char* data, size_t size, const char* encoding, int options);
 
 // The node set of an XPath expression, only when it is not empty; the caller

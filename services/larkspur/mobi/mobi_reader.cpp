@@ -328,59 +328,120 @@ int MobiReader::DecodeText(std::string* textOut) {
   return 0;
 }
 
-int MobiReader::BuildHtml(std::string* html) {
-  std::string text;
-  if (DecodeText(&text) != 0) return -1;
+namespace {
 
+// The decoded text as the book's HTML, handed out piece by piece: the
+// anchors go in at their places and the filepos links become hrefs, so the
+// anchored text is never held whole. An anchor never falls inside a tag, so
+// the links found in the text are the ones the anchored text holds.
+class AnchoredText {
+ public:
+  AnchoredText(const std::string& text, const std::vector<std::pair<size_t, std::string>>& places)
+      : text_(text), places_(places) {}
+
+  // Up to `length` bytes of the HTML, 0 at its end, -1 when the link matcher gave up.
+  int Read(char* buffer, size_t length) {
+    size_t filled = 0;
+    try {
+      while (filled < length && !failed_) {
+        if (pendingAt_ < pending_.size()) {
+          size_t n = std::min(pending_.size() - pendingAt_, length - filled);
+          std::memcpy(buffer + filled, pending_.data() + pendingAt_, n);
+          pendingAt_ += n;
+          filled += n;
+          continue;
+        }
+        if (!started_) Start();
+        const size_t limit = link_ != end_ ? size_t(link_->position()) : text_.size();
+        if (next_ < places_.size() && places_[next_].first <= limit) {
+          size_t at = std::max(places_[next_].first, done_);
+          if (done_ < at) {
+            filled += Copy(buffer + filled, std::min(at - done_, length - filled));
+          } else {
+            Put("<a id=\"filepos" + places_[next_].second + "\" />");
+            ++next_;
+          }
+        } else if (done_ < limit) {
+          filled += Copy(buffer + filled, std::min(limit - done_, length - filled));
+        } else if (link_ != end_) {
+          Put("<a href=\"#filepos" + (*link_)[1].str() + "\">");
+          done_ = size_t(link_->position() + link_->length());
+          ++link_;
+        } else {
+          break;
+        }
+      }
+    } catch (const std::exception&) {
+      failed_ = true;  // the matcher's own limits: a text no book has
+    }
+    return failed_ ? -1 : int(filled);
+  }
+
+  static int Read(void* self, char* buffer, int length) {
+    return static_cast<AnchoredText*>(self)->Read(buffer, length > 0 ? size_t(length) : 0);
+  }
+
+  // Reads what the parser left unread, so that a link the matcher cannot take is found wherever it is.
+  bool Drain() {
+    char rest[4096];
+    int got;
+    while ((got = Read(rest, sizeof rest)) > 0) {
+    }
+    return got == 0;
+  }
+
+ private:
+  void Start() {
+    // The number without its leading zeros ("0" for zeros only), in a form
+    // that does not try every split of a long run of zeros.
+    static const boost::regex link("<a filepos=['\"]{0,1}0*([1-9]\\d*|0)['\"]{0,1} *>");
+    started_ = true;
+    link_ = boost::sregex_iterator(text_.cbegin(), text_.cend(), link);
+  }
+
+  size_t Copy(char* to, size_t n) {
+    std::memcpy(to, text_.data() + done_, n);
+    done_ += n;
+    return n;
+  }
+
+  void Put(std::string piece) {
+    pending_ = std::move(piece);
+    pendingAt_ = 0;
+  }
+
+  const std::string& text_;
+  const std::vector<std::pair<size_t, std::string>>& places_;
+  boost::sregex_iterator link_, end_;
+  bool started_ = false;
+  bool failed_ = false;
+  size_t done_ = 0, next_ = 0;
+  std::string pending_;
+  size_t pendingAt_ = 0;
+};
+
+}  // namespace
+
+int MobiReader::FindAnchors(const std::string& text, std::vector<std::pair<size_t, std::string>>* places) {
   // Every tag with a filepos attribute marks a place that a link may point at.
   // The look-ahead first asks that the tag closes, so an unclosed one fails at
   // once rather than once for every "filepos=" in it.
   static const boost::regex target("<(?=[^<>]*>)[^<>]+filepos=['\"]{0,1}(\\d+)[^<>]*>");
   std::map<std::string, size_t> anchors;  // id digits -> byte position
-  for (boost::sregex_iterator it(text.begin(), text.end(), target), end; it != end; ++it) {
-    std::string digits = (*it)[1].str();
-    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
-    size_t p = digits.size() > 18 ? text.size() : std::strtoull(digits.c_str(), nullptr, 10);
-    anchors[digits] = AnchorPlace(text, p);
-  }
-  std::vector<std::pair<size_t, std::string>> places;
-  places.reserve(anchors.size());
-  for (const auto& a : anchors) places.emplace_back(a.second, a.first);
-  std::sort(places.begin(), places.end());
-
-  // The text is copied piece by piece, with the anchors put in at their places
-  // and the filepos links made into hrefs. An anchor never falls inside a tag,
-  // so the links found in the text are the ones the anchored text holds.
-  std::string& out = *html;
-  out.clear();
-  out.reserve(text.size() + places.size() * 32 + 64);  // an href is no longer than the filepos it replaces
-  auto put = [&](const char* data, size_t size) { out.append(data, size); };
-  size_t done = 0, next = 0;
-  auto textUpTo = [&](size_t limit) {
-    for (; next < places.size() && places[next].first <= limit; ++next) {
-      size_t at = std::max(places[next].first, done);
-      put(text.data() + done, at - done);
-      done = at;
-      std::string anchor = "<a id=\"filepos" + places[next].second + "\" />";
-      put(anchor.data(), anchor.size());
-    }
-    put(text.data() + done, limit - done);
-    done = limit;
-  };
-  // The number without its leading zeros ("0" for zeros only), in a form that
-  // does not try every split of a long run of zeros.
-  static const boost::regex link("<a filepos=['\"]{0,1}0*([1-9]\\d*|0)['\"]{0,1} *>");
   try {
-    for (boost::sregex_iterator it(text.cbegin(), text.cend(), link), end; it != end; ++it) {
-      textUpTo(size_t(it->position()));
-      std::string href = "<a href=\"#filepos" + (*it)[1].str() + "\">";
-      put(href.data(), href.size());
-      done = size_t(it->position() + it->length());
+    for (boost::sregex_iterator it(text.begin(), text.end(), target), end; it != end; ++it) {
+      std::string digits = (*it)[1].str();
+      digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+      size_t p = digits.size() > 18 ? text.size() : std::strtoull(digits.c_str(), nullptr, 10);
+      anchors[digits] = AnchorPlace(text, p);
     }
   } catch (const std::exception&) {
     return Fail(MobiFailure::kLinks);  // the matcher's own limits: a text no book has
   }
-  textUpTo(text.size());
+  places->clear();
+  places->reserve(anchors.size());
+  for (const auto& a : anchors) places->emplace_back(a.second, a.first);
+  std::sort(places->begin(), places->end());
   return 0;
 }
 
@@ -391,18 +452,25 @@ int MobiReader::ConvertToDocument(const char* folder, xmlDocPtr* doc) {
   if (ReadRecord0() != 0 || ReadHeader() != 0) return -1;
   const char* encoding = info->encoding == 1252 ? "windows-1252" : info->encoding == 65001 ? "utf-8" : nullptr;
   if (!encoding) return Fail(MobiFailure::kEncoding);
-  std::string html;
-  int built;
-  try {
-    built = BuildHtml(&html);
-  } catch (const std::exception&) {
-    built = Fail(MobiFailure::kLinks);  // the regular expressions' own limits: a text no book has
+  std::string text;
+  std::vector<std::pair<size_t, std::string>> places;
+  if (DecodeText(&text) != 0 || FindAnchors(text, &places) != 0) return -1;
+  // The parser takes the anchored text as it is made.
+  AnchoredText html(text, places);
+  xmlDocPtr parsed = ReadHtmlStream(AnchoredText::Read, &html, encoding, kMobiHtmlOptions);
+  if (!html.Drain()) {
+    if (parsed) xmlFreeDoc(parsed);
+    return Fail(MobiFailure::kLinks);
   }
-  if (built != 0 || WriteImages() != 0) return -1;
-  *doc = ReadHtmlMemory(html.data(), html.size(), encoding, kMobiHtmlOptions);
-  if (!*doc) return Fail(MobiFailure::kHtml);
-  std::string().swap(html);
-  FixMobiDocument(*doc, images);
+  std::string().swap(text);
+  // The reasons in the order the steps had when the HTML went through a file.
+  if (WriteImages() != 0) {
+    if (parsed) xmlFreeDoc(parsed);
+    return -1;
+  }
+  if (!parsed) return Fail(MobiFailure::kHtml);
+  FixMobiDocument(parsed, images);
+  *doc = parsed;
   return 0;
 }
 

@@ -93,8 +93,9 @@ class MobiReader {
   int DecodeText(std::string* text);
 
  private:
-  // The decoded text with anchors at the link targets and the links made hrefs.
-  int BuildHtml(std::string* html);
+  // The places of the anchors the links of the text point at, with their
+  // numbers, in text order; 0 or -1.
+  int FindAnchors(const std::string& text, std::vector<std::pair<size_t, std::string>>* places);
   int WriteImages();
   bool WriteImageRecord(uint32_t k, std::string* name);
   uint32_t RecordLength(uint32_t k) const;

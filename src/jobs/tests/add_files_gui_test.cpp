@@ -111,8 +111,9 @@ TEST_F(AddFilesTest, ScanOnItsWorkerQueuesTheFilesToTheList) {
   EXPECT_EQ(Dir() + "/x.htm|", received);
   ASSERT_EQ(1u, guitest::Dialogs().size());
   EXPECT_EQ(Notice(" Fail to open file  \n " + Dir() + "/a|b.htm"), guitest::Dialogs()[0].text);
-  frame->Destroy();
-  guitest::Pump(20);
+  // At once: a frame left for idle time would keep its list, whose handler
+  // holds this case's string, into the next case.
+  delete frame;
 }
 
 TEST_F(AddFilesTest, ScanOfAFolderWithoutMatchingFilesSaysSo) {
@@ -138,8 +139,9 @@ TEST_F(AddFilesTest, ScanFindsTheKindCurrentWhenItStarted) {
   UsePdfKind();  // a tab chosen while the scan runs
   EXPECT_TRUE(guitest::RunUntil([&] { return !received.empty(); }));
   EXPECT_EQ(Dir() + "/x.htm|", received);
-  frame->Destroy();
-  guitest::Pump(20);
+  // At once: a frame left for idle time would keep its list, whose handler
+  // holds this case's string, into the next case.
+  delete frame;
 }
 
 TEST(JoinPathsTest, EachPathIsFollowedByTheSeparator) {

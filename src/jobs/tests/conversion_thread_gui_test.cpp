@@ -95,8 +95,10 @@ class ConversionRun : public ::testing::Test {
     theAbortRequested = false;
     theGate = nullptr;
     WaitForEndingTaskThreads();
-    frame_->Destroy();
-    guitest::Pump(20);
+    // At once: a frame left for idle time would keep its list, whose
+    // handlers hold this case, into the next case.
+    wxTheApp->SetTopWindow(nullptr);
+    delete frame_;
   }
   static std::string Id(const wxEvent& e) { return "id=" + std::to_string(e.GetId()); }
   void Record(const std::string& text) { seen_.events.push_back(text); }

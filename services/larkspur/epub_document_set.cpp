@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -60,6 +61,99 @@ XMLBase* NewDocument(XMLBase*& slot) {
     slot = nullptr;
   }
   return slot;
+}
+
+const char* const kRunParents[] = {"manifest", "spine", "navMap"};  // by EntryRun::Kind
+
+// The run that takes the next entry of its kind: the one whose mark is the
+// last child of its element, else a new one; null without the element.
+EntryRun* RunAtEnd(XMLBase* xml, std::vector<EntryRun>& runs, EntryRun::Kind kind) {
+  const char* parent = kRunParents[kind];
+  xmlNodePtr place = xml->FindElement(parent);
+  if (!place) return nullptr;
+  for (size_t k = runs.size(); k-- > 0;) {
+    if (runs[k].kind != kind) continue;
+    if (xml->IsMark(place->last, static_cast<int>(k))) return &runs[k];
+    break;
+  }
+  int number = xml->AddMark(parent);
+  if (number < 0) return nullptr;
+  runs.resize(static_cast<size_t>(number) + 1, EntryRun{kind, {}});
+  runs[static_cast<size_t>(number)].kind = kind;
+  return &runs[static_cast<size_t>(number)];
+}
+
+void AddField(std::string& fields, const std::string& text) {
+  fields += text;
+  fields += '\0';
+}
+
+// An attribute value as libxml2's saver writes it into a UTF-8 document.
+void AppendAttributeValue(std::string& out, const char* value) {
+  for (const char* c = value; *c; ++c) {
+    switch (*c) {
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
+      case '\t': out += "&#9;"; break;
+      case '"': out += "&quot;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      default: out += *c;
+    }
+  }
+}
+
+// The next field of a run from `at` on; `at` moves past it.
+const char* NextField(const std::string& fields, size_t& at) {
+  const char* field = fields.c_str() + at;
+  at += std::strlen(field) + 1;
+  return field;
+}
+
+// Writes the run's entries as the elements they stand for.
+bool WriteRun(const EntryRun& run, FILE* out) {
+  std::string text;
+  size_t at = 0;
+  while (at < run.fields.size()) {
+    switch (run.kind) {
+      case EntryRun::kItem:
+        text += "<item id=\"";
+        AppendAttributeValue(text, NextField(run.fields, at));
+        text += "\" href=\"";
+        AppendAttributeValue(text, NextField(run.fields, at));
+        text += "\" media-type=\"";
+        AppendAttributeValue(text, NextField(run.fields, at));
+        text += "\"/>";
+        break;
+      case EntryRun::kItemref:
+        text += "<itemref idref=\"";
+        AppendAttributeValue(text, NextField(run.fields, at));
+        text += "\"/>";
+        break;
+      case EntryRun::kNavPoint: {
+        long playOrder = std::strtol(NextField(run.fields, at), nullptr, 10);
+        text += "<navPoint id=\"c" + std::to_string(playOrder - 1) + "\" playOrder=\"" + std::to_string(playOrder) +
+                "\"><navLabel><text>";
+        text += NextField(run.fields, at);
+        text += "</text></navLabel><content src=\"";
+        AppendAttributeValue(text, NextField(run.fields, at));
+        text += "\"/></navPoint>";
+        break;
+      }
+    }
+    if (text.size() >= 64 * 1024 || at >= run.fields.size()) {
+      if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) return false;
+      text.clear();
+    }
+  }
+  return true;
+}
+
+int SaveWithRuns(XMLBase* xml, const std::vector<EntryRun>& runs, const char* path) {
+  return xml->Save(path, [&runs](int number, FILE* out) {
+    return number >= 0 && static_cast<size_t>(number) < runs.size() && WriteRun(runs[static_cast<size_t>(number)], out);
+  });
 }
 
 }  // namespace
@@ -127,6 +221,7 @@ int WriteMainCssFile(const char* path) {
 
 int CreateOpf(EpubDocumentSet* set, const char* title, const char* author, const char* identifier) {
   if (!set || !NewDocument(set->opf)) return EPUB_ERR_CREATE;
+  set->opfRuns.clear();
   XMLBase* xml = set->opf;
   XmlAttributeList package;
   package.Add("xmlns", kOpfNamespace).Add("xmlns:dc", kDcNamespace).Add("unique-identifier", "bookid111").Add("version", "2.0");
@@ -157,6 +252,7 @@ int CreateOpf(EpubDocumentSet* set, const char* title, const char* author, const
 
 int CreateNcx(EpubDocumentSet* set, const char* title, const char* identifier) {
   if (!set || !NewDocument(set->ncx)) return EPUB_ERR_CREATE;
+  set->ncxRuns.clear();
   XMLBase* xml = set->ncx;
   XmlAttributeList ncx;
   ncx.Add("xmlns", kNcxNamespace).Add("version", "2005-1");
@@ -207,29 +303,27 @@ int AddManifestItem(EpubDocumentSet* opfSet, const char* id, const char* href) {
   if (!opfSet || !opfSet->opf) return EPUB_ERR_NO_PAGE;
   std::string type = MediaTypeOf(href ? href : "");
   if (type.empty()) return 0;
-  XmlAttributeList item;
-  item.Add("id", id ? id : "").Add("href", href).Add("media-type", type);
-  opfSet->opf->AddElement("manifest", "item", item.head());
+  std::string cleanId = CleanXmlText(id ? id : "");
+  // Without a manifest (or spine) the entry has no place: nothing is added, as for a node.
+  EntryRun* items = RunAtEnd(opfSet->opf, opfSet->opfRuns, EntryRun::kItem);
+  if (!items) return 0;
+  AddField(items->fields, cleanId);
+  AddField(items->fields, CleanXmlText(href));
+  AddField(items->fields, CleanXmlText(type.c_str()));
   if (type == "application/xhtml+xml") {
-    XmlAttributeList itemref;
-    itemref.Add("idref", id ? id : "");
-    opfSet->opf->AddElement("spine", "itemref", itemref.head());
+    EntryRun* refs = RunAtEnd(opfSet->opf, opfSet->opfRuns, EntryRun::kItemref);
+    if (refs) AddField(refs->fields, cleanId);
   }
   return 0;
 }
 
 int AddNavPoint(EpubDocumentSet* ncxSet, int playOrder, int n, const char* href) {
   if (!ncxSet || !ncxSet->ncx) return EPUB_ERR_NO_PAGE;
-  XMLBase* xml = ncxSet->ncx;
-  XmlAttributeList point;
-  point.Add("id", "c" + std::to_string(playOrder - 1)).Add("playOrder", std::to_string(playOrder));
-  xml->AddElement("navMap", "navPoint", point.head());
-  xml->AddElement("navPoint", "navLabel", nullptr);
-  xml->AddElement("navLabel", "text", nullptr);
-  xml->SetContent("navLabel/text", std::to_string(n).c_str());
-  XmlAttributeList content;
-  content.Add("src", href ? href : "");
-  xml->AddElement("navPoint", "content", content.head());
+  EntryRun* points = RunAtEnd(ncxSet->ncx, ncxSet->ncxRuns, EntryRun::kNavPoint);
+  if (!points) return 0;
+  AddField(points->fields, std::to_string(playOrder));
+  AddField(points->fields, std::to_string(n));
+  AddField(points->fields, CleanXmlText(href ? href : ""));
   return 0;
 }
 
@@ -305,10 +399,10 @@ int SavePage(EpubDocumentSet* pageSet, const char* path) {
 
 int SaveNcx(EpubDocumentSet* ncxSet, const char* path) {
   if (!ncxSet || !ncxSet->ncx) return EPUB_ERR_NO_PAGE;
-  return ncxSet->ncx->Save(path);
+  return SaveWithRuns(ncxSet->ncx, ncxSet->ncxRuns, path);
 }
 
 int SaveOpf(EpubDocumentSet* opfSet, const char* path) {
   if (!opfSet || !opfSet->opf) return EPUB_ERR_NO_PAGE;
-  return opfSet->opf->Save(path);
+  return SaveWithRuns(opfSet->opf, opfSet->opfRuns, path);
 }

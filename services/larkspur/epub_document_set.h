@@ -6,6 +6,17 @@
 #include "xml_base.h"
 
 #include <string>
+#include <vector>
+
+// Entries that one element of a document takes by the thousand, kept out of
+// the document as packed texts (each field ends in a zero byte) where a mark
+// holds their place (XMLBase::AddMark): a long book then costs a few dozen
+// bytes a page instead of a subtree of nodes.
+struct EntryRun {
+  enum Kind { kItem, kItemref, kNavPoint };  // id href type / idref / playOrder n src
+  Kind kind;
+  std::string fields;
+};
 
 // One of the three documents is used by each set: the builder keeps a set for
 // the package document, one for the navigation document and one per page.
@@ -18,6 +29,10 @@ struct EpubDocumentSet {
   XMLBase* opf = nullptr;
   XMLBase* ncx = nullptr;
   XMLBase* page = nullptr;
+  // The runs of each document, by mark number: the package's manifest and
+  // spine entries, the navigation map's points.
+  std::vector<EntryRun> opfRuns;
+  std::vector<EntryRun> ncxRuns;
 };
 
 // The 20 bytes of mimetype and the text of main.css.

@@ -140,6 +140,7 @@ int XMLBase::CreateDocument() {
   root = nullptr;
   lastFound = nullptr;
   places_.clear();
+  marks_ = 0;
   doc = xmlNewDoc(X("1.0"));
   return doc ? 0 : EPUB_ERR_CREATE;
 }
@@ -277,6 +278,57 @@ int XMLBase::Save(const char* path) {
   if (!path || !*path) return EPUB_ERR_ARGUMENT;
   if (!doc) return EPUB_ERR_NO_DOCUMENT;
   return xmlSaveFileEnc(path, doc, "UTF-8") < 0 ? EPUB_ERR_SAVE : 0;
+}
+
+// A processing instruction: text and attribute values escape "<", so "<?"
+// in the saved document starts either the declaration or a mark.
+const char kMarkName[] = "larkspur-run";
+
+int XMLBase::AddMark(const char* parentPath) {
+  xmlNodePtr parent = FindElement(parentPath);
+  if (!parent) return -1;
+  int number = marks_;
+  xmlNodePtr mark = xmlNewDocPI(doc, X(kMarkName), X(std::to_string(number).c_str()));
+  if (!mark) return -1;
+  xmlAddChild(parent, mark);
+  ++marks_;
+  return number;
+}
+
+bool XMLBase::IsMark(xmlNodePtr node, int number) const {
+  return node && node->type == XML_PI_NODE && node->name && std::strcmp(reinterpret_cast<const char*>(node->name), kMarkName) == 0 &&
+         node->content && std::to_string(number) == reinterpret_cast<const char*>(node->content);
+}
+
+int XMLBase::Save(const char* path, const MarkWriter& write) {
+  if (!path || !*path) return EPUB_ERR_ARGUMENT;
+  if (!doc) return EPUB_ERR_NO_DOCUMENT;
+  if (marks_ == 0) return Save(path);
+  // The document without its runs is small: it is laid out in memory by the
+  // same saver, and the runs are written where their marks stand.
+  xmlChar* laid = nullptr;
+  int size = 0;
+  xmlDocDumpFormatMemoryEnc(doc, &laid, &size, "UTF-8", 0);
+  if (!laid) return EPUB_ERR_SAVE;
+  const std::string text(reinterpret_cast<const char*>(laid), static_cast<size_t>(size));
+  xmlFree(laid);
+  FILE* out = std::fopen(path, "wb");
+  if (!out) return EPUB_ERR_SAVE;
+  const std::string opening = std::string("<?") + kMarkName + " ";
+  bool ok = true;
+  size_t pos = 0;
+  for (size_t hit; ok && (hit = text.find(opening, pos)) != std::string::npos;) {
+    size_t digits = hit + opening.size();
+    size_t end = text.find("?>", digits);
+    if (end == std::string::npos) break;
+    ok = std::fwrite(text.data() + pos, 1, hit - pos, out) == hit - pos &&
+         write(std::atoi(text.c_str() + digits), out);
+    pos = end + 2;
+  }
+  ok = ok && std::fwrite(text.data() + pos, 1, text.size() - pos, out) == text.size() - pos;
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok) std::remove(path);
+  return ok ? 0 : EPUB_ERR_SAVE;
 }
 
 xmlNodePtr XMLBase::BuildHead(const char* title) {

@@ -7,7 +7,9 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xpath.h>
 
+#include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,6 +48,16 @@ class XMLBase {
   // Entity-aware: callers escape "&" in plain text as "&amp;".
   int SetContent(const char* path, const char* text);
   int Save(const char* path);
+  // Entries that a document takes by the thousand (a long book's manifest
+  // items, its navigation points) are kept by the caller as compact records,
+  // not as nodes. A mark holds the place of one run of them: it is appended
+  // under the element the parent path finds and gets the next mark number (-1
+  // when there is no such element). Save(path, write) saves the document as
+  // Save(path) does, with `write` writing each mark's run in its place.
+  int AddMark(const char* parentPath);
+  bool IsMark(xmlNodePtr node, int number) const;
+  using MarkWriter = std::function<bool(int number, FILE* out)>;
+  int Save(const char* path, const MarkWriter& write);
   // A new `head` (title, meta, stylesheet link), not yet linked into the document.
   xmlNodePtr BuildHead(const char* title);
   void NormalizeTree(xmlNodePtr node);
@@ -100,6 +112,7 @@ class XMLBase {
   void DropPlacesBelow(xmlNodePtr node);
 
   std::map<std::string, xmlNodePtr> places_;
+  int marks_ = 0;
 };
 
 // The node after `node` in document order among the descendants of `top`:

@@ -6,8 +6,12 @@
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 
+#include <fstream>
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -134,6 +138,97 @@ TEST(EpubDocumentsTest, CoverEntriesFollowTheImageAndMakeTheGuide) {
   EXPECT_EQ(Values(set.opf, "//spine/itemref/@idref"), std::vector<std::string>{"title"});
   EXPECT_EQ(Values(set.opf, "/package/guide/reference/@type"), std::vector<std::string>{"cover"});
   EXPECT_EQ(Values(set.opf, "//meta[@name='cover']/@content"), std::vector<std::string>{"cover-image"});
+}
+
+// The manifest, spine and navigation entries are kept packed and written at
+// save time: they must come out as libxml2 writes the same elements as nodes.
+TEST(EpubDocumentsTest, PackedEntriesAreSavedAsTheirNodesWouldBe) {
+  TempFolder folder;
+  const char* const hrefs[] = {
+      "page-1.html", "a&b.html", "x<y>z.html", "q\"uote.jpg", "tab\there.png", "line\nfeed.html",
+      "cr\rhere.gif", "caf\xC3\xA9 au lait.html", "bad\xFF.png", "ctl\x01.svg", "&amp;.css",
+  };
+  EpubDocumentSet packed, opfNodes, ncxNodes;
+  ASSERT_EQ(CreateOpf(&packed, "T", "A", "urn:uuid:x"), 0);
+  ASSERT_EQ(CreateNcx(&packed, "T", "urn:uuid:x"), 0);
+  ASSERT_EQ(CreateOpf(&opfNodes, "T", "A", "urn:uuid:x"), 0);
+  ASSERT_EQ(CreateNcx(&ncxNodes, "T", "urn:uuid:x"), 0);
+  int order = 0;
+  for (const char* href : hrefs) {
+    std::string id = std::string("id ") + href;
+    ASSERT_EQ(AddManifestItem(&packed, id.c_str(), href), 0);
+    ++order;
+    ASSERT_EQ(AddNavPoint(&packed, order, order + 1, href), 0);
+    XmlAttributeList item;
+    item.Add("id", id).Add("href", href).Add("media-type", MediaTypeOf(href));
+    ASSERT_EQ(opfNodes.opf->AddElement("manifest", "item", item.head()), 0);
+    if (MediaTypeOf(href) == "application/xhtml+xml") {
+      XmlAttributeList itemref;
+      itemref.Add("idref", id);
+      ASSERT_EQ(opfNodes.opf->AddElement("spine", "itemref", itemref.head()), 0);
+    }
+    XmlAttributeList point;
+    point.Add("id", "c" + std::to_string(order - 1)).Add("playOrder", std::to_string(order));
+    ASSERT_EQ(ncxNodes.ncx->AddElement("navMap", "navPoint", point.head()), 0);
+    ASSERT_EQ(ncxNodes.ncx->AddElement("navPoint", "navLabel", nullptr), 0);
+    ASSERT_EQ(ncxNodes.ncx->AddElement("navLabel", "text", nullptr), 0);
+    ASSERT_EQ(ncxNodes.ncx->SetContent("navLabel/text", std::to_string(order + 1).c_str()), 0);
+    XmlAttributeList content;
+    content.Add("src", href);
+    ASSERT_EQ(ncxNodes.ncx->AddElement("navPoint", "content", content.head()), 0);
+  }
+  ASSERT_EQ(SaveOpf(&packed, (folder / "packed.opf").c_str()), 0);
+  ASSERT_EQ(SaveNcx(&packed, (folder / "packed.ncx").c_str()), 0);
+  ASSERT_EQ(opfNodes.opf->Save((folder / "nodes.opf").c_str()), 0);
+  ASSERT_EQ(ncxNodes.ncx->Save((folder / "nodes.ncx").c_str()), 0);
+  EXPECT_EQ(ReadFile(folder / "packed.opf"), ReadFile(folder / "nodes.opf"));
+  EXPECT_EQ(ReadFile(folder / "packed.ncx"), ReadFile(folder / "nodes.ncx"));
+}
+
+// Values of one attribute over the nodes an expression finds in a saved file.
+std::vector<std::string> SavedValues(const std::string& path, const char* expression) {
+  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+  if (!doc) return {"(not XML)"};
+  XMLBase xml;
+  xml.doc = doc;  // freed with xml
+  return Values(&xml, expression);
+}
+
+// A long book whose cover arrives halfway: every page in its place, the
+// cover's entries between the pages they came between.
+TEST(EpubDocumentsTest, LongBookListsEveryPageInOrderAroundTheCover) {
+  TempFolder folder;
+  EpubBuilder builder;
+  ASSERT_EQ(builder.Begin(folder.path().c_str(), "Long", "A"), 0);
+  const int pages = 1500;
+  std::vector<std::string> items = {"ncx", "CSS"}, spine, order, labels, sources;
+  for (int n = 1; n <= pages; ++n) {
+    if (n == pages / 2) {
+      std::ofstream(folder / "cover.png", std::ios::binary)
+          << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 25);
+      ASSERT_EQ(builder.AddCover((folder / "cover.png").c_str()), 0);
+      items.push_back("cover-image");
+      items.push_back("title");
+      spine.push_back("title");
+    }
+    ASSERT_EQ(builder.NewPage(), 0);
+    ASSERT_EQ(builder.AddTextLine("text\n"), 0);
+    ASSERT_EQ(builder.EndPage(), 0);
+    std::string page = "page-" + std::to_string(n);
+    items.push_back(page);
+    spine.push_back(page);
+    order.push_back(std::to_string(n));
+    labels.push_back(std::to_string(n));
+    sources.push_back(page + ".html");
+  }
+  ASSERT_EQ(builder.Finish((folder / "book.epub").c_str()), 0);
+  const std::string opf = builder.tempDir + "/OEBPS/content.opf";
+  const std::string ncx = builder.tempDir + "/OEBPS/toc.ncx";
+  EXPECT_EQ(SavedValues(opf, "/*[local-name()='package']/*[local-name()='manifest']/*/@id"), items);
+  EXPECT_EQ(SavedValues(opf, "/*[local-name()='package']/*[local-name()='spine']/*/@idref"), spine);
+  EXPECT_EQ(SavedValues(ncx, "//*[local-name()='navMap']/*/@playOrder"), order);
+  EXPECT_EQ(SavedValues(ncx, "//*[local-name()='navPoint']/*[local-name()='navLabel']"), labels);
+  EXPECT_EQ(SavedValues(ncx, "//*[local-name()='navPoint']/*[local-name()='content']/@src"), sources);
 }
 
 }  // namespace

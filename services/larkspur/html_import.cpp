@@ -599,13 +599,19 @@ int XMLBase::ImportHtmlDocument(xmlDocPtr html, const char* sourceDir, const cha
   xmlNodePtr head = BuildHead(title);
   if (head) xmlAddChild(root, head);
   // The stylesheets that the source head links to come along with the body.
+  // One walk finds them ("//head/link") and the first body ("//body").
   std::vector<xmlNodePtr> links;
-  if (xmlXPathObjectPtr heads = XPathFind(html, "//head/link")) {
-    for (int i = 0; i < heads->nodesetval->nodeNr; ++i)
-      if (xmlNodePtr copy = xmlDocCopyNode(heads->nodesetval->nodeTab[i], doc, 1)) links.push_back(copy);
-    xmlXPathFreeObject(heads);
+  xmlNodePtr body = nullptr;
+  const xmlNode* top = reinterpret_cast<xmlNodePtr>(html);
+  for (xmlNodePtr node = html->children; node; node = NextNode(node, top)) {
+    if (node->type != XML_ELEMENT_NODE || node->ns) continue;
+    if (!body && xmlStrEqual(node->name, X("body"))) body = node;
+    xmlNodePtr parent = node->parent;
+    if (xmlStrEqual(node->name, X("link")) && parent && parent->type == XML_ELEMENT_NODE && !parent->ns &&
+        xmlStrEqual(parent->name, X("head")))
+      if (xmlNodePtr copy = xmlDocCopyNode(node, doc, 1)) links.push_back(copy);
   }
-  if (xmlXPathObjectPtr bodies = XPathFind(html, "//body")) {
+  if (body) {
     // The body moves over rather than being copied, so the book is never held
     // twice; its names stay in the parsed file's dictionary, which the page
     // then shares.
@@ -614,7 +620,7 @@ int XMLBase::ImportHtmlDocument(xmlDocPtr html, const char* sourceDir, const cha
       doc->dict = html->dict;
       xmlDictReference(doc->dict);
     }
-    for (xmlNodePtr node = bodies->nodesetval->nodeTab[0]; node;) {
+    for (xmlNodePtr node = body; node;) {
       xmlNodePtr next = node->next;
       if (move) {
         xmlUnlinkNode(node);
@@ -625,7 +631,6 @@ int XMLBase::ImportHtmlDocument(xmlDocPtr html, const char* sourceDir, const cha
       }
       node = next;
     }
-    xmlXPathFreeObject(bodies);
   }
   xmlFreeDoc(html);
   lastFound = nullptr;

@@ -11,6 +11,7 @@
 #include "core/image_util.h"
 #include "gui_test_support.h"
 #include "mouse_script.h"
+#include "staged_theme.h"
 #include "window/base/ky_button.h"
 #include "window/base/tu_button.h"
 #include "window/base/tu_piece_window.h"
@@ -25,18 +26,17 @@ wxBitmap ThemeCopy(const std::string& name) { return ImageUtil::LoadThemeBitmap(
 class ButtonPictures : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
     frame_ = new wxFrame(nullptr, wxID_ANY, "button pictures", wxPoint(0, 0), wxSize(600, 400), wxBORDER_NONE);
   }
   void TearDown() override {
     frame_->Destroy();
     guitest::Pump(20);
-    ImageUtil::SetThemeArchive(wxString());
   }
   void Save(wxWindow* window, const std::string& name) {
     guitest::Pump(50);
     ASSERT_TRUE(guitest::SaveScreenshot(window, guitest::PictureDir() + "/" + name));
   }
+  guitest::StagedTheme theme_;
   wxFrame* frame_ = nullptr;
 };
 

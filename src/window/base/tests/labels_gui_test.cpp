@@ -15,6 +15,7 @@
 #include "core/image_util.h"
 #include "gui_test_support.h"
 #include "mouse_script.h"
+#include "staged_theme.h"
 #include "test_bitmaps.h"
 #include "window/base/ky_hyperlink_ctrl.h"
 #include "window/base/ky_static_label.h"
@@ -31,14 +32,12 @@ wxFont BoldGuiFont() { return wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).
 class LabelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
     frame_ = new wxFrame(nullptr, wxID_ANY, "labels", wxPoint(100, 120), wxSize(420, 280), wxBORDER_NONE);
     background_ = guitest::SolidBitmap(420, 280, wxColour(30, 50, 80));
   }
   void TearDown() override {
     frame_->Destroy();
     guitest::Pump(20);
-    ImageUtil::SetThemeArchive(wxString());
   }
   void ShowFrame() {
     frame_->Show();
@@ -49,6 +48,7 @@ class LabelTest : public ::testing::Test {
   bool FrameAt(wxPoint at) {
     return guitest::RunUntil([&] { return frame_->GetScreenPosition() == at; }, 2000);
   }
+  guitest::StagedTheme theme_;
   wxFrame* frame_ = nullptr;
   wxBitmap background_;
 };

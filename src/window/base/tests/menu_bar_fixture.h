@@ -13,6 +13,7 @@
 #include "core/image_util.h"
 #include "gui_test_support.h"
 #include "mouse_script.h"
+#include "staged_theme.h"
 #include "window/base/ky_menu_bar.h"
 
 namespace menubartest {
@@ -47,7 +48,6 @@ inline wxPoint CentreOnScreen(wxWindow* window) {
 class MenuBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
     screen_.reset(ImageUtil::CreateThemeBitmap("image/screen1.png", wxBITMAP_TYPE_PNG));
     ASSERT_NE(nullptr, screen_);
     frame_ = new wxFrame(nullptr, wxID_ANY, "menu bar", at_, wxSize(250, 40), wxBORDER_NONE);
@@ -55,7 +55,6 @@ class MenuBarTest : public ::testing::Test {
   void TearDown() override {
     frame_->Destroy();
     guitest::Pump(20);
-    ImageUtil::SetThemeArchive(wxString());
   }
   // A bar of the given height cut from the window image's menu band, with
   // the three titles.
@@ -74,6 +73,7 @@ class MenuBarTest : public ::testing::Test {
   // Tests that inject input move the frame right of and below a centred main
   // window, where no other test's window is.
   static wxPoint InputCorner() { return wxPoint(1025, 850); }
+  guitest::StagedTheme theme_;
   wxPoint at_{300, 200};
   std::unique_ptr<wxBitmap> screen_;
   wxFrame* frame_ = nullptr;

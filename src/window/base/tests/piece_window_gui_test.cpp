@@ -11,6 +11,7 @@
 
 #include "core/image_util.h"
 #include "gui_test_support.h"
+#include "staged_theme.h"
 #include "window/base/control_shape.h"
 #include "window/base/ky_piece_window.h"
 #include "window/base/parent_background.h"
@@ -34,15 +35,14 @@ wxBitmap Solid(int w, int h, const wxColour& colour) {
 class PieceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
     frame_ = new wxFrame(nullptr, wxID_ANY, "pieces", wxPoint(0, 0), wxSize(800, 620));
     theDeletedBitmaps = 0;
   }
   void TearDown() override {
     frame_->Destroy();
     guitest::Pump(20);
-    ImageUtil::SetThemeArchive(wxString());
   }
+  guitest::StagedTheme theme_;
   wxFrame* frame_ = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "core/image_util.h"
 #include "gui_test_support.h"
 #include "mouse_script.h"
+#include "staged_theme.h"
 #include "test_bitmaps.h"
 #include "window/base/control_shape.h"
 #include "window/base/ky_round_dialog.h"
@@ -47,13 +48,10 @@ void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
 
 class RoundDialogTest : public ::testing::TestWithParam<Kind> {
  protected:
-  void SetUp() override {
-    ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
-  }
+  guitest::StagedTheme theme_;
   void TearDown() override {
     if (dialog_) dialog_->Destroy();
     guitest::Pump(30);
-    ImageUtil::SetThemeArchive(wxString());
   }
   RoundDialog* Make(const wxPoint& closePos = wxPoint(10, 2)) {
     dialog_ = GetParam().make(Theme("image/base/background.png"), closePos);
@@ -180,12 +178,9 @@ wxRegion Union(const std::vector<wxRect>& rects) {
 
 class RoundDialogShape : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
-  }
+  guitest::StagedTheme theme_;
   void TearDown() override {
     guitest::Pump(30);
-    ImageUtil::SetThemeArchive(wxString());
   }
   static wxRegion ShapeOnServer(wxWindow* dialog) {
     dialog->Show();

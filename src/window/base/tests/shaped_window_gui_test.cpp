@@ -7,6 +7,7 @@
 
 #include "core/image_util.h"
 #include "gui_test_support.h"
+#include "staged_theme.h"
 #include "window/base/control_shape.h"
 #include "window/base/ky_dazzle_frame.h"
 #include "window/base/round_rect_region.h"
@@ -16,12 +17,9 @@ namespace {
 
 class ShapedTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
-  }
+  guitest::StagedTheme theme_;
   void TearDown() override {
     guitest::Pump(20);
-    ImageUtil::SetThemeArchive(wxString());
   }
 };
 

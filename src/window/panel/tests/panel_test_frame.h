@@ -26,6 +26,7 @@
 #include "gui_test_support.h"
 #include "core/app_events.h"
 #include "jobs/process_values.h"
+#include "staged_theme.h"
 #include "test_folder.h"
 #include "window/panel/select_window.h"
 
@@ -35,7 +36,7 @@ namespace paneltest {
 inline wxBitmap& Screen() {
   static wxBitmap screen;
   if (!screen.IsOk()) {
-    ImageUtil::SetThemeArchive(CONVERTER_STAGE_DIR "/Themes/default.zip");
+    ImageUtil::SetThemeArchive(guitest::StagedTheme::Path());
     screen = ImageUtil::LoadThemeBitmap("image/screen1.png", wxBITMAP_TYPE_PNG);
   }
   return screen;

@@ -31,17 +31,24 @@ class RadioBarTest : public paneltest::PanelTest {
     frame_->Move(500, 420);
     frame_->Show();
   }
-  PdfRadioBar* MakePdfBar() {
-    auto* bar = new PdfRadioBar(paneltest::Piece(kBarRect));
+  template <typename Bar>
+  Bar* MakeBar() {
+    auto* bar = new Bar(paneltest::Piece(kBarRect));
     EXPECT_TRUE(bar->Create(frame_, ID_RADIO_BAR, kBarRect.GetPosition()));
     guitest::Pump(20);
     return bar;
   }
-  EpubRadioBar* MakeEpubBar() {
-    auto* bar = new EpubRadioBar(paneltest::Piece(kBarRect));
-    EXPECT_TRUE(bar->Create(frame_, ID_RADIO_BAR, kBarRect.GetPosition()));
-    guitest::Pump(20);
-    return bar;
+  PdfRadioBar* MakePdfBar() { return MakeBar<PdfRadioBar>(); }
+  EpubRadioBar* MakeEpubBar() { return MakeBar<EpubRadioBar>(); }
+  // A document list at its place, its rows probed as files of no pages.
+  SelectWindowEPUB* MakeList() {
+    auto* list = new SelectWindowEPUB(paneltest::Piece(paneltest::kFileListRect), frame_, ID_FILE_LIST,
+                                      paneltest::kFileListRect.GetPosition(), paneltest::kFileListRect.GetSize(),
+                                      wxTAB_TRAVERSAL | wxBORDER_NONE);
+    list->AddColumn("File Name", 100);
+    list->AddColumn("Status", 80);
+    list->SetFileProbe([](const wxString& path) { return paneltest::ProbeRow(path, false, ""); });
+    return list;
   }
   TuButton* Tab(int kind) { return dynamic_cast<TuButton*>(frame_->FindWindow(kind)); }
   VoBitmapButton* Arrow(int id) { return dynamic_cast<VoBitmapButton*>(frame_->FindWindow(id)); }
@@ -103,12 +110,7 @@ TEST_F(RadioBarTest, PdfArrowsScrollOneTabAndStopAtTheEnds) {
 
 TEST_F(RadioBarTest, PdfTabSendsItsKindBeforeItIsCheckedAndKeepsTheRows) {
   MakePdfBar();
-  auto* list = new SelectWindowEPUB(paneltest::Piece(paneltest::kFileListRect), frame_, ID_FILE_LIST,
-                                    paneltest::kFileListRect.GetPosition(), paneltest::kFileListRect.GetSize(),
-                                    wxTAB_TRAVERSAL | wxBORDER_NONE);
-  list->AddColumn("File Name", 100);
-  list->AddColumn("Status", 80);
-  list->SetFileProbe([](const wxString& path) { return paneltest::ProbeRow(path, false, ""); });
+  SelectWindowEPUB* list = MakeList();
   list->AddFiles(Make("a.pdf") + "|");
   ASSERT_EQ(1, list->GetRowCount());
   Click(Tab(KIND_PDF_TO_EPUB));
@@ -159,12 +161,7 @@ TEST_F(RadioBarTest, EpubTabAsksBeforeClearingTheList) {
     checkedWhenSent_.clear();
     UseWordKind();
     EpubRadioBar* bar = MakeEpubBar();
-    auto* list = new SelectWindowEPUB(paneltest::Piece(paneltest::kFileListRect), frame_, ID_FILE_LIST,
-                                      paneltest::kFileListRect.GetPosition(), paneltest::kFileListRect.GetSize(),
-                                      wxTAB_TRAVERSAL | wxBORDER_NONE);
-    list->AddColumn("File Name", 100);
-    list->AddColumn("Status", 80);
-    list->SetFileProbe([](const wxString& path) { return paneltest::ProbeRow(path, false, ""); });
+    SelectWindowEPUB* list = MakeList();
     wxString files;
     for (int i = 0; i < c.rows; ++i) files += Make("row" + std::to_string(i) + ".docx") + "|";
     list->AddFiles(files);

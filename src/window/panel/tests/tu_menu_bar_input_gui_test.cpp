@@ -11,6 +11,7 @@
 #include "core/window_ids.h"
 #include "gui_test_support.h"
 #include "mouse_script.h"
+#include "staged_theme.h"
 #include "window/base/ky_menu_button.h"
 #include "window/base/menu_seam.h"
 #include "window/panel/tu_menu_bar.h"
@@ -20,7 +21,6 @@ namespace {
 class MenuBarInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
     const wxBitmap screen = ImageUtil::LoadThemeBitmap("image/screen1.png", wxBITMAP_TYPE_PNG);
     // Right of and below a centred main window, where no other test's window is.
     frame_ = new wxFrame(nullptr, wxID_ANY, "menu bar input", wxPoint(1025, 850), wxSize(250, 90), wxBORDER_NONE);
@@ -38,7 +38,6 @@ class MenuBarInputTest : public ::testing::Test {
     guitest::InputScript::MoveTo(wxPoint(1270, 1015));
     frame_->Destroy();
     guitest::Pump(20);
-    ImageUtil::SetThemeArchive(wxString());
   }
   // A point of the bar's empty area, right of the titles, on the screen.
   wxPoint EmptyArea() const { return bar_->ClientToScreen(wxPoint(220, 14)); }
@@ -48,6 +47,7 @@ class MenuBarInputTest : public ::testing::Test {
     guitest::Pump(30);
   }
 
+  guitest::StagedTheme theme_;
   wxUIActionSimulator input_;
   wxFrame* frame_ = nullptr;
   wxPanel* below_ = nullptr;

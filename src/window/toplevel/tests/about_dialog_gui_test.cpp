@@ -15,6 +15,7 @@
 #include "core/product_identity.h"
 #include "gui_test_support.h"
 #include "mouse_script.h"
+#include "staged_theme.h"
 #include "test_folder.h"
 #include "window/base/ky_hyperlink_ctrl.h"
 #include "window/toplevel/about_dialog.h"
@@ -28,7 +29,6 @@ using guitest::Text;
 class AboutTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
     const std::string path = folder_ / "option.cfg";
     std::ofstream(path) << "<option><urls><help/><home/><support>https://support.example/osprey</support>"
                         << "</urls></option>";
@@ -46,7 +46,6 @@ class AboutTest : public ::testing::Test {
     dialog_.reset();
     guitest::Pump(20);
     theDomainOption = saved_;
-    ImageUtil::SetThemeArchive(wxString());
   }
   void Show() {
     dialog_->Show();
@@ -66,6 +65,7 @@ class AboutTest : public ::testing::Test {
   }
   wxWindow* Ok() { return panel_->FindWindow(ID_ABOUT_OK); }
 
+  guitest::StagedTheme theme_;
   TempFolder folder_;
   std::unique_ptr<DomainOption> option_;
   DomainOption* saved_ = nullptr;

@@ -22,6 +22,7 @@
 #include "fresh_program_state.h"
 #include "gui_test_support.h"
 #include "jobs/process_values.h"
+#include "staged_theme.h"
 #include "test_folder.h"
 #include "window/base/ru_grid.h"
 #include "window/panel/select_window_pdf.h"
@@ -45,7 +46,6 @@ inline std::vector<guitest::DialogRecord> MessageBoxes() {
 class MainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImageUtil::SetThemeArchive(CONVERTER_STAGE_DIR "/Themes/default.zip");
     state_.emplace(folder_.path());
     savedOption_ = theDomainOption;
     option_ = new DomainOption(wxString::FromUTF8(folder_ / "option.cfg"));
@@ -61,7 +61,6 @@ class MainFrameTest : public ::testing::Test {
     state_.reset();
     theDomainOption = savedOption_;
     delete option_;
-    ImageUtil::SetThemeArchive(wxString());
   }
 
   // The window start-up shows; fails the test when it cannot be made.
@@ -99,6 +98,7 @@ class MainFrameTest : public ::testing::Test {
     guitest::Pump(20);
   }
 
+  guitest::StagedTheme theme_;
   TempFolder folder_;
   // Null once the window has been destroyed.
   wxWeakRef<MainFrame> frame_;

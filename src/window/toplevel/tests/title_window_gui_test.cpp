@@ -17,6 +17,7 @@
 #include "core/window_ids.h"
 #include "gui_test_support.h"
 #include "mouse_script.h"
+#include "staged_theme.h"
 #include "test_bitmaps.h"
 #include "window/base/iconize_seam.h"
 #include "window/base/ky_title_label.h"
@@ -24,8 +25,6 @@
 #include "window/toplevel/title_window.h"
 
 namespace {
-
-const wxString kStageTheme = wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip";
 
 wxBitmap* CaptionPiece(int width, int height) {
   wxBitmap screen = ImageUtil::LoadThemeBitmap("image/screen1.png", wxBITMAP_TYPE_PNG);
@@ -35,7 +34,6 @@ wxBitmap* CaptionPiece(int width, int height) {
 class TitleWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImageUtil::SetThemeArchive(kStageTheme);
     // The stand-in for the main frame, which is the application's top window.
     frame_ = new wxFrame(nullptr, ID_MAIN_FRAME, "caption", wxPoint(120, 140), wxSize(756, 32), wxBORDER_NONE);
     // As in the frame, the bar lies on a background panel.
@@ -52,7 +50,6 @@ class TitleWindowTest : public ::testing::Test {
     wxTheApp->SetTopWindow(nullptr);
     frame_->Destroy();
     guitest::Pump(20);
-    ImageUtil::SetThemeArchive(wxString());
   }
   TitleWindow* MakeBar(wxPoint title = wxDefaultPosition, wxPoint buttons = wxDefaultPosition) {
     auto* bar = new TitleWindow;
@@ -71,6 +68,7 @@ class TitleWindowTest : public ::testing::Test {
     return dynamic_cast<T*>(bar->FindWindow(id));
   }
 
+  guitest::StagedTheme theme_;
   wxFrame* frame_ = nullptr;
   wxPanel* back_ = nullptr;
   std::vector<bool> closes_;

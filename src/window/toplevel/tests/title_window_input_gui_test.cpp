@@ -11,6 +11,7 @@
 #include "core/image_util.h"
 #include "core/window_ids.h"
 #include "gui_test_support.h"
+#include "staged_theme.h"
 #include "window/base/iconize_seam.h"
 #include "window/base/vo_bitmap_button.h"
 #include "window/toplevel/title_window.h"
@@ -22,7 +23,6 @@ const int kWidth = 600;
 class TitleWindowInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
     // In the screen's bottom-right quarter, clear of other tests' windows.
     frame_ = new wxFrame(nullptr, ID_MAIN_FRAME, "caption", wxPoint(660, 700), wxSize(kWidth, 32), wxBORDER_NONE);
     wxTheApp->SetTopWindow(frame_);
@@ -46,7 +46,6 @@ class TitleWindowInputTest : public ::testing::Test {
     wxTheApp->SetTopWindow(nullptr);
     frame_->Destroy();
     guitest::Pump(20);
-    ImageUtil::SetThemeArchive(wxString());
   }
   bool FrameAt(const wxPoint& at) {
     return guitest::RunUntil([&] { return frame_->GetScreenPosition() == at; }, 3000);
@@ -86,6 +85,7 @@ class TitleWindowInputTest : public ::testing::Test {
     input_.MouseClick();
   }
 
+  guitest::StagedTheme theme_;
   wxUIActionSimulator input_;
   wxFrame* frame_ = nullptr;
   TitleWindow* bar_ = nullptr;

@@ -17,6 +17,7 @@
 #include "gui_test_support.h"
 #include "core/app_events.h"
 #include "mouse_script.h"
+#include "staged_theme.h"
 #include "test_folder.h"
 #include "window/base/vo_bitmap_button.h"
 #include "window/toplevel/tu_tool_bar.h"
@@ -26,7 +27,6 @@ namespace {
 class ToolBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ImageUtil::SetThemeArchive(wxString::FromUTF8(CONVERTER_STAGE_DIR) + "/Themes/default.zip");
     state_.emplace(folder_.path());
     theProductHooks.filter = GetPdfToHtmlFilter;
     theProductHooks.wildcards = GetPdfToHtmlWildcards;
@@ -46,10 +46,10 @@ class ToolBarTest : public ::testing::Test {
     frame_->Destroy();
     guitest::Pump(20);
     state_.reset();
-    ImageUtil::SetThemeArchive(wxString());
   }
   VoBitmapButton* Button(int id) { return dynamic_cast<VoBitmapButton*>(bar_->FindWindow(id)); }
 
+  guitest::StagedTheme theme_;
   TempFolder folder_;
   std::optional<guitest::FreshProgramState> state_;
   wxFrame* frame_ = nullptr;

@@ -63,7 +63,7 @@ XMLBase* NewDocument(XMLBase*& slot) {
   return slot;
 }
 
-const char* const kRunParents[] = {"manifest", "spine", "navMap"};  // by EntryRun::Kind
+const char* const kRunParents[] = {"manifest", "spine", "navMap", "body", "body"};  // by EntryRun::Kind
 
 // The run that takes the next entry of its kind: the one whose mark is the
 // last child of its element, else a new one; null without the element.
@@ -104,6 +104,33 @@ void AppendAttributeValue(std::string& out, const char* value) {
   }
 }
 
+// Element text as libxml2's saver writes it into a UTF-8 document.
+void AppendElementText(std::string& out, const char* text) {
+  for (const char* c = text; *c; ++c) {
+    switch (*c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '\r': out += "&#13;"; break;
+      default: out += *c;
+    }
+  }
+}
+
+// The text that the entity-aware content setter makes of a text whose only
+// reference is "&amp;"; false when it holds any other "&", which only the
+// setter itself reads right.
+bool PlainText(const char* text, std::string& plain) {
+  plain.clear();
+  for (const char* c = text; *c; ++c) {
+    plain += *c;
+    if (*c != '&') continue;
+    if (std::strncmp(c, "&amp;", 5) != 0) return false;
+    c += 4;
+  }
+  return true;
+}
+
 // The next field of a run from `at` on; `at` moves past it.
 const char* NextField(const std::string& fields, size_t& at) {
   const char* field = fields.c_str() + at;
@@ -141,6 +168,22 @@ bool WriteRun(const EntryRun& run, FILE* out) {
         text += "\"/></navPoint>";
         break;
       }
+      case EntryRun::kParagraph: {
+        const char* paragraph = NextField(run.fields, at);
+        if (*paragraph) {
+          text += "<p class=\"text\">";
+          AppendElementText(text, paragraph);
+          text += "</p>";
+        } else {
+          text += "<p class=\"text\"/>";
+        }
+        break;
+      }
+      case EntryRun::kImageDiv:
+        text += "<div class=\"div1\"><img src=\"";
+        AppendAttributeValue(text, NextField(run.fields, at));
+        text += "\" alt=\"\" class=\"img1\"/></div>";
+        break;
     }
     if (text.size() >= 64 * 1024 || at >= run.fields.size()) {
       if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) return false;
@@ -280,6 +323,7 @@ int CreateNcx(EpubDocumentSet* set, const char* title, const char* identifier) {
 
 int CreatePage(EpubDocumentSet* set, const char* title) {
   if (!set || !NewDocument(set->page)) return EPUB_ERR_CREATE;
+  set->pageRuns.clear();
   XMLBase* xml = set->page;
   XmlAttributeList html;
   html.Add("xmlns", kXhtmlNamespace);
@@ -329,21 +373,23 @@ int AddNavPoint(EpubDocumentSet* ncxSet, int playOrder, int n, const char* href)
 
 int WriteParagraph(EpubDocumentSet* pageSet, const char* text) {
   if (!pageSet || !pageSet->page) return EPUB_ERR_NO_PAGE;
+  std::string plain;
+  if (PlainText(text ? text : "", plain)) {
+    if (EntryRun* run = RunAtEnd(pageSet->page, pageSet->pageRuns, EntryRun::kParagraph))
+      AddField(run->fields, CleanXmlText(plain.c_str()));
+    return 0;
+  }
   XmlAttributeList p;
   p.Add("class", "text");
   pageSet->page->AddElement("body", "p", p.head());
-  pageSet->page->SetContent("p", text ? text : "");
+  pageSet->page->SetContent("p", text);
   return 0;
 }
 
 int WriteImageDiv(EpubDocumentSet* pageSet, const char* src) {
   if (!pageSet || !pageSet->page) return EPUB_ERR_NO_PAGE;
-  XmlAttributeList div;
-  div.Add("class", "div1");
-  pageSet->page->AddElement("body", "div", div.head());
-  XmlAttributeList img;
-  img.Add("src", src ? src : "").Add("alt", "").Add("class", "img1");
-  pageSet->page->AddElement("div", "img", img.head());
+  if (EntryRun* run = RunAtEnd(pageSet->page, pageSet->pageRuns, EntryRun::kImageDiv))
+    AddField(run->fields, CleanXmlText(src ? src : ""));
   return 0;
 }
 
@@ -394,7 +440,7 @@ int SetBookTitle(EpubDocumentSet* opfSet, EpubDocumentSet* ncxSet, const char* t
 
 int SavePage(EpubDocumentSet* pageSet, const char* path) {
   if (!pageSet || !pageSet->page) return -1;
-  return pageSet->page->Save(path) == 0 ? 0 : -1;
+  return SaveWithRuns(pageSet->page, pageSet->pageRuns, path) == 0 ? 0 : -1;
 }
 
 int SaveNcx(EpubDocumentSet* ncxSet, const char* path) {

@@ -11,9 +11,11 @@
 // Entries that one element of a document takes by the thousand, kept out of
 // the document as packed texts (each field ends in a zero byte) where a mark
 // holds their place (XMLBase::AddMark): a long book then costs a few dozen
-// bytes a page instead of a subtree of nodes.
+// bytes a page instead of a subtree of nodes, and a page's paragraphs cost
+// no nodes at all.
 struct EntryRun {
-  enum Kind { kItem, kItemref, kNavPoint };  // id href type / idref / playOrder n src
+  // Fields: id href type / idref / playOrder n src / text / src.
+  enum Kind { kItem, kItemref, kNavPoint, kParagraph, kImageDiv };
   Kind kind;
   std::string fields;
 };
@@ -30,9 +32,10 @@ struct EpubDocumentSet {
   XMLBase* ncx = nullptr;
   XMLBase* page = nullptr;
   // The runs of each document, by mark number: the package's manifest and
-  // spine entries, the navigation map's points.
+  // spine entries, the navigation map's points, a page's paragraphs and images.
   std::vector<EntryRun> opfRuns;
   std::vector<EntryRun> ncxRuns;
+  std::vector<EntryRun> pageRuns;
 };
 
 // The 20 bytes of mimetype and the text of main.css.

@@ -386,10 +386,12 @@ TEST_F(OspreyTest, CloseWhileStoppingAsksNothingAndWaits) {
 TEST_F(OspreyTest, CloseDuringAFolderScanOutlivesTheScanAndAddsNothing) {
   ASSERT_TRUE(Open());
   // Many files the kind does not take: the scan is still reading the folder
-  // when the close comes, and would end with its nothing-added notice.
+  // when the close comes, and would end with its nothing-added notice. A
+  // loaded machine can hold this thread for a while between the two steps,
+  // so the scan must outlast that by far.
   const std::string many = folder_ / "many";
   std::filesystem::create_directories(many);
-  for (int i = 0; i < 20000; ++i) std::ofstream(many + "/note" + std::to_string(i) + ".txt");
+  for (int i = 0; i < 100000; ++i) std::ofstream(many + "/note" + std::to_string(i) + ".txt");
   bool scanGoneFirst = false;
   frame_->Bind(wxEVT_DESTROY, [&scanGoneFirst, this](wxWindowDestroyEvent& event) {
     if (event.GetEventObject() == frame_.get()) scanGoneFirst = !AnyTaskThreadLive();

@@ -7,6 +7,9 @@
 #include <exception>
 #include <map>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <boost/regex.hpp>
 #include <libxml/HTMLtree.h>
 
@@ -336,8 +339,12 @@ namespace {
 // the links found in the text are the ones the anchored text holds.
 class AnchoredText {
  public:
-  AnchoredText(const std::string& text, const std::vector<std::pair<size_t, std::string>>& places)
+  // The text read already is handed back to the system as the parser takes
+  // it, so it does not sit beside the tree it became; `text` is left spent.
+  AnchoredText(std::string& text, const std::vector<std::pair<size_t, std::string>>& places)
       : text_(text), places_(places) {}
+  AnchoredText(const AnchoredText&) = delete;
+  AnchoredText& operator=(const AnchoredText&) = delete;
 
   // Up to `length` bytes of the HTML, 0 at its end, -1 when the link matcher gave up.
   int Read(char* buffer, size_t length) {
@@ -402,7 +409,19 @@ class AnchoredText {
   size_t Copy(char* to, size_t n) {
     std::memcpy(to, text_.data() + done_, n);
     done_ += n;
+    if (done_ >= released_ + kReleaseStep) Release();
     return n;
+  }
+
+  // Whole pages well behind the read point only: the matcher looks one byte
+  // back, and the allocator keeps its own words at the buffer's ends.
+  void Release() {
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t base = reinterpret_cast<uintptr_t>(text_.data());
+    const uintptr_t from = std::max(releasedTo_, (base + page) / page * page);
+    const uintptr_t to = (base + done_ - page) / page * page;
+    if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) releasedTo_ = to;
+    released_ = done_;
   }
 
   void Put(std::string piece) {
@@ -410,12 +429,14 @@ class AnchoredText {
     pendingAt_ = 0;
   }
 
-  const std::string& text_;
+  static constexpr size_t kReleaseStep = 256 * 1024;
+  std::string& text_;
   const std::vector<std::pair<size_t, std::string>>& places_;
   boost::sregex_iterator link_, end_;
   bool started_ = false;
   bool failed_ = false;
-  size_t done_ = 0, next_ = 0;
+  size_t done_ = 0, next_ = 0, released_ = 0;
+  uintptr_t releasedTo_ = 0;
   std::string pending_;
   size_t pendingAt_ = 0;
 };

@@ -308,6 +308,135 @@ bool AddDeflated(zip_t* archive, Deflater& deflater, const std::string& folder, 
   return AddEntry(archive, name, source);
 }
 
+// The archive's own file, written under a passing name beside the output and
+// renamed over it on commit, as libzip's file source does; its names come
+// from a counter, not from the random generator of the crypto library that
+// libzip would load for them (a few megabytes of memory for one name).
+struct OutputSink {
+  std::string path;
+  std::string temp;
+  FILE* file = nullptr;
+  zip_error_t error;
+
+  bool Begin() {
+    static std::atomic<unsigned> counter{0};
+    struct stat st;
+    const bool replaces = stat(path.c_str(), &st) == 0;
+    const mode_t mode = replaces ? (st.st_mode & 07777) : 0666;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+      temp = path + "." + std::to_string(getpid()) + "-" + std::to_string(counter++);
+      fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return Fail(ZIP_ER_TMPOPEN);
+    if (replaces) fchmod(fd, mode);  // the output keeps its own mode, as libzip's own source keeps it
+    file = fdopen(fd, "wb");
+    if (!file) {
+      close(fd);
+      unlink(temp.c_str());
+      return Fail(ZIP_ER_TMPOPEN);
+    }
+    return true;
+  }
+
+  bool Commit() {
+    bool ok = std::fclose(file) == 0;
+    file = nullptr;
+    if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
+    int cause = errno;
+    unlink(temp.c_str());
+    errno = cause;
+    return Fail(ok ? ZIP_ER_RENAME : ZIP_ER_WRITE);
+  }
+
+  void Rollback() {
+    if (!file) return;
+    std::fclose(file);
+    file = nullptr;
+    unlink(temp.c_str());
+  }
+
+  bool Fail(int code) {
+    zip_error_set(&error, code, errno);
+    return false;
+  }
+
+  static zip_int64_t Callback(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* self = static_cast<OutputSink*>(user);
+    switch (command) {
+      case ZIP_SOURCE_STAT:
+        // Always a new archive: there is nothing to read back.
+        zip_error_set(&self->error, ZIP_ER_READ, ENOENT);
+        return -1;
+      case ZIP_SOURCE_BEGIN_WRITE:
+        return self->Begin() ? 0 : -1;
+      case ZIP_SOURCE_WRITE:
+        if (std::fwrite(data, 1, static_cast<size_t>(length), self->file) == length)
+          return static_cast<zip_int64_t>(length);
+        self->Fail(ZIP_ER_WRITE);
+        return -1;
+      case ZIP_SOURCE_SEEK_WRITE: {
+        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &self->error);
+        if (!args) return -1;
+        if (fseeko(self->file, static_cast<off_t>(args->offset), args->whence) == 0) return 0;
+        self->Fail(ZIP_ER_SEEK);
+        return -1;
+      }
+      case ZIP_SOURCE_TELL_WRITE: {
+        off_t at = ftello(self->file);
+        if (at >= 0) return static_cast<zip_int64_t>(at);
+        self->Fail(ZIP_ER_TELL);
+        return -1;
+      }
+      case ZIP_SOURCE_COMMIT_WRITE:
+        return self->Commit() ? 0 : -1;
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+        self->Rollback();
+        return 0;
+      case ZIP_SOURCE_REMOVE:
+        if (unlink(self->path.c_str()) == 0 || errno == ENOENT) return 0;
+        self->Fail(ZIP_ER_REMOVE);
+        return -1;
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->error, data, length);
+      case ZIP_SOURCE_FREE:
+        self->Rollback();
+        zip_error_fini(&self->error);
+        delete self;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        // Reading is claimed only because libzip asks it of every archive source.
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_STAT,
+            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE,
+            ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+            ZIP_SOURCE_REMOVE, -1);
+      default:
+        zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+};
+
+// A new archive that writes to `path` on zip_close.
+zip_t* OpenOutput(const char* path) {
+  auto* sink = new OutputSink{path, {}, nullptr, {}};
+  zip_error_init(&sink->error);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_function_create(OutputSink::Callback, sink, &error);
+  zip_t* archive = nullptr;
+  if (!source) {
+    zip_error_fini(&sink->error);
+    delete sink;
+  } else if (!(archive = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error))) {
+    zip_source_free(source);
+  }
+  zip_error_fini(&error);
+  return archive;
+}
+
 }  // namespace
 
 int MV_CreateEpubFromDir(const char* folder, const char* outputEpub) {
@@ -320,10 +449,9 @@ int MV_CreateEpubFromDir(const char* folder, const char* outputEpub) {
   std::vector<std::string> files;
   if (!ListFiles(root, "", files)) return SEDGE_ERR_READ_DIR;
 
-  // libzip writes into a temporary file beside the output and renames it over
-  // the output only when zip_close succeeds; zip_discard removes it.
-  int error = 0;
-  zip_t* archive = zip_open(outputEpub, ZIP_CREATE | ZIP_TRUNCATE, &error);
+  // The archive goes to a temporary file beside the output, renamed over the
+  // output only when zip_close succeeds; zip_discard removes it.
+  zip_t* archive = OpenOutput(outputEpub);
   if (!archive) return SEDGE_ERR_CREATE;
   Deflater deflater;
   bool ok = AddStored(archive, root, "mimetype");

@@ -142,6 +142,13 @@ TEST_F(SedgeTest, FailuresLeaveNoPartialBook) {
   std::string missing = root_ + "/no/such/folder/out.epub";
   EXPECT_NE(MV_CreateEpubFromDir(book_.c_str(), missing.c_str()), 0);
 
+  // A folder in the output's place cannot be replaced; its temporary file goes.
+  std::string taken = root_ + "/taken.epub";
+  MVMkdir(taken.c_str());
+  EXPECT_EQ(MV_CreateEpubFromDir(book_.c_str(), taken.c_str()), SEDGE_ERR_WRITE);
+  EXPECT_EQ(FilesIn(root_), 2u);  // book/ and taken.epub/
+  rmdir(taken.c_str());
+
   // An old book stays as it was when the new one cannot be written.
   std::ofstream(epub) << "old book";
   Write("OEBPS/locked.txt", "x");
@@ -151,6 +158,19 @@ TEST_F(SedgeTest, FailuresLeaveNoPartialBook) {
     EXPECT_EQ(ReadFile(epub), "old book");
     EXPECT_EQ(FilesIn(root_), 2u);  // book/ and out.epub, no temporary file
   }
+}
+
+TEST_F(SedgeTest, ABookWrittenOverAnOldOneKeepsTheOldOnesModeAndNoTemporaryFile) {
+  WriteBook();
+  std::string epub = root_ + "/out.epub";
+  std::ofstream(epub) << "old book";
+  chmod(epub.c_str(), 0640);
+  ASSERT_EQ(MV_CreateEpubFromDir(book_.c_str(), epub.c_str()), 0);
+  struct stat st;
+  ASSERT_EQ(stat(epub.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(epub).size(), 4u);
+  EXPECT_EQ(FilesIn(root_), 2u);  // book/ and out.epub
 }
 
 TEST_F(SedgeTest, CodesStayClearOfTheServiceCodes) {

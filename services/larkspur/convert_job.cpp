@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -267,9 +266,6 @@ int ConvertJob::RunMobiJob(const char* mobiPath, const char* outputEpub, int use
   xmlDocPtr read = AsSavedAndRead(page.release());
   if (!read) return EPUB_ERR_OPEN;
   if ((result = builder->AddHtmlDocument(read, (processDir + "/tmp.html").c_str())) != 0) return result;
-  // The freed trees leave the heap in pieces the packing's large buffers
-  // cannot use; handing them back keeps them from adding to the peak.
-  malloc_trim(0);
   if (cancelled(9)) return 0;
   builder->AppendCss(
       "p { display: block; \n margin-bottom: 0; \nmargin-left: 0; \nmargin-right: 0; \nmargin-top: 0; \n"

@@ -88,6 +88,7 @@ int EpubBuilder::Begin(const char* workDir, const char* title, const char* autho
   copiedImages_.clear();
   imageNames_.clear();
   manifestHrefs_.clear();
+  listedPages_.clear();
   resourceCount_ = 0;
   importedPages_.clear();
   laterTargets_.clear();
@@ -145,10 +146,25 @@ int EpubBuilder::SaveNewPage(EpubDocumentSet& page, int n) {
 int EpubBuilder::AddPageEntries(int n) {
   std::string id = "page-" + std::to_string(n);
   std::string href = id + ".html";
-  int result = AddItem(id, href);
+  // A page's href is known by its number: a long book keeps a bit a page, not a text.
+  int result = AddManifestItem(opf, id.c_str(), href.c_str());
+  if (result == 0 && n > 0) {
+    if (listedPages_.size() <= static_cast<size_t>(n)) listedPages_.resize(static_cast<size_t>(n) + 1);
+    listedPages_[static_cast<size_t>(n)] = true;
+  }
   if (result == 0) result = AddNavPoint(ncx, ++navCount_, n, href.c_str());
   if (result == 0) ++spineCount_;
   return result;
+}
+
+bool EpubBuilder::IsListed(const std::string& href) const {
+  if (manifestHrefs_.count(href)) return true;
+  const size_t digits = href.size() - std::min(href.size(), sizeof "page-.html" - 1);
+  if (digits == 0 || digits > 9 || href.compare(0, 5, "page-") != 0 || href.compare(5 + digits, 5, ".html") != 0 ||
+      href[5] == '0' || href.find_first_not_of("0123456789", 5) != 5 + digits)
+    return false;
+  size_t n = std::strtoul(href.c_str() + 5, nullptr, 10);
+  return n < listedPages_.size() && listedPages_[n];
 }
 
 int EpubBuilder::AddItem(const std::string& id, const std::string& href) {
@@ -169,7 +185,7 @@ int EpubBuilder::AddLinkedFiles(XMLBase& page) {
     href = href.substr(0, href.find('#'));
     // Only files of the book's own folder; never a way out of it.
     if (href.empty() || href[0] == '/' || href.find(':') != std::string::npos || href.find("..") != std::string::npos) continue;
-    if (manifestHrefs_.count(href) || !MVIsFileExists((tempDir + "/OEBPS/" + href).c_str())) continue;
+    if (IsListed(href) || !MVIsFileExists((tempDir + "/OEBPS/" + href).c_str())) continue;
     result = AddItem("res_" + std::to_string(++resourceCount_), href);
   }
   xmlXPathFreeObject(found);

@@ -66,6 +66,7 @@ class EpubBuilder {
   int SaveNewPage(EpubDocumentSet& page, int n);
   // A manifest item, once per href.
   int AddItem(const std::string& id, const std::string& href);
+  bool IsListed(const std::string& href) const;
   // Manifest items for the files of OEBPS that an imported page refers to.
   int AddLinkedFiles(XMLBase& page);
   int AddPageEntries(int n);
@@ -80,7 +81,8 @@ class EpubBuilder {
   bool hasCover_ = false;
   std::map<std::string, std::string> copiedImages_;  // real source path -> href
   std::set<std::string> imageNames_;                 // lower-cased names in OEBPS/images
-  std::set<std::string> manifestHrefs_;
+  std::set<std::string> manifestHrefs_;             // manifest hrefs other than the pages'
+  std::vector<bool> listedPages_;                    // N -> page-N.html is in the manifest
   int resourceCount_ = 0;
   std::map<std::string, std::string> importedPages_; // real path of an imported HTML file -> page file
   std::vector<std::string> laterTargets_;             // real paths that imported pages link to ahead

@@ -88,10 +88,14 @@ void AddField(std::string& fields, const std::string& text) {
   fields += '\0';
 }
 
-// An attribute value as libxml2's saver writes it into a UTF-8 document.
-void AppendAttributeValue(std::string& out, const char* value) {
-  for (const char* c = value; *c; ++c) {
-    switch (*c) {
+// Appends the text with each byte of `special` written as its reference.
+void AppendEscaped(std::string& out, const char* text, const char* special) {
+  for (;;) {
+    size_t plain = std::strcspn(text, special);
+    out.append(text, plain);
+    text += plain;
+    switch (*text++) {
+      case '\0': return;
       case '\n': out += "&#10;"; break;
       case '\r': out += "&#13;"; break;
       case '\t': out += "&#9;"; break;
@@ -99,23 +103,14 @@ void AppendAttributeValue(std::string& out, const char* value) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '&': out += "&amp;"; break;
-      default: out += *c;
     }
   }
 }
 
-// Element text as libxml2's saver writes it into a UTF-8 document.
-void AppendElementText(std::string& out, const char* text) {
-  for (const char* c = text; *c; ++c) {
-    switch (*c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '\r': out += "&#13;"; break;
-      default: out += *c;
-    }
-  }
-}
+// An attribute value and an element text as libxml2's saver writes them
+// into a UTF-8 document.
+void AppendAttributeValue(std::string& out, const char* value) { AppendEscaped(out, value, "\n\r\t\"<>&"); }
+void AppendElementText(std::string& out, const char* text) { AppendEscaped(out, text, "\r<>&"); }
 
 // The text that the entity-aware content setter makes of a text whose only
 // reference is "&amp;"; false when it holds any other "&", which only the

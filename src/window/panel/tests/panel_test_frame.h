@@ -96,7 +96,10 @@ class PanelTest : public ::testing::Test {
   }
   void TearDown() override {
     guitest::RunUntil([] { return theThreadFinished == 1; });
-    frame_->Destroy();
+    // Deleted at once: a frame left for idle time would still hold its file
+    // list when the next case of the same process looks it up by id.
+    delete frame_;
+    frame_ = nullptr;
     guitest::Pump(30);
     state_.reset();
   }

@@ -12,7 +12,9 @@ PACKAGES=(
   # program
   libwxgtk3.2-dev libcurl4-openssl-dev
   # services
-  libxml2-dev libboost-regex-dev libchm-dev libzip-dev
+  libxml2-dev libchm-dev libzip-dev
+  # Boost 1.81, whose Boost.Regex is header-only (1.74's library loads ICU)
+  libboost1.81-dev
   # PDF engine (MuPDF is static only and brings its own dependencies)
   libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev
   libharfbuzz-dev libfreetype-dev libjpeg-dev libpng-dev libtiff-dev libgif-dev

@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,24 @@ FILE* OpenForWriting(const char* path) {
   FILE* file = fdopen(fd, "wb");
   if (!file) close(fd);
   return file;
+}
+
+bool WriteFileAt(int folderFd, const char* name, const char* bytes, size_t size) {
+  int fd = openat(folderFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = true;
+  while (ok && size > 0) {
+    ssize_t put = write(fd, bytes, size);
+    if (put < 0 && errno == EINTR) continue;
+    ok = put > 0;
+    if (ok) {
+      bytes += put;
+      size -= static_cast<size_t>(put);
+    }
+  }
+  ok = close(fd) == 0 && ok;
+  if (!ok) unlinkat(folderFd, name, 0);
+  return ok;
 }
 
 CopyResult CopyFileTo(const char* source, const char* target) {

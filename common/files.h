@@ -14,6 +14,12 @@ bool ReadWholeFile(const char* path, std::string* bytes);
 // its place is not followed. Null when it cannot be opened.
 FILE* OpenForWriting(const char* path);
 
+// Writes the bytes as the whole file `name` of the folder open as `folderFd`,
+// with one open, one write and one close: for the thousands of small files a
+// book is made of. A symbolic link in its place is not followed; a file that
+// cannot be written whole is removed. False on failure.
+bool WriteFileAt(int folderFd, const char* name, const char* bytes, size_t size);
+
 enum class CopyResult {
   kCopied,
   kNoSource,     // the source is not a regular file

@@ -9,6 +9,9 @@
 #include "platform.h"
 #include "sedge.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -68,6 +71,7 @@ std::string SafeStem(const std::string& stem) {
 }  // namespace
 
 EpubBuilder::~EpubBuilder() {
+  ClosePagesFolder();
   delete opf;
   delete ncx;
   delete openPage;
@@ -97,12 +101,15 @@ int EpubBuilder::Begin(const char* workDir, const char* title, const char* autho
   importFailure_ = 0;
   hasContent_ = hasImportedPage_ = false;
   title_ = title ? title : "";
+  ClosePagesFolder();
 
   if (MVIsFileOrDirExists(tempDir.c_str())) MVDeleteDir(tempDir.c_str());
   MVMkdir(tempDir.c_str());
   MVMkdir((tempDir + "/META-INF").c_str());
   MVMkdir((tempDir + "/OEBPS").c_str());
   MVMkdir((tempDir + "/OEBPS/images").c_str());
+  // Held open so that each of a long book's pages is one open, write and close.
+  pagesFd_ = open((tempDir + "/OEBPS").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
   int result = WriteContainerXml((tempDir + "/META-INF/container.xml").c_str());
   if (result == 0) result = WriteMimetype();
@@ -139,8 +146,15 @@ int EpubBuilder::NewPage() {
 }
 
 int EpubBuilder::SaveNewPage(EpubDocumentSet& page, int n) {
-  std::string path = tempDir + "/OEBPS/page-" + std::to_string(n) + ".html";
-  return SavePage(&page, path.c_str()) == 0 ? 0 : EPUB_ERR_SAVE;
+  if (pagesFd_ < 0) return EPUB_ERR_SAVE;
+  char name[32];
+  std::snprintf(name, sizeof name, "page-%d.html", n);
+  return SavePageAt(&page, pagesFd_, name, pageBytes_) == 0 ? 0 : EPUB_ERR_SAVE;
+}
+
+void EpubBuilder::ClosePagesFolder() {
+  if (pagesFd_ >= 0) close(pagesFd_);
+  pagesFd_ = -1;
 }
 
 int EpubBuilder::AddPageEntries(int n) {
@@ -502,6 +516,7 @@ int EpubBuilder::SettleLaterLinks() {
 }
 
 int EpubBuilder::DeleteTempDir() {
+  ClosePagesFolder();
   if (tempDir.empty()) return 0;
   return MVDeleteDir(tempDir.c_str()) == 0 ? 0 : -1;
 }

@@ -64,6 +64,7 @@ class EpubBuilder {
   // a book (the image is left out), else an error code.
   int CopyImage(const char* imagePath, bool share, std::string& href, bool& known);
   int SaveNewPage(EpubDocumentSet& page, int n);
+  void ClosePagesFolder();
   // A manifest item, once per href.
   int AddItem(const std::string& id, const std::string& href);
   bool IsListed(const std::string& href) const;
@@ -91,6 +92,8 @@ class EpubBuilder {
   int importFailure_ = 0;        // the first import that failed: the book is not whole
   bool hasContent_ = false;      // a page with text (or a text page) or an image
   bool hasImportedPage_ = false;
+  int pagesFd_ = -1;             // OEBPS, open while the book is made
+  std::string pageBytes_;        // a page laid out, its buffer kept from page to page
 };
 
 // File helpers of the library.

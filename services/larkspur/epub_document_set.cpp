@@ -1,5 +1,6 @@
 #include "epub_document_set.h"
 
+#include "common/files.h"
 #include "epub_service.h"
 
 #include <algorithm>
@@ -134,7 +135,7 @@ const char* NextField(const std::string& fields, size_t& at) {
 }
 
 // Writes the run's entries as the elements they stand for.
-bool WriteRun(const EntryRun& run, FILE* out) {
+bool WriteRun(const EntryRun& run, const XMLBase::ByteSink& out) {
   std::string text;
   size_t at = 0;
   while (at < run.fields.size()) {
@@ -181,17 +182,21 @@ bool WriteRun(const EntryRun& run, FILE* out) {
         break;
     }
     if (text.size() >= 64 * 1024 || at >= run.fields.size()) {
-      if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) return false;
+      if (!out(text.data(), text.size())) return false;
       text.clear();
     }
   }
   return true;
 }
 
-int SaveWithRuns(XMLBase* xml, const std::vector<EntryRun>& runs, const char* path) {
-  return xml->Save(path, [&runs](int number, FILE* out) {
+XMLBase::MarkWriter RunWriter(const std::vector<EntryRun>& runs) {
+  return [&runs](int number, const XMLBase::ByteSink& out) {
     return number >= 0 && static_cast<size_t>(number) < runs.size() && WriteRun(runs[static_cast<size_t>(number)], out);
-  });
+  };
+}
+
+int SaveWithRuns(XMLBase* xml, const std::vector<EntryRun>& runs, const char* path) {
+  return xml->Save(path, RunWriter(runs));
 }
 
 }  // namespace
@@ -436,6 +441,12 @@ int SetBookTitle(EpubDocumentSet* opfSet, EpubDocumentSet* ncxSet, const char* t
 int SavePage(EpubDocumentSet* pageSet, const char* path) {
   if (!pageSet || !pageSet->page) return -1;
   return SaveWithRuns(pageSet->page, pageSet->pageRuns, path) == 0 ? 0 : -1;
+}
+
+int SavePageAt(EpubDocumentSet* pageSet, int folderFd, const char* name, std::string& bytes) {
+  if (!pageSet || !pageSet->page) return -1;
+  if (pageSet->page->SaveToMemory(bytes, RunWriter(pageSet->pageRuns)) != 0) return -1;
+  return common::WriteFileAt(folderFd, name, bytes.data(), bytes.size()) ? 0 : -1;
 }
 
 int SaveNcx(EpubDocumentSet* ncxSet, const char* path) {

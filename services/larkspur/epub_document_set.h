@@ -68,6 +68,9 @@ int AddCoverEntries(EpubDocumentSet* opfSet, const char* coverHref, const char* 
 int SetBookTitle(EpubDocumentSet* opfSet, EpubDocumentSet* ncxSet, const char* title);
 
 int SavePage(EpubDocumentSet* pageSet, const char* path);
+// The same as the file `name` of the folder open as `folderFd`, laid out in
+// `bytes` (a buffer the caller keeps from page to page) and written in one go.
+int SavePageAt(EpubDocumentSet* pageSet, int folderFd, const char* name, std::string& bytes);
 int SaveNcx(EpubDocumentSet* ncxSet, const char* path);
 int SaveOpf(EpubDocumentSet* opfSet, const char* path);
 

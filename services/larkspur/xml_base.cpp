@@ -300,35 +300,50 @@ bool XMLBase::IsMark(xmlNodePtr node, int number) const {
          node->content && std::to_string(number) == reinterpret_cast<const char*>(node->content);
 }
 
-int XMLBase::Save(const char* path, const MarkWriter& write) {
-  if (!path || !*path) return EPUB_ERR_ARGUMENT;
-  if (!doc) return EPUB_ERR_NO_DOCUMENT;
-  if (marks_ == 0) return Save(path);
+int XMLBase::SaveRuns(const MarkWriter& write, const ByteSink& out) {
   // The document without its runs is small: it is laid out in memory by the
   // same saver, and the runs are written where their marks stand.
   xmlChar* laid = nullptr;
   int size = 0;
   xmlDocDumpFormatMemoryEnc(doc, &laid, &size, "UTF-8", 0);
   if (!laid) return EPUB_ERR_SAVE;
-  const std::string text(reinterpret_cast<const char*>(laid), static_cast<size_t>(size));
-  xmlFree(laid);
-  FILE* out = std::fopen(path, "wb");
-  if (!out) return EPUB_ERR_SAVE;
+  const char* text = reinterpret_cast<const char*>(laid);
+  const char* const end = text + size;
   const std::string opening = std::string("<?") + kMarkName + " ";
   bool ok = true;
-  size_t pos = 0;
-  for (size_t hit; ok && (hit = text.find(opening, pos)) != std::string::npos;) {
-    size_t digits = hit + opening.size();
-    size_t end = text.find("?>", digits);
-    if (end == std::string::npos) break;
-    ok = std::fwrite(text.data() + pos, 1, hit - pos, out) == hit - pos &&
-         write(std::atoi(text.c_str() + digits), out);
-    pos = end + 2;
+  for (const char* hit; ok && (hit = std::search(text, end, opening.begin(), opening.end())) != end;) {
+    const char* digits = hit + opening.size();
+    const char* close = std::strstr(digits, "?>");
+    if (!close) break;
+    ok = out(text, static_cast<size_t>(hit - text)) && write(std::atoi(digits), out);
+    text = close + 2;
   }
-  ok = ok && std::fwrite(text.data() + pos, 1, text.size() - pos, out) == text.size() - pos;
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) std::remove(path);
+  ok = ok && out(text, static_cast<size_t>(end - text));
+  xmlFree(laid);
   return ok ? 0 : EPUB_ERR_SAVE;
+}
+
+int XMLBase::Save(const char* path, const MarkWriter& write) {
+  if (!path || !*path) return EPUB_ERR_ARGUMENT;
+  if (!doc) return EPUB_ERR_NO_DOCUMENT;
+  if (marks_ == 0) return Save(path);
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return EPUB_ERR_SAVE;
+  int result = SaveRuns(write, [file](const char* bytes, size_t size) {
+    return std::fwrite(bytes, 1, size, file) == size;
+  });
+  if (std::fclose(file) != 0 && result == 0) result = EPUB_ERR_SAVE;
+  if (result != 0) std::remove(path);
+  return result;
+}
+
+int XMLBase::SaveToMemory(std::string& out, const MarkWriter& write) {
+  out.clear();
+  if (!doc) return EPUB_ERR_NO_DOCUMENT;
+  return SaveRuns(write, [&out](const char* bytes, size_t size) {
+    out.append(bytes, size);
+    return true;
+  });
 }
 
 xmlNodePtr XMLBase::BuildHead(const char* title) {

@@ -53,11 +53,15 @@ class XMLBase {
   // not as nodes. A mark holds the place of one run of them: it is appended
   // under the element the parent path finds and gets the next mark number (-1
   // when there is no such element). Save(path, write) saves the document as
-  // Save(path) does, with `write` writing each mark's run in its place.
+  // Save(path) does, with `write` handing each mark's run to `out` in its place.
   int AddMark(const char* parentPath);
   bool IsMark(xmlNodePtr node, int number) const;
-  using MarkWriter = std::function<bool(int number, FILE* out)>;
+  // Takes the saved bytes a piece at a time; false stops the save.
+  using ByteSink = std::function<bool(const char* bytes, size_t size)>;
+  using MarkWriter = std::function<bool(int number, const ByteSink& out)>;
   int Save(const char* path, const MarkWriter& write);
+  // The same bytes into `out`, for a small document written in one go.
+  int SaveToMemory(std::string& out, const MarkWriter& write);
   // A new `head` (title, meta, stylesheet link), not yet linked into the document.
   xmlNodePtr BuildHead(const char* title);
   void NormalizeTree(xmlNodePtr node);
@@ -110,6 +114,8 @@ class XMLBase {
   xmlNodePtr SearchBackward(xmlNodePtr node, const char* path, char separator);
   // Forgets the kept places below `node` (their nodes are to be freed).
   void DropPlacesBelow(xmlNodePtr node);
+  // Hands the saved document to `out`, its runs in place of its marks.
+  int SaveRuns(const MarkWriter& write, const ByteSink& out);
 
   std::map<std::string, xmlNodePtr> places_;
   int marks_ = 0;

@@ -247,9 +247,10 @@ int ConvertJob::RunMobiJob(const char* mobiPath, const char* outputEpub, int use
   if (result != 0) return result;
   if (cancelled(1)) return 0;
   MVMkdir(processDir.c_str());
-  // The book's HTML goes to the page as the parsed document, never through a file.
+  // The book's HTML goes to the page as the parsed document, never through
+  // a file, and without the attributes that the page would drop.
   xmlDocPtr html = nullptr;
-  if (reader->ConvertToDocument(processDir.c_str(), &html) != 0) {
+  if (reader->ConvertToDocument(processDir.c_str(), &html, ImportDropsAttribute) != 0) {
     mobiFailure = reader->Failure();
     return -1;
   }

@@ -5,6 +5,7 @@
 #include "xml_base.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/HTMLtree.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -207,6 +208,13 @@ const std::set<std::string> kDrop = {"script", "style", "noscript", "form", "inp
                                      "area", "image", "colgroup", "col", "html"};
 
 const std::set<std::string> kCommonAttributes = {"id", "class", "title", "style", "dir"};
+
+// Elements that keep only the common attributes (or none), whatever they
+// are renamed to; an unknown element goes with all of its attributes.
+const std::set<std::string> kPlainElements = {
+    "p", "div", "span", "font", "center", "h1", "h2", "h3", "h4", "h5", "h6", "b", "i", "u", "s", "strike",
+    "em", "strong", "big", "small", "sub", "sup", "tt", "code", "pre", "br", "hr", "ul", "ol", "li", "dl",
+    "dt", "dd"};
 
 bool IsNcName(const std::string& id) {
   if (id.empty()) return false;
@@ -500,6 +508,20 @@ bool CleanTexts(xmlNodePtr top) {
 }
 
 }  // namespace
+
+bool ImportDropsAttribute(const xmlChar* element, const xmlChar* name, const xmlChar* value) {
+  if (!element || !name || !value) return false;
+  const char* key = reinterpret_cast<const char*>(name);
+  if (kCommonAttributes.count(key) || !kPlainElements.count(reinterpret_cast<const char*>(element)))
+    return false;
+  // What could make the saved and read document differ is kept for the
+  // round trip to see (AsSavedAndRead).
+  if (std::strcmp(key, "href") == 0 || std::strcmp(key, "src") == 0 || std::strcmp(key, "action") == 0)
+    return false;
+  const char* text = reinterpret_cast<const char*>(value);
+  return !htmlIsBooleanAttr(name) && !std::strchr(text, '&') && !std::strchr(key, ':') &&
+         common::IsValidUtf8(key, std::strlen(key)) && common::IsValidUtf8(text, std::strlen(text));
+}
 
 int XMLBase::RemoveComments(xmlNodePtr node) {
   if (!node) return EPUB_ERR_NO_ELEMENT;

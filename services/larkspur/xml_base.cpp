@@ -5,12 +5,14 @@
 #include "nettle.h"
 
 #include <libxml/HTMLparser.h>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xpathInternals.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -431,11 +433,46 @@ xmlNodePtr NextNode(xmlNodePtr node, const xmlNode* top, bool enter) {
 
 namespace {
 
+// The parse's own state for the element handler below (the context's _private).
+struct Leaving {
+  AttributeFilter leaveOut;
+  std::vector<const xmlChar*> kept;
+};
+
+// The parser owns the attribute texts and frees them after the call, so
+// the handler passes on a list of the kept ones only (all of them when
+// there is no memory for the list: nothing may leave a C callback).
+void StartElementLeaving(void* ctx, const xmlChar* name, const xmlChar** atts) {
+  auto* context = static_cast<htmlParserCtxtPtr>(ctx);
+  auto* leaving = static_cast<Leaving*>(context->_private);
+  if (atts && atts[0]) {
+    try {
+      std::vector<const xmlChar*>& kept = leaving->kept;
+      kept.clear();
+      for (size_t i = 0; atts[i]; i += 2) {
+        if (leaving->leaveOut(name, atts[i], atts[i + 1])) continue;
+        kept.push_back(atts[i]);
+        kept.push_back(atts[i + 1]);
+      }
+      kept.push_back(nullptr);
+      kept.push_back(nullptr);
+      atts = kept.data();
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  xmlSAX2StartElement(ctx, name, atts);
+}
+
 template <typename Read>
-xmlDocPtr ReadHtml(Read read) {
+xmlDocPtr ReadHtml(Read read, AttributeFilter leaveOut = nullptr) {
   htmlParserCtxtPtr context = htmlNewParserCtxt();
   if (!context) return nullptr;
   context->sax->serror = Quiet;  // the file's own load reports too, before the options apply
+  Leaving leaving{leaveOut, {}};
+  if (leaveOut) {
+    context->_private = &leaving;
+    context->sax->startElement = StartElementLeaving;
+  }
   xmlDocPtr doc = read(context);
   // A parser that stopped (too deep, out of memory, broken input stream)
   // leaves the rest of the file unread.
@@ -456,14 +493,18 @@ xmlDocPtr ReadHtmlFile(const char* path, const char* encoding, int options) {
   });
 }
 
-xmlDocPtr ReadHtmlStream(xmlInputReadCallback read, void* source, const char* encoding, int options) {
+xmlDocPtr ReadHtmlStream(xmlInputReadCallback read, void* source, const char* encoding, int options,
+                         AttributeFilter leaveOut) {
   if (!read) return nullptr;
-  return ReadHtml([&](htmlParserCtxtPtr context) {
-    return htmlCtxtReadIO(context, read, nullptr, source, nullptr, encoding, options | XML_PARSE_HUGE);
-  });
+  return ReadHtml(
+      [&](htmlParserCtxtPtr context) {
+        return htmlCtxtReadIO(context, read, nullptr, source, nullptr, encoding, options | XML_PARSE_HUGE);
+      },
+      leaveOut);
 }
 
-xmlDocPtr ReadHtmlMemory(const char* data, size_t size, const char* encoding, int options) {
+xmlDocPtr ReadHtmlMemory(const char* data, size_t size, const char* encoding, int options,
+                         AttributeFilter leaveOut) {
   if (!data) return nullptr;
   struct Source {
     const char* at;
@@ -477,7 +518,7 @@ xmlDocPtr ReadHtmlMemory(const char* data, size_t size, const char* encoding, in
       return static_cast<int>(n);
     }
   } source{data, size};
-  return ReadHtmlStream(Source::Read, &source, encoding, options);
+  return ReadHtmlStream(Source::Read, &source, encoding, options, leaveOut);
 }
 
 xmlXPathObjectPtr XPathFind(xmlDocPtr doc, const char* expression) {

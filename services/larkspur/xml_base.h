@@ -128,15 +128,27 @@ class XMLBase {
 // tree as deep as a hostile file makes it needs no deep stack.
 xmlNodePtr NextNode(xmlNodePtr node, const xmlNode* top, bool enter = true);
 
+// Whether a parse leaves out the attribute `name` (value `value`, null when
+// it has none) of the element `element`: it is never made.
+using AttributeFilter = bool (*)(const xmlChar* element, const xmlChar* name, const xmlChar* value);
+
 // An HTML file parsed with libxml2's nesting and size limits lifted and its
 // reports silenced for this parse alone; null when the file cannot be read
 // or the parser stopped before the end (a shortened document is no document).
 xmlDocPtr ReadHtmlFile(const char* path, const char* encoding, int options);
 // The same for HTML that `read` hands over piece by piece, as a file is
-// read (the parser holds only the piece it is at, never the whole).
-xmlDocPtr ReadHtmlStream(xmlInputReadCallback read, void* source, const char* encoding, int options);
+// read (the parser holds only the piece it is at, never the whole), without
+// the attributes that `leaveOut` (may be null) names.
+xmlDocPtr ReadHtmlStream(xmlInputReadCallback read, void* source, const char* encoding, int options,
+                         AttributeFilter leaveOut = nullptr);
 // The same for HTML in memory, without a copy of it.
-xmlDocPtr ReadHtmlMemory(const char* data, size_t size, const char* encoding, int options);
+xmlDocPtr ReadHtmlMemory(const char* data, size_t size, const char* encoding, int options,
+                         AttributeFilter leaveOut = nullptr);
+
+// Whether the HTML import drops the attribute whatever the rest of the page
+// holds, and the document, saved and read again, would be the same without
+// it: a parse for the import need not make it.
+bool ImportDropsAttribute(const xmlChar* element, const xmlChar* name, const xmlChar* value);
 
 // The node set of an XPath expression, only when it is not empty; the caller
 // frees it with xmlXPathFreeObject.

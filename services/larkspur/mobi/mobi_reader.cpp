@@ -466,7 +466,7 @@ int MobiReader::FindAnchors(const std::string& text, std::vector<std::pair<size_
   return 0;
 }
 
-int MobiReader::ConvertToDocument(const char* folder, xmlDocPtr* doc) {
+int MobiReader::ConvertToDocument(const char* folder, xmlDocPtr* doc, AttributeFilter leaveOut) {
   *doc = nullptr;
   if (!folder || !*folder || !info || !MVIsFileOrDirExists(folder)) return Fail(MobiFailure::kWrite);
   outDir = folder;
@@ -478,7 +478,7 @@ int MobiReader::ConvertToDocument(const char* folder, xmlDocPtr* doc) {
   if (DecodeText(&text) != 0 || FindAnchors(text, &places) != 0) return -1;
   // The parser takes the anchored text as it is made.
   AnchoredText html(text, places);
-  xmlDocPtr parsed = ReadHtmlStream(AnchoredText::Read, &html, encoding, kMobiHtmlOptions);
+  xmlDocPtr parsed = ReadHtmlStream(AnchoredText::Read, &html, encoding, kMobiHtmlOptions, leaveOut);
   if (!html.Drain()) {
     if (parsed) xmlFreeDoc(parsed);
     return Fail(MobiFailure::kLinks);

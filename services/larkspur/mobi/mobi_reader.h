@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nettle.h"
+#include "xml_base.h"
 
 class HuffCdicDecoder;
 
@@ -66,8 +67,9 @@ class MobiReader {
   // Writes the book's HTML and images beside it; 0 or -1, with the reason in Failure().
   int ConvertToHtml(const char* htmlPath);
   // The same with the HTML as a parsed document (the caller frees it) and
-  // the images in `folder`.
-  int ConvertToDocument(const char* folder, xmlDocPtr* doc);
+  // the images in `folder`; the attributes that `leaveOut` (may be null)
+  // names are never made.
+  int ConvertToDocument(const char* folder, xmlDocPtr* doc, AttributeFilter leaveOut = nullptr);
   MobiFailure Failure() const { return failure; }
   // The text record the failure is about, 0 when none.
   uint32_t FailedRecord() const { return failedRecord; }

@@ -189,6 +189,29 @@ TEST(HtmlImport, RealPagesMakeValidBooks) {
   }
 }
 
+TEST(HtmlImport, DropsAttributesOnlyWhereThePageNeverHasThem) {
+  struct Case {
+    const char* element;
+    const char* name;
+    const char* value;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"p", "height", "1em", true},          {"font", "size", "5", true},
+      {"div", "align", "right", true},       {"p", "id", "a", false},
+      {"span", "style", "s", false},         {"img", "width", "10", false},
+      {"td", "width", "3", false},           {"blockquote", "cite", "c", false},
+      {"a", "rel", "x", false},              {"table", "border", "0", false},
+      {"meta", "content", "x", false},       {"p", "nowrap", "nowrap", false},
+      {"p", "title", "a & b", false},        {"p", "data", "a & b", false},
+      {"p", "href", "a b", false},           {"p", "width", nullptr, false},
+      {"p", "xml:lang", "en", false},        {"p", "width", "Caf\xE9", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ImportDropsAttribute(BAD_CAST c.element, BAD_CAST c.name, BAD_CAST c.value), c.dropped)
+        << c.element << " " << c.name;
+}
+
 TEST(HtmlImport, RemoveCommentsNeedsANode) {
   XMLBase xml;
   EXPECT_EQ(xml.RemoveComments(nullptr), 415);

@@ -79,6 +79,24 @@ TEST(AsSavedAndRead, GivesThePageTheSavedFileGives) {
       {"a line break opening a pre", "<body><pre>\n\nline</pre></body>", "utf-8"},
       {"text after the body", "<html><body><p>x</p></body><p>after</p></html><html><p>second</p></html>", "utf-8"},
       {"boolean attributes", "<body><p>x</p><select><option selected>o</option></select></body>", "utf-8"},
+      // Attributes that the parse for the import may leave out, and ones it must keep.
+      {"attributes the page drops",
+       "<body><p height=\"1em\" width=\"0pt\" align=\"center\" id=\"a\" class=\"c\">x</p>"
+       "<font size=\"5\" color=\"red\"><b style=\"s\">big</b></font><div align=\"right\" title=\"t\">d</div>"
+       "<ul type=\"disc\"><li value=\"3\" dir=\"ltr\">i</li></ul><hr size=\"2\" noshade><br clear=\"all\">"
+       "<pre width=\"80\">p</pre><h1 align=\"left\" lang=\"en\" xml:lang=\"en\">h</h1><span>&#160;</span></body>",
+       "utf-8"},
+      {"attributes the page keeps",
+       "<body><p><img recindex=\"1\" width=\"10\" height=\"5%\" alt=\"a\"> <a name=\"n\" href=\"#n\" title=\"l\">l</a></p>"
+       "<table border=\"0\" width=\"5\"><tr><td colspan=\"2\" style=\"x\" width=\"3\">c</td></tr></table>"
+       "<table border=\"1\"><tr><td colspan=\"2\" width=\"3\">d</td><th rowspan=\"2\">h</th></tr></table>"
+       "<blockquote cite=\"http://e.org/\"><p>q</p></blockquote><q cite=\"c\">q</q></body>",
+       "utf-8"},
+      {"attribute values only the round trip gives back",
+       "<body><p title=\"a &amp; b\" data=\"x &amp; y\">t</p><p nowrap>n</p><p href=\"a b\" src=\"c d\">u</p>"
+       "<p height=\"\">empty</p></body>",
+       "utf-8"},
+      {"attributes in a legacy book", "<body><p height=\"Caf\xE9\" width=\"0\">x</p></body>", "windows-1252"},
   };
   for (const Case& c : cases) {
     TempFolder work;
@@ -89,9 +107,15 @@ TEST(AsSavedAndRead, GivesThePageTheSavedFileGives) {
     FixMobiDocument(doc, images);
     xmlDocPtr copy = xmlCopyDoc(doc, 1);
     ASSERT_NE(copy, nullptr) << c.name;
+    // The MOBI job's own parse leaves out what the import drops.
+    xmlDocPtr lean = ReadHtmlMemory(html.data(), html.size(), c.encoding, kMobiHtmlOptions, ImportDropsAttribute);
+    ASSERT_NE(lean, nullptr) << c.name;
+    std::vector<std::string> leanImages{"", "image_1.jpg", "image_2.gif"};
+    FixMobiDocument(lean, leanImages);
     std::string saved = PageOf(work, true, doc);
     std::string direct = PageOf(work, false, copy);
     EXPECT_EQ(direct, saved) << c.name;
+    EXPECT_EQ(PageOf(work, false, lean), saved) << c.name;
     EXPECT_NE(saved.find("<body"), std::string::npos) << c.name;
   }
 }

@@ -7,11 +7,14 @@
 #include <zip.h>
 
 #include <dirent.h>
+#include <sched.h>
+
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +54,44 @@ class SedgeTest : public ::testing::Test {
     zip_close(archive);
     return out;
   }
+  // Every entry's name and bytes in the container's order; empty when an
+  // entry does not read back whole (a CRC mismatch is a read error).
+  std::vector<std::pair<std::string, std::string>> Contents(const std::string& epub) {
+    std::vector<std::pair<std::string, std::string>> out;
+    int error = 0;
+    zip_t* archive = zip_open(epub.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+      zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+      if (!file) return {};
+      std::string data;
+      char buffer[8192];
+      zip_int64_t got;
+      while ((got = zip_fread(file, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(got));
+      zip_fclose(file);
+      if (got < 0) return {};
+      out.emplace_back(zip_get_name(archive, static_cast<zip_uint64_t>(i), 0), std::move(data));
+    }
+    zip_close(archive);
+    return out;
+  }
+  // Packs as a user without root's right to read every file, so that the
+  // permission cases hold when the tests run as root; -1 if it cannot.
+  int PackAsUser(const std::string& epub) {
+    if (geteuid() != 0) return MV_CreateEpubFromDir(book_.c_str(), epub.c_str());
+    chmod(root_.c_str(), 0777);  // the other user writes the book beside the old one
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
+      int result = MV_CreateEpubFromDir(book_.c_str(), epub.c_str());
+      _exit(result == 0 ? 0 : result > 600 && result < 700 ? result - 600 : 254);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    chmod(root_.c_str(), 0700);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) >= 254) return -1;
+    return WEXITSTATUS(status) == 0 ? 0 : 600 + WEXITSTATUS(status);
+  }
   size_t FilesIn(const std::string& folder) {
     size_t count = 0;
     DIR* dir = opendir(folder.c_str());
@@ -76,6 +117,14 @@ TEST_F(SedgeTest, MimetypeComesFirstStoredWithoutExtraField) {
   EXPECT_EQ(u16(28), 0);  // extra field length
   EXPECT_EQ(bytes.substr(30, 8), "mimetype");
   EXPECT_EQ(bytes.substr(38, 20), "application/epub+zip");
+}
+
+TEST_F(SedgeTest, AFolderOfTheMimetypeAloneMakesAContainerOfIt) {
+  Write("mimetype", "application/epub+zip");
+  std::string epub = root_ + "/out.epub";
+  ASSERT_EQ(MV_CreateEpubFromDir(book_.c_str(), epub.c_str()), 0);
+  std::vector<std::pair<std::string, std::string>> expected = {{"mimetype", "application/epub+zip"}};
+  EXPECT_EQ(Contents(epub), expected);
 }
 
 TEST_F(SedgeTest, OtherFilesAreDeflatedUnderRelativeSlashNames) {
@@ -119,6 +168,61 @@ TEST_F(SedgeTest, DeflatedEntriesReadBackWhole) {
   zip_close(archive);
 }
 
+// A book of many small pages, as a long text makes, with an empty file and
+// files large enough to be deflated in pieces among them.
+TEST_F(SedgeTest, ManySmallFilesReadBackEntryForEntry) {
+  Write("mimetype", "application/epub+zip");
+  std::vector<std::pair<std::string, std::string>> expected = {{"mimetype", "application/epub+zip"}};
+  std::string huge;
+  for (int i = 0; huge.size() < 1400000; ++i) huge += "row " + std::to_string(i * 7919 % 100003) + " of a long page\n";
+  std::map<std::string, std::string> files = {{"META-INF/container.xml", "<container/>"},
+                                              {"OEBPS/empty.css", ""},
+                                              {"OEBPS/huge.html", huge},
+                                              {"OEBPS/tail.html", huge.substr(0, 4 * 128 * 1024 + 1)}};
+  for (int i = 0; i < 5000; ++i) {
+    std::string page = "<p>page " + std::to_string(i) + "</p>\n";
+    for (int k = 0; k < i % 37; ++k) page += "line " + std::to_string(k * i % 101) + "\n";
+    files["OEBPS/Text/page-" + std::to_string(i) + ".html"] = page;
+  }
+  for (const auto& file : files) Write(file.first, file.second);
+  expected.insert(expected.end(), files.begin(), files.end());  // name order, as the packer lists them
+  std::string epub = root_ + "/out.epub";
+  ASSERT_EQ(MV_CreateEpubFromDir(book_.c_str(), epub.c_str()), 0);
+  std::vector<std::pair<std::string, std::string>> contents = Contents(epub);
+  ASSERT_EQ(contents.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(contents[i].first, expected[i].first) << i;
+    EXPECT_TRUE(contents[i].second == expected[i].second) << expected[i].first;
+  }
+}
+
+// The container's bytes do not depend on how many threads deflate it.
+TEST_F(SedgeTest, OneCoreAndAllCoresWriteTheSameContainer) {
+  WriteBook();
+  std::string huge;
+  for (int i = 0; huge.size() < 2500000; ++i) huge += "cell " + std::to_string(i * 7919 % 100003) + "\n";
+  Write("OEBPS/huge.html", huge);
+  for (int i = 0; i < 300; ++i) Write("OEBPS/page-" + std::to_string(i) + ".html", std::string(i * 13, 'a' + i % 26));
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  std::string many = root_ + "/many.epub", one = root_ + "/one.epub";
+  ASSERT_EQ(MV_CreateEpubFromDir(book_.c_str(), many.c_str()), 0);
+  cpu_set_t single;
+  CPU_ZERO(&single);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &single);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof single, &single), 0);
+  int result = MV_CreateEpubFromDir(book_.c_str(), one.c_str());
+  sched_setaffinity(0, sizeof all, &all);
+  ASSERT_EQ(result, 0);
+  EXPECT_TRUE(ReadFile(one) == ReadFile(many));
+  EXPECT_EQ(Contents(one).size(), 305u);
+}
+
 TEST_F(SedgeTest, SymbolicLinksAreNotFollowed) {
   WriteBook();
   std::ofstream(root_ + "/secret.txt") << "outside";
@@ -153,11 +257,32 @@ TEST_F(SedgeTest, FailuresLeaveNoPartialBook) {
   std::ofstream(epub) << "old book";
   Write("OEBPS/locked.txt", "x");
   chmod((book_ + "/OEBPS/locked.txt").c_str(), 0);
-  if (geteuid() != 0) {
-    EXPECT_NE(MV_CreateEpubFromDir(book_.c_str(), epub.c_str()), 0);
-    EXPECT_EQ(ReadFile(epub), "old book");
-    EXPECT_EQ(FilesIn(root_), 2u);  // book/ and out.epub, no temporary file
+  EXPECT_EQ(PackAsUser(epub), SEDGE_ERR_ADD);
+  EXPECT_EQ(ReadFile(epub), "old book");
+  EXPECT_EQ(FilesIn(root_), 2u);  // book/ and out.epub, no temporary file
+  chmod((book_ + "/OEBPS/locked.txt").c_str(), 0644);
+  EXPECT_EQ(PackAsUser(epub), 0);
+  EXPECT_EQ(Entries(epub).size(), 5u);
+  std::ofstream(epub) << "old book";
+
+  // A subfolder that cannot be listed makes no book either.
+  MVMkdir((book_ + "/OEBPS/shut").c_str());
+  chmod((book_ + "/OEBPS/shut").c_str(), 0);
+  EXPECT_EQ(PackAsUser(epub), SEDGE_ERR_READ_DIR);
+  EXPECT_EQ(ReadFile(epub), "old book");
+  chmod((book_ + "/OEBPS/shut").c_str(), 0755);
+  rmdir((book_ + "/OEBPS/shut").c_str());
+
+  // A container that cannot be written whole (as on a full disk) leaves the old book.
+  std::string big;
+  for (int i = 0; big.size() < 3000000; ++i) big += std::to_string(i * 2654435761u) + "\n";
+  Write("OEBPS/big.txt", big);
+  {
+    FileSizeLimit limit(200000);
+    EXPECT_EQ(MV_CreateEpubFromDir(book_.c_str(), epub.c_str()), SEDGE_ERR_WRITE);
   }
+  EXPECT_EQ(ReadFile(epub), "old book");
+  EXPECT_EQ(FilesIn(root_), 2u);
 }
 
 TEST_F(SedgeTest, ABookWrittenOverAnOldOneKeepsTheOldOnesModeAndNoTemporaryFile) {

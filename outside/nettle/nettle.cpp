@@ -2,14 +2,19 @@
 #include "nettle.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 #include <dirent.h>
 
@@ -23,31 +28,61 @@ char* DupString(const std::string& text) {
   return copy;
 }
 
-// Removes everything inside the folder open as dirFd, then the folder itself,
-// relative to parentFd; symbolic links are removed, never followed.
+// The entries of a folder as getdents64 lays them out.
+struct FolderEntry {
+  uint64_t inode;
+  int64_t offset;
+  unsigned short length;
+  unsigned char type;
+  char name[1];
+};
+
+const size_t kListBlock = 256 * 1024;
+
+bool IsDotOrDotDot(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
+
+// Removes the folder `name` of the folder open as parentFd with everything in
+// it, by names relative to the open folders, a large block of entries at a
+// time; symbolic links are removed, never followed. Subfolders are removed
+// once the folder's own listing is done, so a deep tree holds one block.
 int RemoveTree(int parentFd, const char* name) {
   int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return unlinkat(parentFd, name, 0) == 0 ? 0 : -1;
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    close(fd);
-    return -1;
-  }
   int result = 0;
-  while (dirent* entry = readdir(dir)) {
-    if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
-    struct stat st;
-    if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      result = -1;
-      continue;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      if (RemoveTree(fd, entry->d_name) != 0) result = -1;
-    } else if (unlinkat(fd, entry->d_name, 0) != 0) {
-      result = -1;
+  std::vector<std::string> folders;
+  {
+    std::unique_ptr<char[]> block(new (std::nothrow) char[kListBlock]);
+    if (!block) result = -1;
+    while (block) {
+      long got = syscall(SYS_getdents64, fd, block.get(), kListBlock);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        if (got < 0) result = -1;
+        break;
+      }
+      for (long at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const FolderEntry*>(block.get() + at);
+        at += entry->length;
+        if (IsDotOrDotDot(entry->name)) continue;
+        unsigned char type = entry->type;
+        if (type == DT_UNKNOWN) {
+          struct stat st;
+          if (fstatat(fd, entry->name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            result = -1;
+            continue;
+          }
+          type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+        }
+        if (type != DT_DIR && unlinkat(fd, entry->name, 0) == 0) continue;
+        // A folder, or one that took the place of what was listed.
+        if (type == DT_DIR || errno == EISDIR) folders.emplace_back(entry->name);
+        else result = -1;
+      }
     }
   }
-  closedir(dir);
+  for (const std::string& folder : folders)
+    if (RemoveTree(fd, folder.c_str()) != 0) result = -1;
+  close(fd);
   if (unlinkat(parentFd, name, AT_REMOVEDIR) != 0) result = -1;
   return result;
 }

@@ -50,12 +50,18 @@ TEST_F(NettleTest, DeleteDirRemovesTreeButNotLinkTargets) {
   std::string tree = root_ + "/tree";
   MVMkdir(tree.c_str());
   MVMkdir((tree + "/sub").c_str());
+  MVMkdir((tree + "/sub/deeper").c_str());
   std::ofstream(tree + "/sub/f.txt") << "x";
+  std::ofstream(tree + "/sub/deeper/g.txt") << "x";
   ASSERT_EQ(symlink(outside.c_str(), (tree + "/link").c_str()), 0);
+  ASSERT_EQ(symlink(kept.c_str(), (tree + "/sub/file-link").c_str()), 0);
+  // More entries than one block of the listing holds.
+  for (int i = 0; i < 12000; ++i) std::ofstream(tree + "/page-" + std::to_string(i) + ".html");
 
   EXPECT_EQ(MVDeleteDir(tree.c_str()), 0);
   EXPECT_FALSE(MVIsFileOrDirExists(tree.c_str()));
   EXPECT_TRUE(MVIsFileExists(kept.c_str()));
+  EXPECT_TRUE(MVIsFileOrDirExists(outside.c_str()));
   EXPECT_EQ(MVDeleteDir((root_ + "/never-was").c_str()), 0);
 }
 

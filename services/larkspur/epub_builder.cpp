@@ -158,15 +158,13 @@ void EpubBuilder::ClosePagesFolder() {
 }
 
 int EpubBuilder::AddPageEntries(int n) {
-  std::string id = "page-" + std::to_string(n);
-  std::string href = id + ".html";
   // A page's href is known by its number: a long book keeps a bit a page, not a text.
-  int result = AddManifestItem(opf, id.c_str(), href.c_str());
+  int result = AddPageItem(opf, n);
   if (result == 0 && n > 0) {
     if (listedPages_.size() <= static_cast<size_t>(n)) listedPages_.resize(static_cast<size_t>(n) + 1);
     listedPages_[static_cast<size_t>(n)] = true;
   }
-  if (result == 0) result = AddNavPoint(ncx, ++navCount_, n, href.c_str());
+  if (result == 0) result = AddPageNavPoint(ncx, ++navCount_, n);
   if (result == 0) ++spineCount_;
   return result;
 }

@@ -127,6 +127,32 @@ bool PlainText(const char* text, std::string& plain) {
   return true;
 }
 
+// Starts an entry that stands for pages following each other; CleanXmlText
+// drops it from any other entry.
+const char kPages = '\x01';
+
+// Adds page n to the run (play order 0 for a run without play orders).
+void AddPage(EntryRun& run, int n, int playOrder) {
+  if (run.rangeEnd != 0 && run.rangeEnd == run.fields.size() && run.rangeLast == n - 1 &&
+      run.rangeNextOrder == playOrder) {
+    run.fields.resize(run.rangeTail);
+  } else {
+    run.fields += kPages;
+    if (playOrder != 0) {
+      run.fields += std::to_string(playOrder);
+      run.fields += ':';
+    }
+    run.fields += std::to_string(n);
+    run.fields += '-';
+    run.rangeTail = run.fields.size();
+  }
+  run.fields += std::to_string(n);
+  run.fields += '\0';
+  run.rangeEnd = run.fields.size();
+  run.rangeLast = n;
+  run.rangeNextOrder = playOrder != 0 ? playOrder + 1 : 0;
+}
+
 // The next field of a run from `at` on; `at` moves past it.
 const char* NextField(const std::string& fields, size_t& at) {
   const char* field = fields.c_str() + at;
@@ -134,11 +160,56 @@ const char* NextField(const std::string& fields, size_t& at) {
   return field;
 }
 
+// Appends the elements that a pages entry stands for; false when `flush` fails.
+template <typename Flush>
+bool AppendPages(EntryRun::Kind kind, const char* field, std::string& text, Flush flush) {
+  char* rest = nullptr;
+  long playOrder = 0;
+  if (kind == EntryRun::kNavPoint) {
+    playOrder = std::strtol(field + 1, &rest, 10);
+    field = rest;
+  }
+  long first = std::strtol(field + 1, &rest, 10);
+  long last = std::strtol(rest + 1, nullptr, 10);
+  for (long n = first; n <= last; ++n) {
+    const std::string number = std::to_string(n);
+    switch (kind) {
+      case EntryRun::kItem:
+        text += "<item id=\"page-" + number + "\" href=\"page-" + number + ".html\" media-type=\"application/xhtml+xml\"/>";
+        break;
+      case EntryRun::kItemref:
+        text += "<itemref idref=\"page-" + number + "\"/>";
+        break;
+      case EntryRun::kNavPoint:
+        text += "<navPoint id=\"c" + std::to_string(playOrder - 1) + "\" playOrder=\"" + std::to_string(playOrder) +
+                "\"><navLabel><text>" + number + "</text></navLabel><content src=\"page-" + number +
+                ".html\"/></navPoint>";
+        ++playOrder;
+        break;
+      default:
+        return true;
+    }
+    if (!flush(false)) return false;
+  }
+  return true;
+}
+
 // Writes the run's entries as the elements they stand for.
 bool WriteRun(const EntryRun& run, const XMLBase::ByteSink& out) {
   std::string text;
+  auto flush = [&](bool last) {
+    if (text.size() < 64 * 1024 && !last) return true;
+    bool ok = out(text.data(), text.size());
+    text.clear();
+    return ok;
+  };
   size_t at = 0;
   while (at < run.fields.size()) {
+    if (run.fields[at] == kPages) {
+      if (!AppendPages(run.kind, NextField(run.fields, at), text, flush)) return false;
+      if (at >= run.fields.size() && !flush(true)) return false;
+      continue;
+    }
     switch (run.kind) {
       case EntryRun::kItem:
         text += "<item id=\"";
@@ -181,10 +252,7 @@ bool WriteRun(const EntryRun& run, const XMLBase::ByteSink& out) {
         text += "\" alt=\"\" class=\"img1\"/></div>";
         break;
     }
-    if (text.size() >= 64 * 1024 || at >= run.fields.size()) {
-      if (!out(text.data(), text.size())) return false;
-      text.clear();
-    }
+    if (!flush(at >= run.fields.size())) return false;
   }
   return true;
 }
@@ -368,6 +436,29 @@ int AddNavPoint(EpubDocumentSet* ncxSet, int playOrder, int n, const char* href)
   AddField(points->fields, std::to_string(playOrder));
   AddField(points->fields, std::to_string(n));
   AddField(points->fields, CleanXmlText(href ? href : ""));
+  return 0;
+}
+
+int AddPageItem(EpubDocumentSet* opfSet, int n) {
+  if (n < 1) {
+    const std::string id = "page-" + std::to_string(n);
+    return AddManifestItem(opfSet, id.c_str(), (id + ".html").c_str());
+  }
+  if (!opfSet || !opfSet->opf) return EPUB_ERR_NO_PAGE;
+  EntryRun* items = RunAtEnd(opfSet->opf, opfSet->opfRuns, EntryRun::kItem);
+  if (!items) return 0;
+  AddPage(*items, n, 0);
+  if (EntryRun* refs = RunAtEnd(opfSet->opf, opfSet->opfRuns, EntryRun::kItemref)) AddPage(*refs, n, 0);
+  return 0;
+}
+
+int AddPageNavPoint(EpubDocumentSet* ncxSet, int playOrder, int n) {
+  if (n < 1 || playOrder < 1) {
+    const std::string href = "page-" + std::to_string(n) + ".html";
+    return AddNavPoint(ncxSet, playOrder, n, href.c_str());
+  }
+  if (!ncxSet || !ncxSet->ncx) return EPUB_ERR_NO_PAGE;
+  if (EntryRun* points = RunAtEnd(ncxSet->ncx, ncxSet->ncxRuns, EntryRun::kNavPoint)) AddPage(*points, n, playOrder);
   return 0;
 }
 

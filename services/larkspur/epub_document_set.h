@@ -18,6 +18,14 @@ struct EntryRun {
   enum Kind { kItem, kItemref, kNavPoint, kParagraph, kImageDiv };
   Kind kind;
   std::string fields;
+  // Pages N..M (page-N.html) that follow each other take one entry of one
+  // field, "\x01N-M" ("\x01P:N-M" for navigation points from play order P),
+  // which the next page extends in place while it is the run's last entry:
+  // where M starts, where the entry ends, M and the next play order.
+  size_t rangeTail = 0;
+  size_t rangeEnd = 0;
+  int rangeLast = 0;
+  int rangeNextOrder = 0;
 };
 
 // One of the three documents is used by each set: the builder keeps a set for
@@ -60,6 +68,10 @@ int CreatePage(EpubDocumentSet* set, const char* title);
 int AddManifestItem(EpubDocumentSet* opfSet, const char* id, const char* href);
 // playOrder counts the navigation points 1, 2, 3...; the label is N.
 int AddNavPoint(EpubDocumentSet* ncxSet, int playOrder, int n, const char* href);
+// The same for the page file page-N.html (id page-N): a long book's pages
+// cost no memory a page.
+int AddPageItem(EpubDocumentSet* opfSet, int n);
+int AddPageNavPoint(EpubDocumentSet* ncxSet, int playOrder, int n);
 int WriteParagraph(EpubDocumentSet* pageSet, const char* text);
 int WriteImageDiv(EpubDocumentSet* pageSet, const char* src);
 int WriteSvgCover(EpubDocumentSet* pageSet, const char* src);

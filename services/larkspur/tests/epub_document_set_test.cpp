@@ -9,6 +9,7 @@
 #include <libxml/parser.h>
 
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -148,17 +149,33 @@ TEST(EpubDocumentsTest, PackedEntriesAreSavedAsTheirNodesWouldBe) {
       "page-1.html", "a&b.html", "x<y>z.html", "q\"uote.jpg", "tab\there.png", "line\nfeed.html",
       "cr\rhere.gif", "caf\xC3\xA9 au lait.html", "bad\xFF.png", "ctl\x01.svg", "&amp;.css",
   };
+  // Pages in runs of following numbers, broken by other entries and by gaps.
+  const std::vector<int> pagesBefore[] = {{1, 2, 3}, {4}, {}, {6, 7, 9, 10, 11}, {12}, {13, 14}, {}, {99, 100, 101}};
   EpubDocumentSet packed, opfNodes, ncxNodes;
   ASSERT_EQ(CreateOpf(&packed, "T", "A", "urn:uuid:x"), 0);
   ASSERT_EQ(CreateNcx(&packed, "T", "urn:uuid:x"), 0);
   ASSERT_EQ(CreateOpf(&opfNodes, "T", "A", "urn:uuid:x"), 0);
   ASSERT_EQ(CreateNcx(&ncxNodes, "T", "urn:uuid:x"), 0);
+  std::vector<std::pair<std::string, int>> entries;  // href, and the page number for a page
+  for (size_t k = 0; k < std::size(hrefs); ++k) {
+    if (k < std::size(pagesBefore))
+      for (int n : pagesBefore[k]) entries.emplace_back("page-" + std::to_string(n) + ".html", n);
+    entries.emplace_back(hrefs[k], 0);
+  }
+  // A run longer than the block the runs are written in.
+  for (int n = 102; n < 2000; ++n) entries.emplace_back("page-" + std::to_string(n) + ".html", n);
   int order = 0;
-  for (const char* href : hrefs) {
-    std::string id = std::string("id ") + href;
-    ASSERT_EQ(AddManifestItem(&packed, id.c_str(), href), 0);
+  for (const auto& [hrefText, page] : entries) {
+    const char* href = hrefText.c_str();
+    std::string id = page ? "page-" + std::to_string(page) : std::string("id ") + href;
     ++order;
-    ASSERT_EQ(AddNavPoint(&packed, order, order + 1, href), 0);
+    if (page) {
+      ASSERT_EQ(AddPageItem(&packed, page), 0);
+      ASSERT_EQ(AddPageNavPoint(&packed, order, page), 0);
+    } else {
+      ASSERT_EQ(AddManifestItem(&packed, id.c_str(), href), 0);
+      ASSERT_EQ(AddNavPoint(&packed, order, order + 1, href), 0);
+    }
     XmlAttributeList item;
     item.Add("id", id).Add("href", href).Add("media-type", MediaTypeOf(href));
     ASSERT_EQ(opfNodes.opf->AddElement("manifest", "item", item.head()), 0);
@@ -172,7 +189,7 @@ TEST(EpubDocumentsTest, PackedEntriesAreSavedAsTheirNodesWouldBe) {
     ASSERT_EQ(ncxNodes.ncx->AddElement("navMap", "navPoint", point.head()), 0);
     ASSERT_EQ(ncxNodes.ncx->AddElement("navPoint", "navLabel", nullptr), 0);
     ASSERT_EQ(ncxNodes.ncx->AddElement("navLabel", "text", nullptr), 0);
-    ASSERT_EQ(ncxNodes.ncx->SetContent("navLabel/text", std::to_string(order + 1).c_str()), 0);
+    ASSERT_EQ(ncxNodes.ncx->SetContent("navLabel/text", std::to_string(page ? page : order + 1).c_str()), 0);
     XmlAttributeList content;
     content.Add("src", href);
     ASSERT_EQ(ncxNodes.ncx->AddElement("navPoint", "content", content.head()), 0);

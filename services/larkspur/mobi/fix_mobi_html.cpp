@@ -109,11 +109,20 @@ bool NeedsRoundTrip(xmlDocPtr doc) {
   return false;
 }
 
-xmlNodePtr LineBreak(xmlDocPtr doc) { return xmlNewDocText(doc, BAD_CAST "\n"); }
+// One of thousands in a long book: they all hold the one "\n" of the
+// document's dictionary, which the tree's functions know not to free.
+xmlNodePtr LineBreak(xmlDocPtr doc) {
+  const xmlChar* shared = doc->dict ? xmlDictLookup(doc->dict, BAD_CAST "\n", 1) : nullptr;
+  if (!shared) return xmlNewDocText(doc, BAD_CAST "\n");
+  xmlNodePtr text = xmlNewDocText(doc, nullptr);
+  if (text) text->content = const_cast<xmlChar*>(shared);
+  return text;
+}
 
 // The line breaks that the HTML writer puts around block elements, which
 // the parser then keeps as texts, and neighbouring texts joined.
 void AddWrittenBreaks(xmlDocPtr doc) {
+  if (!doc->dict) doc->dict = xmlDictCreate();  // the HTML parser gives its documents none
   const xmlNode* top = reinterpret_cast<xmlNodePtr>(doc);
   for (xmlNodePtr node = doc->children; node; node = NextNode(node, top)) {
     while (IsText(node) && IsText(node->next)) {

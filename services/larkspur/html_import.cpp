@@ -196,6 +196,10 @@ const std::map<std::string, Kind>& Kinds() {
   return kinds;
 }
 
+// Made when the library loads, not in the middle of a page's tree, where
+// it would stay behind once the tree is freed.
+const auto& kKindsAtLoad = Kinds();
+
 // HTML 5 and legacy containers that become a div.
 const std::set<std::string> kToDiv = {"center", "section", "article", "nav", "header", "footer", "aside",
                                       "main", "figure", "figcaption", "hgroup", "details", "summary",

@@ -28,6 +28,12 @@ namespace {
 
 const uint16_t kNone = 1, kPalmDoc = 2, kHuffCdic = 17480;
 
+// A filepos link; the number without its leading zeros ("0" for zeros
+// only), in a form that does not try every split of a long run of zeros.
+// Made when the library loads: made at the first read, it would stay
+// behind in the middle of the book's tree once that is freed.
+const boost::regex kLink("<a filepos=['\"]{0,1}0*([1-9]\\d*|0)['\"]{0,1} *>");
+
 // A byte position where an anchor may go: not inside a tag, not inside a UTF-8 sequence.
 size_t AnchorPlace(const std::string& text, size_t p) {
   if (p >= text.size()) {
@@ -399,11 +405,8 @@ class AnchoredText {
 
  private:
   void Start() {
-    // The number without its leading zeros ("0" for zeros only), in a form
-    // that does not try every split of a long run of zeros.
-    static const boost::regex link("<a filepos=['\"]{0,1}0*([1-9]\\d*|0)['\"]{0,1} *>");
     started_ = true;
-    link_ = boost::sregex_iterator(text_.cbegin(), text_.cend(), link);
+    link_ = boost::sregex_iterator(text_.cbegin(), text_.cend(), kLink);
   }
 
   size_t Copy(char* to, size_t n) {

@@ -25,6 +25,7 @@
 
 #include "bracken.h"
 #include "bench_stats.h"
+#include "launcher.h"
 #include "page_job.h"
 #include "platform.h"
 #include "usable_cores.h"
@@ -43,27 +44,39 @@ uintmax_t OutputBytes(const std::string& path) {
   return total;
 }
 
-// Runs job in a child process; the child's exit status is job's result.
-Sample Measure(const std::function<int()>& job, const std::string& output) {
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) _exit(job() == 0 ? 0 : 1);
-  Sample s = ReapChild(pid, start);
-  s.bytes = OutputBytes(output);
-  return s;
+// A launched child's job: the engine (kEngineJob, the worker count or "mask"
+// for one allowed core with the count left to the engine, the output kind,
+// the PDF and the output), or another tool's command line.
+const char* const kEngineJob = "@engine";
+
+bool OnFirstAllowedCore() {
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  if (sched_getaffinity(0, sizeof mask, &mask) != 0) return false;
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &mask)) ++first;
+  CPU_ZERO(&mask);
+  CPU_SET(first, &mask);
+  return sched_setaffinity(0, sizeof mask, &mask) == 0;
 }
 
-int Exec(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  int null = open("/dev/null", O_WRONLY);
-  if (null >= 0) {
-    dup2(null, 1);
-    dup2(null, 2);
+int RunJob(const std::vector<std::string>& args) {
+  if (args.size() != 5 || args[0] != kEngineJob) return ExecQuietly(args);
+  const std::string& workers = args[1];
+  const std::string& kind = args[2];
+  const char* pdf = args[3].c_str();
+  const char* out = args[4].c_str();
+  if (workers == "mask") {
+    if (!OnFirstAllowedCore()) return 1;
+    bracken::SetMaxWorkers(0);
+  } else {
+    bracken::SetMaxWorkers(std::atoi(workers.c_str()));
   }
-  execvp(args[0], args.data());
-  return 127;
+  if (kind == "png") return bracken::RenderPages(pdf, "-1", PDF_IMAGE_PNG, out, nullptr, nullptr);
+  if (kind == "jpg") return bracken::RenderPages(pdf, "-1", PDF_IMAGE_JPG, out, nullptr, nullptr);
+  if (kind == "text") return bracken::ConvertToText(pdf, "-1", out, nullptr, nullptr);
+  if (kind == "html") return bracken::ConvertToHtml(pdf, "-1", out, nullptr, nullptr);
+  return 2;
 }
 
 void Fresh(const std::string& path) {
@@ -90,6 +103,7 @@ std::string LargestCorpusPdf() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Launcher launcher(RunJob);  // first, while this process is small
   std::string pdf = argc > 1 && *argv[1] ? argv[1] : LargestCorpusPdf();
   int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   PdfInfo info{};
@@ -106,76 +120,53 @@ int main(int argc, char** argv) {
 
   struct Job {
     std::string job, who;
-    std::function<int()> run;  // null: the tool is missing
+    std::vector<std::string> args;  // empty: the tool is missing
     std::string output;
     bool ours;
   };
-  auto tool = [](std::vector<std::string> argv) -> std::function<int()> {
-    if (os::FindProgram(argv[0]).empty()) return nullptr;
-    return [argv] { return Exec(argv); };
+  auto tool = [](std::vector<std::string> argv) {
+    return os::FindProgram(argv[0]).empty() ? std::vector<std::string>{} : argv;
   };
-  auto engine = [](int workers, std::function<int()> fn) {
-    return [workers, fn] {
-      bracken::SetMaxWorkers(workers);
-      return fn();
-    };
+  // "mask": the engine choosing its own worker count on one allowed core.
+  auto engine = [&pdf](const std::string& workers, const char* kind, const std::string& output) {
+    return std::vector<std::string>{kEngineJob, workers, kind, pdf, output};
   };
-  // The engine choosing its own worker count on one allowed core.
-  auto oneCore = [](std::function<int()> fn) {
-    return [fn] {
-      cpu_set_t mask;
-      CPU_ZERO(&mask);
-      if (sched_getaffinity(0, sizeof mask, &mask) != 0) return 1;
-      int first = 0;
-      while (first < CPU_SETSIZE && !CPU_ISSET(first, &mask)) ++first;
-      CPU_ZERO(&mask);
-      CPU_SET(first, &mask);
-      if (sched_setaffinity(0, sizeof mask, &mask) != 0) return 1;
-      bracken::SetMaxWorkers(0);
-      return fn();
-    };
-  };
-  const char* p = pdf.c_str();
   const std::string text = out + "/out.txt";
   const int some = std::min(4, cores);
   std::vector<Job> jobs;
-  auto render = [p, out](int format) {
-    return [p, out, format] { return bracken::RenderPages(p, "-1", format, out.c_str(), nullptr, nullptr); };
-  };
-  jobs.push_back({"render png 150dpi", "bracken 1 thread", engine(1, render(PDF_IMAGE_PNG)), out, true});
+  jobs.push_back({"render png 150dpi", "bracken 1 thread", engine("1", "png", out), out, true});
   if (some > 1)
     jobs.push_back({"render png 150dpi", "bracken " + std::to_string(some) + " threads",
-                    engine(some, render(PDF_IMAGE_PNG)), out, true});
+                    engine(std::to_string(some), "png", out), out, true});
   if (cores > 4)
     jobs.push_back({"render png 150dpi", "bracken " + std::to_string(cores) + " threads",
-                    engine(cores, render(PDF_IMAGE_PNG)), out, true});
-  jobs.push_back({"render png 150dpi", "bracken on 1 core (mask)", oneCore(render(PDF_IMAGE_PNG)), out, true});
+                    engine(std::to_string(cores), "png", out), out, true});
+  jobs.push_back({"render png 150dpi", "bracken on 1 core (mask)", engine("mask", "png", out), out, true});
   jobs.push_back({"render png 150dpi", "mutool draw",
                   tool({"mutool", "draw", "-q", "-r", "150", "-o", out + "/%d.png", pdf}), out, false});
   jobs.push_back({"render png 150dpi", "mutool draw -c gray",
                   tool({"mutool", "draw", "-q", "-r", "150", "-c", "gray", "-o", out + "/%d.png", pdf}), out, false});
   jobs.push_back({"render png 150dpi", "pdftoppm", tool({"pdftoppm", "-r", "150", "-png", pdf, out + "/p"}), out,
                   false});
-  jobs.push_back({"render jpg 150dpi", "bracken", engine(0, render(PDF_IMAGE_JPG)), out, true});
+  jobs.push_back({"render jpg 150dpi", "bracken", engine("0", "jpg", out), out, true});
   jobs.push_back({"render jpg 150dpi", "pdftoppm -jpeg -gray",
                   tool({"pdftoppm", "-r", "150", "-jpeg", "-gray", pdf, out + "/p"}), out, false});
-  auto toText = [p, text] { return bracken::ConvertToText(p, "-1", text.c_str(), nullptr, nullptr); };
-  jobs.push_back({"text", "bracken", engine(0, toText), text, true});
-  jobs.push_back({"text", "bracken on 1 core (mask)", oneCore(toText), text, true});
+  jobs.push_back({"text", "bracken", engine("0", "text", text), text, true});
+  jobs.push_back({"text", "bracken on 1 core (mask)", engine("mask", "text", text), text, true});
   jobs.push_back({"text", "pdftotext", tool({"pdftotext", pdf, text}), text, false});
   jobs.push_back({"text", "mutool draw -F txt", tool({"mutool", "draw", "-q", "-F", "txt", "-o", text, pdf}),
                   text, false});
-  auto toHtml = [p, out] { return bracken::ConvertToHtml(p, "-1", out.c_str(), nullptr, nullptr); };
-  jobs.push_back({"html", "bracken", engine(0, toHtml), out, true});
+  jobs.push_back({"html", "bracken", engine("0", "html", out), out, true});
   jobs.push_back({"html", "pdftohtml", tool({"pdftohtml", "-q", "-s", "-noframes", pdf, out + "/p.html"}), out,
                   false});
 
   std::vector<Figures> figures;
   for (const Job& job : jobs) {
     std::vector<Sample> samples;
-    for (int r = 0; job.run && r < runs; ++r) {
+    for (int r = 0; !job.args.empty() && r < runs; ++r) {
       Fresh(out);
-      samples.push_back(Measure(job.run, job.output));
+      samples.push_back(launcher.Run(job.args));
+      samples.back().bytes = OutputBytes(job.output);
       if (!samples.back().ok) break;
     }
     figures.push_back(MedianFigures(samples));
@@ -187,7 +178,7 @@ int main(int argc, char** argv) {
   const std::string name = fs::path(pdf).filename().string();
   for (size_t k = 0; k < jobs.size(); ++k) {
     const Job& job = jobs[k];
-    if (!job.run) {
+    if (job.args.empty()) {
       PrintMissing(job.job, name, job.who);
       continue;
     }

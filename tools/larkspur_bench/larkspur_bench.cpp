@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench_stats.h"
+#include "launcher.h"
 #include "epub_service.h"
 #include "platform.h"
 
@@ -41,31 +42,33 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// larkspur in a forked child that loads the staged library itself, so the
-// library's start-up counts as the other tools' does.
-Sample RunLarkspur(bool mobi, const std::string& input, const std::string& epub, const std::string& work) {
-  auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    void* lib = dlopen(LARKSPUR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    auto create = lib ? reinterpret_cast<EpubService* (*)()>(dlsym(lib, "CreateEpubService")) : nullptr;
-    auto release = lib ? reinterpret_cast<void (*)(EpubService*)>(dlsym(lib, "FreeEpubService")) : nullptr;
-    EpubService* service = create ? create() : nullptr;
-    if (!service || !release) _exit(2);
-    int result = mobi ? service->ConvertMobiToEpub(input.c_str(), epub.c_str(), work.c_str(), 0, nullptr)
-                      : service->ConvertTxtToEpub(input.c_str(), epub.c_str(), work.c_str(), 0, 0, 0, nullptr);
-    release(service);
-    _exit(result == 0 ? 0 : 1);
-  }
-  return ReapChild(pid, start);
+// The job of a launched child: larkspur, loading the staged library itself so
+// that its start-up counts as the other tools' does, or another tool.
+const char* const kMobiJob = "@larkspur-mobi";
+const char* const kTextJob = "@larkspur-text";
+
+int RunJob(const std::vector<std::string>& args) {
+  if (args.size() != 4 || (args[0] != kMobiJob && args[0] != kTextJob)) return ExecQuietly(args);
+  const char* input = args[1].c_str();
+  const char* epub = args[2].c_str();
+  const char* work = args[3].c_str();
+  void* lib = dlopen(LARKSPUR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  auto create = lib ? reinterpret_cast<EpubService* (*)()>(dlsym(lib, "CreateEpubService")) : nullptr;
+  auto release = lib ? reinterpret_cast<void (*)(EpubService*)>(dlsym(lib, "FreeEpubService")) : nullptr;
+  EpubService* service = create ? create() : nullptr;
+  if (!service || !release) return 2;
+  int result = args[0] == kMobiJob ? service->ConvertMobiToEpub(input, epub, work, 0, nullptr)
+                                   : service->ConvertTxtToEpub(input, epub, work, 0, 0, 0, nullptr);
+  release(service);
+  return result == 0 ? 0 : 1;
 }
 
-Sample RunTool(const std::vector<std::string>& argv) {
-  auto start = Clock::now();
-  pid_t pid = os::StartProcess(argv);
-  Sample s = ReapChild(pid, start);
-  if (pid > 0) kill(-pid, SIGKILL);  // helpers it left in its group
-  return s;
+Launcher* theLauncher = nullptr;
+
+Sample RunTool(const std::vector<std::string>& argv) { return theLauncher->Run(argv); }
+
+Sample RunLarkspur(bool mobi, const std::string& input, const std::string& epub, const std::string& work) {
+  return RunTool({mobi ? kMobiJob : kTextJob, input, epub, work});
 }
 
 uintmax_t EpubBytes(const std::string& folder) {
@@ -155,6 +158,8 @@ bool WriteRepeated(const std::string& from, const std::string& to, int times) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Launcher launcher(RunJob);  // first, while this process is small
+  theLauncher = &launcher;
   int runs = 5;
   bool allAnchors = false, calibre = false;
   std::vector<std::string> files;

@@ -1,5 +1,6 @@
 #include "mu_context.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 namespace bracken {
@@ -12,6 +13,15 @@ void Unlock(void* user, int lock) { static_cast<std::mutex*>(user)[lock].unlock(
 // The engine runs inside a GUI program: MuPDF's messages go nowhere.
 void IgnoreMessage(void*, const char*) {}
 
+// MuPDF frees a page's text and display lists when the page is done. Under
+// glibc's default trim threshold (128 KB) the freed top of the heap went back
+// to the system after every page and was faulted in again for the next one:
+// six times the page faults, and more time than the text extraction itself.
+void KeepFreedHeapTop() {
+  static const bool kept = mallopt(M_TRIM_THRESHOLD, 4 << 20) == 1;
+  (void)kept;
+}
+
 }  // namespace
 
 void SilenceMessages(fz_context* ctx) {
@@ -20,6 +30,7 @@ void SilenceMessages(fz_context* ctx) {
 }
 
 MuContext::MuContext() {
+  KeepFreedHeapTop();
   lockFunctions_.user = locks_;
   lockFunctions_.lock = Lock;
   lockFunctions_.unlock = Unlock;

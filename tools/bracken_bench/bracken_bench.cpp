@@ -8,6 +8,7 @@
 // Figures are medians of the runs; "time x" and "mem x" are the engine's
 // first line of a job over the fastest other tool on the same job.
 //   bracken_bench [file.pdf] [runs]   (default: the corpus PDF with most pages, 5 runs)
+//   bracken_bench --job WORKERS KIND PDF OUTPUT   (one engine job, for a profiler)
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -103,6 +105,9 @@ std::string LargestCorpusPdf() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One engine job in this process, for a profiler: --job WORKERS KIND PDF OUTPUT.
+  if (argc == 6 && std::strcmp(argv[1], "--job") == 0)
+    return RunJob({kEngineJob, argv[2], argv[3], argv[4], argv[5]});
   Launcher launcher(RunJob);  // first, while this process is small
   std::string pdf = argc > 1 && *argv[1] ? argv[1] : LargestCorpusPdf();
   int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;

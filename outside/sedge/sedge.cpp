@@ -19,33 +19,31 @@ namespace {
 // for the one writer.
 const unsigned kMaxWorkers = 4;
 
-// The libzip source of one deflated file: libzip writes the data as it is,
-// taken from the queue in the container's order.
-struct EntrySource {
-  DeflateQueue* queue;
-  const FolderListing* listing;
-  uint32_t file;
-  zip_error_t* error;
-
-  bool Failed() {
-    zip_error_set(error, ZIP_ER_READ, queue->error());
-    return false;
+// The one libzip source of every deflated file: libzip writes the data as it
+// is, taken from the queue in the container's order. One source serves all
+// entries (a source of its own would cost each entry a hundred bytes more),
+// which holds because libzip writes the entries one after another, each as
+// stat, open, reads, close, stat. Any other order fails the container rather
+// than mixing up its files.
+class EntryStream {
+ public:
+  EntryStream(DeflateQueue& queue, const FolderListing& listing) : queue_(queue), listing_(listing) {
+    zip_error_init(&error_);
   }
+  ~EntryStream() { zip_error_fini(&error_); }
 
   static zip_int64_t Callback(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-    auto* self = static_cast<EntrySource*>(user);
-    DeflateQueue& queue = *self->queue;
+    return static_cast<EntryStream*>(user)->Command(data, length, command);
+  }
+
+ private:
+  enum class Step { kNext, kStated, kOpen, kClosed };
+
+  zip_int64_t Command(void* data, zip_uint64_t length, zip_source_cmd_t command) {
     switch (command) {
-      case ZIP_SOURCE_OPEN:
-        return queue.Open(self->file) || self->Failed() ? 0 : -1;
-      case ZIP_SOURCE_READ:
-        return static_cast<zip_int64_t>(queue.Read(data, static_cast<size_t>(length)));
-      case ZIP_SOURCE_CLOSE:
-        queue.Close(self->file);
-        return 0;
       case ZIP_SOURCE_STAT: {
         DeflateQueue::Entry entry;
-        if (!queue.Finish(self->file, entry)) return self->Failed(), -1;
+        if (!queue_.Finish(file_, entry)) return Failed();
         auto* st = static_cast<zip_stat_t*>(data);
         zip_stat_init(st);
         st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
@@ -53,21 +51,56 @@ struct EntrySource {
         st->comp_size = entry.compressedSize;
         st->comp_method = ZIP_CM_DEFLATE;
         st->crc = entry.crc;
-        st->mtime = self->listing->files()[self->file].mtime;
+        st->mtime = listing_.files()[file_].mtime;
+        // The stat after the data is the entry's last call.
+        if (step_ == Step::kClosed) {
+          ++file_;
+          step_ = Step::kNext;
+        } else if (step_ == Step::kNext) {
+          step_ = Step::kStated;
+        }
         return sizeof(zip_stat_t);
       }
+      case ZIP_SOURCE_OPEN:
+        if (step_ != Step::kStated) return OutOfOrder();
+        if (!queue_.Open(file_)) return Failed();
+        step_ = Step::kOpen;
+        return 0;
+      case ZIP_SOURCE_READ:
+        if (step_ != Step::kOpen) return OutOfOrder();
+        return static_cast<zip_int64_t>(queue_.Read(data, static_cast<size_t>(length)));
+      case ZIP_SOURCE_CLOSE:
+        if (step_ != Step::kOpen) return OutOfOrder();
+        queue_.Close(file_);
+        step_ = Step::kClosed;
+        return 0;
       case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(self->error, data, length);
+        return zip_error_to_data(&error_, data, length);
       case ZIP_SOURCE_FREE:
-        return 0;  // the sources live in one array beside the queue
+        return 0;  // the stream lives beside the queue
       case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                               ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS, -1);
       default:
-        zip_error_set(self->error, ZIP_ER_OPNOTSUPP, 0);
+        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
         return -1;
     }
   }
+
+  zip_int64_t Failed() {
+    zip_error_set(&error_, ZIP_ER_READ, queue_.error());
+    return -1;
+  }
+  zip_int64_t OutOfOrder() {
+    zip_error_set(&error_, ZIP_ER_INTERNAL, 0);
+    return -1;
+  }
+
+  DeflateQueue& queue_;
+  const FolderListing& listing_;
+  uint32_t file_ = 0;
+  Step step_ = Step::kNext;
+  zip_error_t error_;
 };
 
 bool AddEntry(zip_t* archive, const char* name, zip_source_t* source) {
@@ -104,15 +137,15 @@ int MV_CreateEpubFromDir(const char* folder, const char* outputEpub) {
   if (!archive) return SEDGE_ERR_CREATE;
   // Deflating starts at once, while the entries are being added.
   DeflateQueue queue(listing, std::min(UsableCores(), kMaxWorkers));
-  zip_error_t error;
-  zip_error_init(&error);
+  EntryStream stream(queue, listing);
+  zip_source_t* source = zip_source_function(archive, EntryStream::Callback, &stream);
   const std::vector<FolderListing::File>& files = listing.files();
-  std::vector<EntrySource> sources(files.size());
-  bool ok = AddStored(archive, mimetype, "mimetype");
+  bool ok = source && AddStored(archive, mimetype, "mimetype");
   for (uint32_t i = 0; ok && i < files.size(); ++i) {
-    sources[i] = {&queue, &listing, i, &error};
-    ok = AddEntry(archive, listing.Name(files[i]), zip_source_function(archive, EntrySource::Callback, &sources[i]));
+    zip_source_keep(source);  // each entry holds the source
+    ok = AddEntry(archive, listing.Name(files[i]), source);
   }
+  if (source) zip_source_free(source);
   int result = 0;
   if (!ok) {
     zip_discard(archive);
@@ -122,6 +155,5 @@ int MV_CreateEpubFromDir(const char* folder, const char* outputEpub) {
     // A file of the folder that could not be read is one that cannot be added.
     result = queue.readFailed() ? SEDGE_ERR_ADD : SEDGE_ERR_WRITE;
   }
-  zip_error_fini(&error);
   return result;
 }

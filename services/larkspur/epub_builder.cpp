@@ -137,7 +137,7 @@ int EpubBuilder::NewPage() {
   delete openPage;
   openPage = new (std::nothrow) EpubDocumentSet;
   if (!openPage) return EPUB_ERR_CREATE;
-  int result = CreatePage(openPage, std::to_string(counter).c_str());
+  int result = CreateNumberedPage(openPage, counter);
   if (result != 0) {
     delete openPage;
     openPage = nullptr;
@@ -300,7 +300,7 @@ int EpubBuilder::AddImagePage(const char* imagePath) {
   if (result != 0) return result;
   int n = ++counter;
   EpubDocumentSet page;
-  result = CreatePage(&page, std::to_string(n).c_str());
+  result = CreateNumberedPage(&page, n);
   if (result == 0) result = WriteImageDiv(&page, href.c_str());
   if (result == 0) result = SaveNewPage(page, n);
   if (result == 0 && !known) result = AddItem("image_" + std::to_string(n), href);

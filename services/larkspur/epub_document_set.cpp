@@ -389,9 +389,12 @@ int CreateNcx(EpubDocumentSet* set, const char* title, const char* identifier) {
   return 0;
 }
 
-int CreatePage(EpubDocumentSet* set, const char* title) {
+namespace {
+
+// The page document CreatePage makes, without its runs.
+int BuildPage(EpubDocumentSet* set, const char* title) {
   if (!set || !NewDocument(set->page)) return EPUB_ERR_CREATE;
-  set->pageRuns.clear();
+  set->plainPage = false;
   XMLBase* xml = set->page;
   XmlAttributeList html;
   html.Add("xmlns", kXhtmlNamespace);
@@ -408,6 +411,91 @@ int CreatePage(EpubDocumentSet* set, const char* title) {
   xml->AddElement("head", "link", link.head());
   xml->AddElement("html", "body", nullptr);
   xml->KeepPlace("body");
+  return 0;
+}
+
+// A numbered page's bytes around its title and its runs, as the saver lays
+// out a page whose body holds marks alone.
+struct PageTemplate {
+  std::string beforeTitle, afterTitle, afterRuns;
+  bool ok = false;
+};
+
+const PageTemplate& NumberedPageTemplate() {
+  static const PageTemplate made = [] {
+    PageTemplate t;
+    EpubDocumentSet page;
+    std::string laid;
+    const std::string title = "<title>0</title>";
+    if (BuildPage(&page, "0") != 0 || page.page->AddMark("body") != 0 ||
+        page.page->SaveToMemory(laid, [](int, const XMLBase::ByteSink& out) { return out("\x01", 1); }) != 0)
+      return t;
+    size_t at = laid.find(title);
+    size_t runs = laid.find('\x01');
+    if (at == std::string::npos || runs == std::string::npos || runs < at || laid.find(title, at + 1) != std::string::npos)
+      return t;
+    t.beforeTitle = laid.substr(0, at + 7);
+    t.afterTitle = laid.substr(at + 8, runs - at - 8);
+    t.afterRuns = laid.substr(runs + 1);
+    t.ok = true;
+    return t;
+  }();
+  return made;
+}
+
+// Gives a plain page its document, a mark in its body for each run.
+int MakePageDocument(EpubDocumentSet* set) {
+  if (!set->plainPage) return 0;
+  int result = BuildPage(set, set->pageTitle.c_str());
+  for (size_t k = 0; result == 0 && k < set->pageRuns.size(); ++k)
+    if (set->page->AddMark("body") != static_cast<int>(k)) result = EPUB_ERR_CREATE;
+  return result;
+}
+
+// A plain page's run that takes the next entry of its kind.
+EntryRun* PlainRunAtEnd(std::vector<EntryRun>& runs, EntryRun::Kind kind) {
+  if (runs.empty() || runs.back().kind != kind) runs.push_back(EntryRun{kind, {}});
+  return &runs.back();
+}
+
+EntryRun* PageRunAtEnd(EpubDocumentSet* set, EntryRun::Kind kind) {
+  return set->plainPage ? PlainRunAtEnd(set->pageRuns, kind) : RunAtEnd(set->page, set->pageRuns, kind);
+}
+
+bool HasPage(const EpubDocumentSet* set) { return set && (set->page || set->plainPage); }
+
+// The page's bytes into `bytes`.
+int LayPage(EpubDocumentSet* set, std::string& bytes) {
+  const XMLBase::MarkWriter runs = RunWriter(set->pageRuns);
+  if (set->plainPage && set->pageRuns.empty() && MakePageDocument(set) != 0) return -1;
+  if (!set->plainPage) return set->page->SaveToMemory(bytes, runs) == 0 ? 0 : -1;
+  const PageTemplate& page = NumberedPageTemplate();
+  const XMLBase::ByteSink out = [&bytes](const char* text, size_t size) {
+    bytes.append(text, size);
+    return true;
+  };
+  bytes.assign(page.beforeTitle).append(set->pageTitle).append(page.afterTitle);
+  for (size_t k = 0; k < set->pageRuns.size(); ++k) runs(static_cast<int>(k), out);
+  bytes += page.afterRuns;
+  return 0;
+}
+
+}  // namespace
+
+int CreatePage(EpubDocumentSet* set, const char* title) {
+  if (!set) return EPUB_ERR_CREATE;
+  set->pageRuns.clear();
+  return BuildPage(set, title);
+}
+
+int CreateNumberedPage(EpubDocumentSet* set, int n) {
+  if (!set) return EPUB_ERR_CREATE;
+  if (!NumberedPageTemplate().ok) return CreatePage(set, std::to_string(n).c_str());
+  delete set->page;
+  set->page = nullptr;
+  set->pageRuns.clear();
+  set->plainPage = true;
+  set->pageTitle = std::to_string(n);
   return 0;
 }
 
@@ -463,13 +551,13 @@ int AddPageNavPoint(EpubDocumentSet* ncxSet, int playOrder, int n) {
 }
 
 int WriteParagraph(EpubDocumentSet* pageSet, const char* text) {
-  if (!pageSet || !pageSet->page) return EPUB_ERR_NO_PAGE;
+  if (!HasPage(pageSet)) return EPUB_ERR_NO_PAGE;
   std::string plain;
   if (PlainText(text ? text : "", plain)) {
-    if (EntryRun* run = RunAtEnd(pageSet->page, pageSet->pageRuns, EntryRun::kParagraph))
-      AddField(run->fields, CleanXmlText(plain.c_str()));
+    if (EntryRun* run = PageRunAtEnd(pageSet, EntryRun::kParagraph)) AddField(run->fields, CleanXmlText(plain.c_str()));
     return 0;
   }
+  if (int made = MakePageDocument(pageSet)) return made;
   XmlAttributeList p;
   p.Add("class", "text");
   pageSet->page->AddElement("body", "p", p.head());
@@ -478,14 +566,14 @@ int WriteParagraph(EpubDocumentSet* pageSet, const char* text) {
 }
 
 int WriteImageDiv(EpubDocumentSet* pageSet, const char* src) {
-  if (!pageSet || !pageSet->page) return EPUB_ERR_NO_PAGE;
-  if (EntryRun* run = RunAtEnd(pageSet->page, pageSet->pageRuns, EntryRun::kImageDiv))
-    AddField(run->fields, CleanXmlText(src ? src : ""));
+  if (!HasPage(pageSet)) return EPUB_ERR_NO_PAGE;
+  if (EntryRun* run = PageRunAtEnd(pageSet, EntryRun::kImageDiv)) AddField(run->fields, CleanXmlText(src ? src : ""));
   return 0;
 }
 
 int WriteSvgCover(EpubDocumentSet* pageSet, const char* src) {
-  if (!pageSet || !pageSet->page) return EPUB_ERR_NO_PAGE;
+  if (!HasPage(pageSet)) return EPUB_ERR_NO_PAGE;
+  if (int made = MakePageDocument(pageSet)) return made;
   XMLBase* xml = pageSet->page;
   xml->AddElement("body", "div", nullptr);
   XmlAttributeList svg;
@@ -530,13 +618,16 @@ int SetBookTitle(EpubDocumentSet* opfSet, EpubDocumentSet* ncxSet, const char* t
 }
 
 int SavePage(EpubDocumentSet* pageSet, const char* path) {
-  if (!pageSet || !pageSet->page) return -1;
+  if (!HasPage(pageSet)) return -1;
+  if (pageSet->plainPage) {
+    std::string bytes;
+    return LayPage(pageSet, bytes) == 0 && WriteWholeFile(path, bytes) ? 0 : -1;
+  }
   return SaveWithRuns(pageSet->page, pageSet->pageRuns, path) == 0 ? 0 : -1;
 }
 
 int SavePageAt(EpubDocumentSet* pageSet, int folderFd, const char* name, std::string& bytes) {
-  if (!pageSet || !pageSet->page) return -1;
-  if (pageSet->page->SaveToMemory(bytes, RunWriter(pageSet->pageRuns)) != 0) return -1;
+  if (!HasPage(pageSet) || LayPage(pageSet, bytes) != 0) return -1;
   return common::WriteFileAt(folderFd, name, bytes.data(), bytes.size()) ? 0 : -1;
 }
 

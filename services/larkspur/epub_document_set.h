@@ -44,6 +44,11 @@ struct EpubDocumentSet {
   std::vector<EntryRun> opfRuns;
   std::vector<EntryRun> ncxRuns;
   std::vector<EntryRun> pageRuns;
+  // A numbered page holding runs alone needs no document: it is written
+  // around its runs as the saver writes a page of that title, and gets its
+  // document only when something else goes into it.
+  bool plainPage = false;
+  std::string pageTitle;
 };
 
 // The 20 bytes of mimetype and the text of main.css.
@@ -64,6 +69,8 @@ int WriteMainCssFile(const char* path);
 int CreateOpf(EpubDocumentSet* set, const char* title, const char* author, const char* identifier);
 int CreateNcx(EpubDocumentSet* set, const char* title, const char* identifier);
 int CreatePage(EpubDocumentSet* set, const char* title);
+// The same for a page whose title is its number, saved as CreatePage's.
+int CreateNumberedPage(EpubDocumentSet* set, int n);
 
 int AddManifestItem(EpubDocumentSet* opfSet, const char* id, const char* href);
 // playOrder counts the navigation points 1, 2, 3...; the label is N.

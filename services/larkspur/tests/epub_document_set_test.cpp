@@ -202,37 +202,46 @@ TEST(EpubDocumentsTest, PackedEntriesAreSavedAsTheirNodesWouldBe) {
   EXPECT_EQ(ReadFile(folder / "packed.ncx"), ReadFile(folder / "nodes.ncx"));
 }
 
-// A page's paragraphs and images are kept packed as well.
+// A page's paragraphs and images are kept packed as well, and a numbered
+// page without a document of its own comes out as the one with it.
 TEST(EpubDocumentsTest, PackedPageIsSavedAsItsNodesWouldBe) {
   TempFolder folder;
   const char* const texts[] = {
       "", " ", "plain", "Salt &amp; Pepper", "a<b>c", "cr\rlf\n tab\t", "\"quoted\" 'single'",
       "caf\xC3\xA9", "bad\xFF byte", "ctl\x01\x1f", "]]>", "&amp;amp;", "&lt;kept as a reference&gt;",
-      "&unknown; & bare",
+      "&unknown; & bare", "after", "&amp;",
   };
-  EpubDocumentSet packed, nodes;
-  ASSERT_EQ(CreatePage(&packed, "P"), 0);
-  ASSERT_EQ(CreatePage(&nodes, "P"), 0);
-  for (const char* text : texts) {
-    ASSERT_EQ(WriteParagraph(&packed, text), 0);
-    XmlAttributeList p;
-    p.Add("class", "text");
-    ASSERT_EQ(nodes.page->AddElement("body", "p", p.head()), 0);
-    ASSERT_EQ(nodes.page->SetContent("p", text), 0);
-    if (text[0] == 'a' || text[0] == '&') {
-      std::string src = std::string("images/") + text + ".png";
-      ASSERT_EQ(WriteImageDiv(&packed, src.c_str()), 0);
-      XmlAttributeList div;
-      div.Add("class", "div1");
-      ASSERT_EQ(nodes.page->AddElement("body", "div", div.head()), 0);
-      XmlAttributeList img;
-      img.Add("src", src).Add("alt", "").Add("class", "img1");
-      ASSERT_EQ(nodes.page->AddElement("div", "img", img.head()), 0);
+  const struct {
+    int number;     // 0: a page titled "P"
+    size_t texts;   // how many of the texts it holds
+  } cases[] = {{0, std::size(texts)}, {7, std::size(texts)}, {12, 12}, {3, 0}, {40, 1}};
+  for (const auto& c : cases) {
+    const std::string title = c.number ? std::to_string(c.number) : "P";
+    EpubDocumentSet packed, nodes;
+    ASSERT_EQ(c.number ? CreateNumberedPage(&packed, c.number) : CreatePage(&packed, "P"), 0);
+    ASSERT_EQ(CreatePage(&nodes, title.c_str()), 0);
+    for (size_t k = 0; k < c.texts; ++k) {
+      const char* text = texts[k];
+      ASSERT_EQ(WriteParagraph(&packed, text), 0);
+      XmlAttributeList p;
+      p.Add("class", "text");
+      ASSERT_EQ(nodes.page->AddElement("body", "p", p.head()), 0);
+      ASSERT_EQ(nodes.page->SetContent("p", text), 0);
+      if (text[0] == 'a' || text[0] == '&') {
+        std::string src = std::string("images/") + text + ".png";
+        ASSERT_EQ(WriteImageDiv(&packed, src.c_str()), 0);
+        XmlAttributeList div;
+        div.Add("class", "div1");
+        ASSERT_EQ(nodes.page->AddElement("body", "div", div.head()), 0);
+        XmlAttributeList img;
+        img.Add("src", src).Add("alt", "").Add("class", "img1");
+        ASSERT_EQ(nodes.page->AddElement("div", "img", img.head()), 0);
+      }
     }
+    ASSERT_EQ(SavePage(&packed, (folder / "packed.html").c_str()), 0);
+    ASSERT_EQ(nodes.page->Save((folder / "nodes.html").c_str()), 0);
+    EXPECT_EQ(ReadFile(folder / "packed.html"), ReadFile(folder / "nodes.html")) << title << " " << c.texts;
   }
-  ASSERT_EQ(SavePage(&packed, (folder / "packed.html").c_str()), 0);
-  ASSERT_EQ(nodes.page->Save((folder / "nodes.html").c_str()), 0);
-  EXPECT_EQ(ReadFile(folder / "packed.html"), ReadFile(folder / "nodes.html"));
 }
 
 // Values of one attribute over the nodes an expression finds in a saved file.

@@ -13,12 +13,16 @@ void Unlock(void* user, int lock) { static_cast<std::mutex*>(user)[lock].unlock(
 // The engine runs inside a GUI program: MuPDF's messages go nowhere.
 void IgnoreMessage(void*, const char*) {}
 
-// MuPDF frees a page's text and display lists when the page is done. Under
-// glibc's default trim threshold (128 KB) the freed top of the heap went back
-// to the system after every page and was faulted in again for the next one:
-// six times the page faults, and more time than the text extraction itself.
-void KeepFreedHeapTop() {
-  static const bool kept = mallopt(M_TRIM_THRESHOLD, 4 << 20) == 1;
+// MuPDF frees a page's text, display list and pixmap when the page is done.
+// Under glibc's default trim threshold (128 KB) the freed top of the heap went
+// back to the system after every page and was faulted in again for the next:
+// six times the page faults on text, more time than the extraction itself.
+// Setting the threshold stops glibc from raising its mmap threshold on its
+// own, so that is fixed too, above any page's pixmap, or every page's pixmap
+// would be a fresh mapping faulted in page by page.
+void KeepFreedHeap() {
+  static const bool kept =
+      mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1;
   (void)kept;
 }
 
@@ -30,7 +34,7 @@ void SilenceMessages(fz_context* ctx) {
 }
 
 MuContext::MuContext() {
-  KeepFreedHeapTop();
+  KeepFreedHeap();
   lockFunctions_.user = locks_;
   lockFunctions_.lock = Lock;
   lockFunctions_.unlock = Unlock;

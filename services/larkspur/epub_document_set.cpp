@@ -160,6 +160,34 @@ const char* NextField(const std::string& fields, size_t& at) {
   return field;
 }
 
+// The elements of the packed entries, one layout each, for the entries of a
+// run and the pages a pages entry stands for alike.
+void AppendItem(std::string& text, const char* id, const char* href, const char* mediaType) {
+  text += "<item id=\"";
+  AppendAttributeValue(text, id);
+  text += "\" href=\"";
+  AppendAttributeValue(text, href);
+  text += "\" media-type=\"";
+  AppendAttributeValue(text, mediaType);
+  text += "\"/>";
+}
+
+void AppendItemref(std::string& text, const char* idref) {
+  text += "<itemref idref=\"";
+  AppendAttributeValue(text, idref);
+  text += "\"/>";
+}
+
+// `label` is element text already escaped.
+void AppendNavPoint(std::string& text, long playOrder, const char* label, const char* src) {
+  text += "<navPoint id=\"c" + std::to_string(playOrder - 1) + "\" playOrder=\"" + std::to_string(playOrder) +
+          "\"><navLabel><text>";
+  text += label;
+  text += "</text></navLabel><content src=\"";
+  AppendAttributeValue(text, src);
+  text += "\"/></navPoint>";
+}
+
 // Appends the elements that a pages entry stands for; false when `flush` fails.
 template <typename Flush>
 bool AppendPages(EntryRun::Kind kind, const char* field, std::string& text, Flush flush) {
@@ -173,18 +201,17 @@ bool AppendPages(EntryRun::Kind kind, const char* field, std::string& text, Flus
   long last = std::strtol(rest + 1, nullptr, 10);
   for (long n = first; n <= last; ++n) {
     const std::string number = std::to_string(n);
+    const std::string id = "page-" + number;
+    const std::string href = id + ".html";
     switch (kind) {
       case EntryRun::kItem:
-        text += "<item id=\"page-" + number + "\" href=\"page-" + number + ".html\" media-type=\"application/xhtml+xml\"/>";
+        AppendItem(text, id.c_str(), href.c_str(), "application/xhtml+xml");
         break;
       case EntryRun::kItemref:
-        text += "<itemref idref=\"page-" + number + "\"/>";
+        AppendItemref(text, id.c_str());
         break;
       case EntryRun::kNavPoint:
-        text += "<navPoint id=\"c" + std::to_string(playOrder - 1) + "\" playOrder=\"" + std::to_string(playOrder) +
-                "\"><navLabel><text>" + number + "</text></navLabel><content src=\"page-" + number +
-                ".html\"/></navPoint>";
-        ++playOrder;
+        AppendNavPoint(text, playOrder++, number.c_str(), href.c_str());
         break;
       default:
         return true;
@@ -211,28 +238,19 @@ bool WriteRun(const EntryRun& run, const XMLBase::ByteSink& out) {
       continue;
     }
     switch (run.kind) {
-      case EntryRun::kItem:
-        text += "<item id=\"";
-        AppendAttributeValue(text, NextField(run.fields, at));
-        text += "\" href=\"";
-        AppendAttributeValue(text, NextField(run.fields, at));
-        text += "\" media-type=\"";
-        AppendAttributeValue(text, NextField(run.fields, at));
-        text += "\"/>";
+      case EntryRun::kItem: {
+        const char* id = NextField(run.fields, at);
+        const char* href = NextField(run.fields, at);
+        AppendItem(text, id, href, NextField(run.fields, at));
         break;
+      }
       case EntryRun::kItemref:
-        text += "<itemref idref=\"";
-        AppendAttributeValue(text, NextField(run.fields, at));
-        text += "\"/>";
+        AppendItemref(text, NextField(run.fields, at));
         break;
       case EntryRun::kNavPoint: {
         long playOrder = std::strtol(NextField(run.fields, at), nullptr, 10);
-        text += "<navPoint id=\"c" + std::to_string(playOrder - 1) + "\" playOrder=\"" + std::to_string(playOrder) +
-                "\"><navLabel><text>";
-        text += NextField(run.fields, at);
-        text += "</text></navLabel><content src=\"";
-        AppendAttributeValue(text, NextField(run.fields, at));
-        text += "\"/></navPoint>";
+        const char* label = NextField(run.fields, at);
+        AppendNavPoint(text, playOrder, label, NextField(run.fields, at));
         break;
       }
       case EntryRun::kParagraph: {

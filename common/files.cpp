@@ -31,19 +31,22 @@ FILE* OpenForWriting(const char* path) {
   return file;
 }
 
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t put = write(fd, bytes, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes += put;
+    size -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
 bool WriteFileAt(int folderFd, const char* name, const char* bytes, size_t size) {
   int fd = openat(folderFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  bool ok = true;
-  while (ok && size > 0) {
-    ssize_t put = write(fd, bytes, size);
-    if (put < 0 && errno == EINTR) continue;
-    ok = put > 0;
-    if (ok) {
-      bytes += put;
-      size -= static_cast<size_t>(put);
-    }
-  }
+  bool ok = WriteAll(fd, bytes, size);
   ok = close(fd) == 0 && ok;
   if (!ok) unlinkat(folderFd, name, 0);
   return ok;

@@ -14,6 +14,10 @@ bool ReadWholeFile(const char* path, std::string* bytes);
 // its place is not followed. Null when it cannot be opened.
 FILE* OpenForWriting(const char* path);
 
+// Writes all `size` bytes to `fd`, again after an interrupted write; false
+// on a failed or short write.
+bool WriteAll(int fd, const void* data, size_t size);
+
 // Writes the bytes as the whole file `name` of the folder open as `folderFd`,
 // with one open, one write and one close: for the thousands of small files a
 // book is made of. A symbolic link in its place is not followed; a file that

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "child_sample.h"
+#include "common/files.h"
 
 class Launcher {
  public:
@@ -68,25 +69,13 @@ class Launcher {
       request += a;
     }
     uint32_t size = static_cast<uint32_t>(request.size());
-    if (requests_ < 0 || !WriteAll(requests_, &size, sizeof size) ||
-        !WriteAll(requests_, request.data(), request.size()) || !ReadAll(replies_, &s, sizeof s))
+    if (requests_ < 0 || !common::WriteAll(requests_, &size, sizeof size) ||
+        !common::WriteAll(requests_, request.data(), request.size()) || !ReadAll(replies_, &s, sizeof s))
       return Sample{};
     return s;
   }
 
  private:
-  static bool WriteAll(int fd, const void* data, size_t length) {
-    const char* p = static_cast<const char*>(data);
-    while (length > 0) {
-      ssize_t n = write(fd, p, length);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      p += n;
-      length -= static_cast<size_t>(n);
-    }
-    return true;
-  }
-
   static bool ReadAll(int fd, void* data, size_t length) {
     char* p = static_cast<char*>(data);
     while (length > 0) {
@@ -123,7 +112,7 @@ class Launcher {
       }
       Sample s = ReapChild(pid, start);
       if (pid > 0) kill(-pid, SIGKILL);
-      if (!WriteAll(replies, &s, sizeof s)) break;
+      if (!common::WriteAll(replies, &s, sizeof s)) break;
     }
     _exit(0);
   }

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/files.h"
 #include "object_path.h"
 
 namespace {
@@ -40,6 +39,18 @@ bool ReadStored(chmFile* chm, chmUnitInfo& object, uint64_t offset, unsigned cha
 
 bool IsPowerOfTwo(uint64_t value) { return value && !(value & (value - 1)); }
 
+// Writes all of size bytes; false on a failed or short write.
+bool WriteAll(int fd, const unsigned char* data, size_t size) {
+  while (size > 0) {
+    ssize_t done = write(fd, data, size);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    data += done;
+    size -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
 bool WriteObject(chmFile* chm, chmUnitInfo* object, int fd, ExtractContext& ctx) {
   // A compressed object past what the reset table covers makes chmlib read
   // beyond its buffers.
@@ -54,7 +65,7 @@ bool WriteObject(chmFile* chm, chmUnitInfo* object, int fd, ExtractContext& ctx)
     LONGINT64 got = chm_retrieve_object(chm, object, ctx.buffer.data(), offset, want);
     // An object that ends before its listed length is a damaged archive.
     if (got <= 0 || got > want) return false;
-    if (!common::WriteAll(fd, ctx.buffer.data(), static_cast<size_t>(got))) return false;
+    if (!WriteAll(fd, ctx.buffer.data(), static_cast<size_t>(got))) return false;
     offset += static_cast<LONGUINT64>(got);
   }
   return true;

@@ -9,27 +9,45 @@ bash scripts/install-deps.sh
 export LANG=${LANG:-C.UTF-8}
 case "${LANG}" in *UTF-8*|*utf8*) ;; *) export LANG=C.UTF-8 ;; esac
 jobs=$(nproc)
-# Window tests share one display and a loaded machine; a case that fails is
-# run again (up to three times) before the run counts it as failed.
+display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
-# The normal build treats warnings as errors.
+# The window cases that needed a second run, named again when the run ends
+# (also when a later step fails), so that a case that needs its retry is seen.
+retried=$PWD/build/retried-cases.txt
+mkdir -p build
+rm -f "$retried"
+name_retried() {
+  if [ -s "$retried" ]; then
+    echo "Window cases run again after a failure:"
+    sed 's/^/  /' "$retried"
+  fi
+}
+trap name_retried EXIT
+
+# The normal build treats warnings as errors. Its unit cases run once; its
+# window cases share one display on a loaded machine, so a window case that
+# fails is run again (up to three runs in all) before it counts as failed.
 bash scripts/build.sh build -DCONVERTER_WERROR=ON
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error --repeat until-pass:3
+status=0
+"${display[@]}" ctest --test-dir build -j "$jobs" -LE gui --output-on-failure --no-tests=error || status=1
+"${display[@]}" bash scripts/ctest-retry.sh build "$retried" -j "$jobs" -L gui --output-on-failure \
+  --no-tests=error || status=1
+[ "$status" = 0 ]
 
 bash scripts/build.sh build-asan -DCONVERTER_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
-ctest --test-dir build-asan -j "$jobs" -L unit --output-on-failure --no-tests=error --repeat until-pass:3
+# A sanitizer report is never a fluke: the sanitizer builds run each case once.
+ctest --test-dir build-asan -j "$jobs" -L unit --output-on-failure --no-tests=error
 
 # ThreadSanitizer over the tests that start threads: the pools of sedge and
 # bracken, the log's writers, the worker and its GUI hand-off, the folder
 # scan. Only their executables are built; the others show as NOT_BUILT.
 cmake -S . -B build-tsan -G Ninja -DCONVERTER_TSAN=ON >/dev/null
 cmake --build build-tsan -j "$jobs" --target sedge_test bracken_test core_test jobs_gui_test
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir build-tsan -j "$jobs" -E '_NOT_BUILT$' --output-on-failure --no-tests=error --repeat until-pass:3
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp "${display[@]}" \
+  ctest --test-dir build-tsan -j "$jobs" -E '_NOT_BUILT$' --output-on-failure --no-tests=error
 
 # A short fuzzing run over the hostile-input paths (its own clang build).
 bash scripts/fuzz.sh

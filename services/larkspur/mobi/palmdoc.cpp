@@ -64,7 +64,9 @@ size_t DecompressPalmDoc(const uint8_t* in, size_t inLen, uint8_t* out, size_t o
         size_t distance = ((static_cast<size_t>(b) << 8 | c) >> 3) & 0x7FF;
         size_t length = (c & 7) + 3;
         if (o + length > outSize) return stop();
-        if (distance == 0 || distance > o) break;  // reaches before the start: dropped
+        // A pair that reaches before the start of the record (or names no
+        // byte at all) is no text any encoder makes: the record is corrupt.
+        if (distance == 0 || distance > o) return stop();
         // Byte by byte, so that overlapping copies repeat.
         for (size_t k = 0; k < length; ++k, ++o) out[o] = out[o - distance];
         break;

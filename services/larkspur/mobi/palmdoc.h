@@ -6,7 +6,8 @@
 #include <cstdint>
 
 // Decodes `inputLength` bytes into `output` (at most `outputSize` bytes) and
-// returns the number of bytes written. Broken input yields fewer bytes;
+// returns the number of bytes written. Broken input (a token cut off, or a
+// back-reference before the start of the output) stops the decoding there;
 // `whole` (may be null) tells whether every byte of the input was decoded.
 size_t DecompressPalmDoc(const uint8_t* input, size_t inputLength, uint8_t* output,
                          size_t outputSize, bool* whole = nullptr);

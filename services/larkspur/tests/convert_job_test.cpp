@@ -239,6 +239,11 @@ std::vector<HostileMobi> HostileMobis(const TempFolder& dir) {
   records[1].push_back(0x08);
   mobitest::WriteFile(dir / "broken.mobi", mobitest::BuildPalmDb(records));
   cases.push_back({"PalmDOC record breaks off", dir / "broken.mobi", -1, MobiFailure::kTextUndecodable});
+  // A PalmDOC back-reference before the start of the second record.
+  records = mobitest::BuildRecords(two);
+  records[2].insert(records[2].begin(), {0x80, 0x0A});
+  mobitest::WriteFile(dir / "reference.mobi", mobitest::BuildPalmDb(records));
+  cases.push_back({"PalmDOC reference before the record", dir / "reference.mobi", -1, MobiFailure::kTextUndecodable});
   // Text that is only markup, as a book whose text lives in a part this reader does not read.
   mobitest::Book bare;
   bare.text = "<html><head><title>t</title></head><body></body></html>";

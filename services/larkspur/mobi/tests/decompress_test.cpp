@@ -11,9 +11,9 @@ using mobitest::Bytes;
 
 namespace {
 
-std::string PalmDoc(const Bytes& in, size_t outSize = 4096) {
+std::string PalmDoc(const Bytes& in, size_t outSize = 4096, bool* whole = nullptr) {
   std::string out(outSize, '\0');
-  size_t n = DecompressPalmDoc(in.data(), in.size(), reinterpret_cast<uint8_t*>(&out[0]), outSize);
+  size_t n = DecompressPalmDoc(in.data(), in.size(), reinterpret_cast<uint8_t*>(&out[0]), outSize, whole);
   out.resize(n);
   return out;
 }
@@ -39,17 +39,24 @@ TEST(PalmDoc, Vectors) {
     Bytes in;
     size_t outSize;
     std::string out;
+    bool whole;
   } cases[] = {
-      {{0x41, 0xC1}, 4096, "A A"},                               // space pair
-      {{'a', 'b', 'c', 0x80, 0x0A}, 4096, "abcccccc"},            // distance 1, length 5 repeats
-      {{0x80, 0x0A, 'x'}, 4096, "x"},                            // reaches before the start: dropped
-      {{0x03, 0xE9, 0x00, 0x80, 'z'}, 4096, std::string("\xE9\x00\x80z", 4)},  // literal run
-      {{0x05, 'a', 'b'}, 4096, ""},                              // run past the input stops
-      {{'a', 'b', 'c'}, 3, "abc"},                               // fills the output to its last byte
-      {{'a', 0xC1}, 2, "a"},                                     // a space pair that does not fit
-      {{'a', 'b', 0x80}, 4096, "ab"},                            // pair cut at the end of the input
+      {{0x41, 0xC1}, 4096, "A A", true},                               // space pair
+      {{'a', 'b', 'c', 0x80, 0x0A}, 4096, "abcccccc", true},            // distance 1, length 5 repeats
+      {{0x03, 0xE9, 0x00, 0x80, 'z'}, 4096, std::string("\xE9\x00\x80z", 4), true},  // literal run
+      {{'a', 'b', 'c'}, 3, "abc", true},                               // fills the output to its last byte
+      {{0x05, 'a', 'b'}, 4096, "", false},                             // run past the input stops
+      {{'a', 0xC1}, 2, "a", false},                                    // a space pair that does not fit
+      {{'a', 'b', 0x80}, 4096, "ab", false},                           // pair cut at the end of the input
+      {{0x80, 0x0A, 'x'}, 4096, "", false},                            // reaches before the start
+      {{'a', 'b', 0x80, 0x18, 'x'}, 4096, "ab", false},                // distance 3 after two bytes
+      {{'a', 0x80, 0x02, 'x'}, 4096, "a", false},                      // distance 0 names no byte
   };
-  for (const auto& c : cases) EXPECT_EQ(PalmDoc(c.in, c.outSize), c.out);
+  for (const auto& c : cases) {
+    bool whole = !c.whole;
+    EXPECT_EQ(PalmDoc(c.in, c.outSize, &whole), c.out);
+    EXPECT_EQ(whole, c.whole) << c.out;
+  }
 }
 
 TEST(PalmDoc, RoundTripsTheTestWriter) {

@@ -240,7 +240,12 @@ int ExportToHtml(const std::string& wordFile, const std::string& htmlFile, std::
     options.timeoutMs = timeoutMs > 0 ? timeoutMs : CLOVER_DEFAULT_TIMEOUT_MS;
     options.workDir = privateDir;
     options.outputFile = privateDir + "/converter.log";
-    options.env = {"TMPDIR=" + tempDir, "TMP=" + tempDir, "TEMP=" + tempDir};
+    // The private folder is its home too: its settings and caches (dconf, fonts)
+    // go there and away with it, not into the user's own.
+    options.env = {"TMPDIR=" + tempDir, "TMP=" + tempDir, "TEMP=" + tempDir, "HOME=" + privateDir,
+                   "XDG_CONFIG_HOME=" + privateDir + "/.config", "XDG_CACHE_HOME=" + privateDir + "/.cache",
+                   "XDG_DATA_HOME=" + privateDir + "/.local/share",
+                   "XDG_STATE_HOME=" + privateDir + "/.local/state"};
     os::ProcessResult result = os::RunProcess(
         {converter, "--headless", "--norestore", "--nologo",
          "-env:UserInstallation=" + FileUrl(profileDir), "--convert-to", "html:HTML (StarWriter)",

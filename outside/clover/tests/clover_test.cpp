@@ -96,6 +96,41 @@ TEST(CloverLibreOffice, UnusualFileNameReachesTheConverterWhole) {
   EXPECT_FALSE(IsFile(dir.path() + "/pwned"));
 }
 
+// Sets an environment variable while it lives.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  std::string old_;
+};
+
+// The converter keeps its settings and caches in its private folder: the
+// user's home (and the folders named for its settings and caches) stay as
+// they were.
+TEST(CloverLibreOffice, NothingIsWrittenIntoTheUsersHome) {
+  REQUIRE_CONVERTER();
+  TempFolder home, out;
+  ScopedEnv homeVar("HOME", home.path());
+  ScopedEnv config("XDG_CONFIG_HOME", home.path() + "/.config");
+  ScopedEnv cache("XDG_CACHE_HOME", home.path() + "/.cache");
+  std::string html = out.path() + "/word.html";
+  ASSERT_EQ(0, word_to_html((kCorpus + "/docx/merge-part-1.docx").c_str(), html.c_str()));
+  EXPECT_NE(std::string::npos, ReadFile(html).find("Merge part 1"));
+  EXPECT_EQ(std::vector<std::string>{}, Names(home.path()));
+}
+
 // A stand-in converter: records its arguments and writes an HTML that links
 // images of every kind into --outdir.
 const char kFakeConverter[] = R"(#!/usr/bin/env python3

@@ -49,9 +49,13 @@ int ChmToHtml(FoxgloveService*, const char* chmPath, const char* indexHtmlPath,
   if (extracted != 0) return extracted;
   if (Cancelled(progress, user, 2)) return 0;
 
-  // A CHM without contents keeps its extracted files and gets no pages.
+  // A CHM without contents keeps its extracted files and gets no pages; one
+  // whose contents file cannot be read fails.
   HHCParser parser;
-  if (parser.Init(hhcPath.c_str()) != 0) return staged.Commit() ? 0 : FOXGLOVE_ERR_EXTRACT;
+  if (int toc = parser.Init(hhcPath.c_str())) {
+    if (!hhcPath.empty()) return toc;
+    return staged.Commit() ? 0 : FOXGLOVE_ERR_EXTRACT;
+  }
   HHCNode* tree = parser.GetItem();
   if (Cancelled(progress, user, 3)) return 0;
   {
@@ -65,7 +69,11 @@ int ChmToHtml(FoxgloveService*, const char* chmPath, const char* indexHtmlPath,
 
   CopyFileOrDir(templateDir, staged.path().c_str());
   if (!staged.Commit()) return FOXGLOVE_ERR_EXTRACT;
-  GenIndexFile(indexHtmlPath, names.baseName.c_str(), (names.baseName + "/frame.html").c_str());
+  // A page path without an extension names the folder itself: there is no page.
+  if (names.folder != indexHtmlPath) {
+    if (int page = GenIndexFile(indexHtmlPath, names.baseName.c_str(), (names.baseName + "/frame.html").c_str()))
+      return page;
+  }
   if (progress) progress(user, 5, 5, 1);
   return 0;
 }

@@ -80,16 +80,19 @@ void ListFile::Write(const std::string& text) {
   if (file && !failed && std::fwrite(text.data(), 1, text.size(), file) != text.size()) failed = true;
 }
 
-void GenIndexFile(const char* path, const char* title, const char* frameSource) {
-  if (!path) return;
+int GenIndexFile(const char* path, const char* title, const char* frameSource) {
+  if (!path) return FOXGLOVE_ERR_LIST_PAGE;
   FILE* file = common::OpenForWriting(path);
-  if (!file) return;
+  if (!file) return FOXGLOVE_ERR_LIST_PAGE;
   std::string page = "<HTML><HEAD><TITLE>";
   AppendHtmlText(page, title, false);
   page += "</TITLE></HEAD><FRAMESET border=4 cols=\"400, *\">"
           "<FRAME name=left marginWidth=5 marginHeight=5 src=\"";
   AppendUrl(page, frameSource, true);
   page += "\" ><FRAME name=body marginWidth=5 marginHeight=5 src=\"\" ></FRAMESET></HTML>";
-  std::fwrite(page.data(), 1, page.size(), file);
-  std::fclose(file);
+  bool written = std::fwrite(page.data(), 1, page.size(), file) == page.size();
+  written = std::fclose(file) == 0 && written;
+  // A page cut short opens nothing: it goes.
+  if (!written) std::remove(path);
+  return written ? 0 : FOXGLOVE_ERR_LIST_PAGE;
 }

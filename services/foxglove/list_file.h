@@ -30,8 +30,8 @@ class ListFile {
 };
 
 // Writes the index page: the title and a left frame showing frameSource (a
-// relative file path) beside a frame named "body". Nothing is reported when
-// the page cannot be written.
-void GenIndexFile(const char* path, const char* title, const char* frameSource);
+// relative file path) beside a frame named "body". 704 when the page cannot
+// be written whole (a page cut short is removed), else 0.
+int GenIndexFile(const char* path, const char* title, const char* frameSource);
 
 #endif

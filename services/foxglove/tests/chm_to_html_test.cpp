@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <functional>
+#include <memory>
 #include <set>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +20,7 @@ const std::string kTemplate = std::string(CONVERTER_SOURCE_DIR) + "/data/Templat
 struct Reports {
   std::vector<int> steps;
   int cancelAt = 0;
+  std::function<void(int)> at;  // runs at each report
 };
 
 int Record(void* user, int current, int total, int index) {
@@ -25,6 +28,7 @@ int Record(void* user, int current, int total, int index) {
   EXPECT_EQ(5, total);
   EXPECT_EQ(1, index);
   reports->steps.push_back(current);
+  if (reports->at) reports->at(current);
   return current == reports->cancelAt ? PROGRESS_CANCEL : 0;
 }
 
@@ -41,6 +45,11 @@ class ChmToHtml : public ::testing::Test {
   Reports reports;
   TempFolder dir;
 };
+
+bool IsLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
 
 // Every file below folder, as relative paths ("a/b.htm"), folders with a trailing "/".
 void ListTree(const std::string& folder, const std::string& prefix, std::set<std::string>& out) {
@@ -214,14 +223,14 @@ TEST_F(ChmToHtml, HostileNamesStayInsideTheOutputFolder) {
 
 TEST_F(ChmToHtml, CancelLeavesNoFolder) {
   for (int step = 1; step <= 4; ++step) {
-    reports = Reports{{}, step};
+    reports = Reports{{}, step, {}};
     EXPECT_EQ(0, Run(kFixtures + "/small.chm", dir / "book.html")) << step;
     EXPECT_FALSE(Exists(dir / "book")) << step;
     EXPECT_FALSE(Exists(dir / "book.html")) << step;
     EXPECT_EQ(step, reports.steps.back());
   }
   // The last report's answer is not asked.
-  reports = Reports{{}, 5};
+  reports = Reports{{}, 5, {}};
   EXPECT_EQ(0, Run(kFixtures + "/small.chm", dir / "book.html"));
   EXPECT_TRUE(Exists(dir / "book/frame.html"));
 }
@@ -320,6 +329,67 @@ TEST_F(ChmToHtml, ShortWriteGives702) {
   EXPECT_FALSE(Exists(dir / "book"));
 }
 
+// The index page and the tree belong to the result: a page that cannot be
+// written whole, or a contents file that is there but cannot be read, fails
+// the job; it never ends well with no page, an old page, or no tree.
+TEST_F(ChmToHtml, IndexPageOrContentsThatCannotBeMadeFailTheJob) {
+  const std::string chm = kCorpus + "/manual-nested-toc.chm";
+  const std::string expected =
+      "<HTML><HEAD><TITLE>manual</TITLE></HEAD><FRAMESET border=4 cols=\"400, *\">"
+      "<FRAME name=left marginWidth=5 marginHeight=5 src=\"manual/frame.html\" >"
+      "<FRAME name=body marginWidth=5 marginHeight=5 src=\"\" ></FRAMESET></HTML>";
+
+  // A write error (a full disk) once the pages are to be written.
+  {
+    SCOPED_TRACE("write error");
+    std::unique_ptr<FileSizeLimit> full;
+    reports.at = [&](int step) {
+      if (step == 4) full = std::make_unique<FileSizeLimit>(100);
+    };
+    int result = Run(chm, dir / "manual.html");
+    full.reset();
+    reports.at = nullptr;
+    EXPECT_EQ(FOXGLOVE_ERR_LIST_PAGE, result);
+    EXPECT_FALSE(Exists(dir / "manual.html"));
+  }
+  // A link at the page's name is never followed: the job fails, or the page replaces the link.
+  {
+    SCOPED_TRACE("link");
+    TempFolder out;
+    WriteFile(out / "old.html", "old");
+    ASSERT_EQ(0, symlink((out / "old.html").c_str(), (out / "manual.html").c_str()));
+    int result = Run(chm, out / "manual.html");
+    EXPECT_EQ("old", ReadFile(out / "old.html"));
+    if (result == 0) {
+      EXPECT_TRUE(IsFile(out / "manual.html") && !IsLink(out / "manual.html"));
+      EXPECT_EQ(expected, ReadFile(out / "manual.html"));
+    } else {
+      EXPECT_EQ(FOXGLOVE_ERR_LIST_PAGE, result);
+    }
+  }
+  // A name whose folder fits the file system but whose page (".html" more) does not.
+  {
+    SCOPED_TRACE("long name");
+    TempFolder out;
+    EXPECT_EQ(FOXGLOVE_ERR_LIST_PAGE, Run(chm, out / (std::string(251, 'm') + ".html")));
+  }
+  // An output path so long that the contents file's path in the job's own
+  // folder passes the system's limit: no success without the tree.
+  {
+    SCOPED_TRACE("long path");
+    TempFolder out;
+    std::string parent = out.path();
+    const size_t length = 4078 - std::string("/manual.html").size();
+    while (parent.size() < length) {
+      parent += "/" + std::string(std::min<size_t>(200, length - parent.size() - 1), 'd');
+      ASSERT_EQ(0, mkdir(parent.c_str(), 0777)) << parent.size();
+    }
+    ASSERT_EQ(4078u, (parent + "/manual.html").size());
+    int result = Run(chm, parent + "/manual.html");
+    EXPECT_TRUE(result != 0 || IsFile(parent + "/manual/frame.html")) << result;
+  }
+}
+
 // Every hostile CHM fails with a code, leaves no folder of its own (no output
 // folder, no staging folder) and leaves an existing output folder as it was.
 TEST_F(ChmToHtml, HostileFilesFailAndLeaveTheFolderAsItWas) {
@@ -367,7 +437,7 @@ TEST_F(ChmToHtml, ExistingFolderIsReplacedOnlyOnSuccess) {
   EXPECT_EQ(FOXGLOVE_ERR_OPEN, Run(kCorpus + "/bad-signature.chm", dir / "book.html"));
   EXPECT_EQ(before, Tree(dir.path()));
   for (int step = 1; step <= 4; ++step) {
-    reports = Reports{{}, step};
+    reports = Reports{{}, step, {}};
     EXPECT_EQ(0, Run(kFixtures + "/small.chm", dir / "book.html")) << step;
     EXPECT_EQ(before, Tree(dir.path())) << step;
     EXPECT_EQ("mine", ReadFile(dir / "book/sub/page.htm")) << step;

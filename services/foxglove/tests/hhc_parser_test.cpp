@@ -228,8 +228,8 @@ class IndexPage : public ::testing::TestWithParam<IndexCase> {};
 
 TEST_P(IndexPage, IsExact) {
   TempFolder dir;
-  GenIndexFile((dir / "index.html").c_str(), GetParam().title.c_str(),
-               (GetParam().title + "/frame.html").c_str());
+  EXPECT_EQ(0, GenIndexFile((dir / "index.html").c_str(), GetParam().title.c_str(),
+                            (GetParam().title + "/frame.html").c_str()));
   EXPECT_EQ(GetParam().page, ReadFile(dir / "index.html"));
 }
 
@@ -249,12 +249,12 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"Café 基", Index("Caf&#233; &#22522;", "Caf%C3%A9 %E5%9F%BA/frame.html")}),
     [](const ::testing::TestParamInfo<IndexCase>& info) { return "Case" + std::to_string(info.index); });
 
-TEST(IndexPage, UnwritableIsQuiet) {
+TEST(IndexPage, UnwritableIsQuietAndGives704) {
   TempFolder dir;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  GenIndexFile((dir / "missing/index.html").c_str(), "t", "t/frame.html");
-  GenIndexFile(nullptr, "t", "t/frame.html");
+  EXPECT_EQ(FOXGLOVE_ERR_LIST_PAGE, GenIndexFile((dir / "missing/index.html").c_str(), "t", "t/frame.html"));
+  EXPECT_EQ(FOXGLOVE_ERR_LIST_PAGE, GenIndexFile(nullptr, "t", "t/frame.html"));
   EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
   EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
   EXPECT_FALSE(Exists(dir / "missing"));

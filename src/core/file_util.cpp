@@ -17,12 +17,21 @@ bool FileUtil::FileOrDirExists(const wxString& path) {
 
 int64_t FileUtil::GetFileLength(const wxString& path) {
   std::string narrow = ToServiceText(path);
-  int fd = narrow.empty() ? -1 : open(narrow.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
   struct stat st;
-  int64_t length = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+  // Opening a FIFO waits for its writer and a device may act on the open, so
+  // only a regular file is opened; O_NONBLOCK covers one swapped in since.
+  if (narrow.empty() || stat(narrow.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  int fd = open(narrow.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  int64_t length = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
   close(fd);
   return length;
+}
+
+bool FileUtil::IsSpecialFile(const wxString& path) {
+  std::string narrow = ToServiceText(path);
+  struct stat st;
+  return !narrow.empty() && stat(narrow.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 void FileUtil::MakeDir(const wxString& path) {

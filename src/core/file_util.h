@@ -14,8 +14,12 @@ class FileUtil {
   // The order in which the file lists sort selected rows.
   static int CompareInts(int* a, int* b);
   static bool FileOrDirExists(const wxString& path);
-  // Length in bytes, -1 when the file cannot be opened for reading.
+  // Length in bytes, -1 when it is no regular file or cannot be opened for
+  // reading. Never waits: a FIFO, socket or device is not opened.
   static int64_t GetFileLength(const wxString& path);
+  // Something of that name exists but is no regular file: a folder, FIFO,
+  // socket or device, which no conversion can read.
+  static bool IsSpecialFile(const wxString& path);
   // Creates one folder; an existing folder or a missing parent is left alone.
   static void MakeDir(const wxString& path);
   // Adds folder + "/" + name for every plain, visible file of the folder whose

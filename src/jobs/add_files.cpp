@@ -16,17 +16,22 @@
 #include "core/product_identity.h"
 #include "core/window_ids.h"
 #include "core/app_events.h"
+#include "jobs/conversion_host.h"
 #include "jobs/process_values.h"
-#include "jobs/run_on_gui_thread.h"
 #include "jobs/task_thread.h"
 
 namespace {
 
 std::atomic<bool> theScansStopped{false};
 
-// Shown on the GUI thread, also when asked from a scan's worker.
+// Through the host, which shows it on the GUI thread, also when asked from a
+// scan's worker (and prints it in the tools).
 void ShowNotice(const wxString& text) {
-  RunOnGuiThread([&text] { wxMessageBox(text, GetMessageCaption(), wxOK | wxICON_INFORMATION, nullptr); });
+  HostMessage message;
+  message.text = text;
+  message.caption = GetMessageCaption();
+  message.style = wxOK | wxICON_INFORMATION;
+  GetConversionHost().ShowMessage(message);
 }
 
 void RefuseFile(const wxString& path) { ShowNotice(" Fail to open file  \n " + path); }
@@ -42,6 +47,12 @@ bool AppendPath(const wxString& path, wxString& out) {
 }
 
 }  // namespace
+
+bool RefuseSpecialFile(const wxString& path) {
+  if (!FileUtil::IsSpecialFile(path)) return false;
+  RefuseFile(path);
+  return true;
+}
 
 wxString ListFormPath(const wxString& path) {
   wxString form = path;

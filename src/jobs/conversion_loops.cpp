@@ -11,6 +11,7 @@
 #include "core/file_util.h"
 #include "core/product_identity.h"
 #include "foxglove_service.h"
+#include "jobs/add_files.h"
 #include "jobs/conversion_host.h"
 #include "jobs/conversion_thread.h"
 #include "jobs/process_values.h"
@@ -147,6 +148,7 @@ int OnBookProgress(void* user, int current, int total, int index) {
 
 wxArrayString GetFileRowInfo(const wxString& path) {
   wxArrayString info;
+  if (RefuseSpecialFile(path)) return info;
   info.Add(path);
   info.Add(path.AfterLast('/'));
   int64_t length = FileUtil::GetFileLength(path);

@@ -5,6 +5,11 @@
 #include <clocale>
 #include <fstream>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "core/file_util.h"
 #include "core/product_identity.h"
 #include "core/service_text.h"
@@ -105,6 +110,34 @@ TEST_F(Folders, FileLengthAndExistence) {
   EXPECT_FALSE(FileUtil::FileOrDirExists(home() + "/missing"));
   int a = 3, b = 5;
   EXPECT_LT(FileUtil::CompareInts(&a, &b), 0);
+}
+
+// A FIFO's open would wait for a writer that never comes (the case's time
+// limit ends a regression); none of these is opened or measured.
+TEST_F(Folders, OnlyRegularFilesHaveALength) {
+  const std::string fifo = ToServiceText(home()) + "/x.pdf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string socketPath = ToServiceText(home()) + "/s.mobi";
+  int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const wxString link = home() + "/link.pdf";
+  ASSERT_EQ(symlink(fifo.c_str(), ToServiceText(link).c_str()), 0);
+  for (const wxString& special : {FromServiceText(fifo), FromServiceText(socketPath), link, wxString("/dev/null"),
+                                  home()}) {
+    EXPECT_EQ(FileUtil::GetFileLength(special), -1) << special;
+    EXPECT_TRUE(FileUtil::IsSpecialFile(special)) << special;
+  }
+  close(listener);
+  const wxString file = home() + "/f.pdf";
+  std::ofstream(ToServiceText(file)) << "123";
+  EXPECT_FALSE(FileUtil::IsSpecialFile(file));
+  EXPECT_FALSE(FileUtil::IsSpecialFile(home() + "/missing.pdf"));
+  EXPECT_EQ(FileUtil::GetFileLength(file), 3);
 }
 
 TEST_F(Folders, NonAsciiPathsSurviveTheBoundary) {

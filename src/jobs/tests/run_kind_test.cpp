@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "epubcheck.h"
 #include "core/tests/temp_home.h"
 #include "platform.h"
@@ -130,6 +132,31 @@ TEST_P(RunKind, WritesItsOutputs) {
   for (const std::string& entry : c.logged) EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
   // A failure always carries its code.
   EXPECT_EQ(log.find("Fail [] [0]"), std::string::npos) << log;
+}
+
+// A FIFO named like a book is refused by the row probe; opening it would wait
+// for a writer for ever (the tool's time limit tells a regression).
+TEST_F(TempHome, RunKindRefusesAFifoWithTheNotice) {
+  TempFolder dir;
+  for (const char* ext : {".pdf", ".mobi"}) ASSERT_EQ(mkfifo((dir / (std::string("x") + ext)).c_str(), 0600), 0);
+  const struct {
+    const char* kind;
+    const char* file;
+  } cases[] = {{"pdf-text", "x.pdf"}, {"pdf-epub", "x.pdf"}, {"mobi-epub", "x.mobi"}, {"mobi-pdf", "x.mobi"}};
+  for (const auto& c : cases) {
+    const std::string fifo = dir / c.file;
+    os::ProcessOptions options;
+    options.timeoutMs = 30000;
+    options.outputFile = dir / "run.txt";
+    os::ProcessResult run =
+        os::RunProcess({std::string(CONVERTER_BINARY_DIR) + "/tools/run_kind/bin/run_kind", c.kind, fifo}, options);
+    std::string printed = ReadFile(dir / "run.txt");
+    ASSERT_TRUE(run.started) << c.kind;
+    EXPECT_FALSE(run.timedOut) << c.kind;
+    EXPECT_EQ(run.exitCode, 1) << c.kind << "\n" << printed;
+    EXPECT_NE(printed.find("notice:  Fail to open file    " + fifo + " [OK]"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("refused: " + fifo), std::string::npos) << printed;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RunKind, ::testing::ValuesIn(Cases()),

@@ -1,8 +1,10 @@
 #include "core/domain_config.h"
 
-#include <wx/ffile.h>
+#include <string>
+
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 #include "core/app_util.h"
@@ -18,6 +20,16 @@ void SetElementText(wxXmlNode* element, const wxString& text) {
   } else {
     element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), text));
   }
+}
+
+// The XML reader joins a long text piece by piece, in time that grows with
+// the square of its length; a file past the limit is never parsed.
+bool LoadSettings(wxXmlDocument& doc, const wxString& file) {
+  std::string bytes;
+  if (!FileUtil::ReadSmallFile(file, DomainConfig::kFileSizeLimit, &bytes)) return false;
+  wxMemoryInputStream in(bytes.data(), bytes.size());
+  wxLogNull quiet;
+  return doc.Load(in, "UTF-8") && doc.GetRoot();
 }
 
 }  // namespace
@@ -36,22 +48,19 @@ bool DomainConfig::WriteConfigTemplate(const wxString& file, bool force) {
       "   <last-convert-dir></last-convert-dir>\r\n"
       "   <last-output-dir></last-output-dir>\r\n"
       "</setting>\r\n";
-  wxLogNull quiet;
-  wxFFile out(file, "wb");
-  if (!out.IsOpened()) return false;
-  return out.Write(kTemplate, sizeof kTemplate - 1) == sizeof kTemplate - 1 && out.Close();
+  return FileUtil::ReplaceFile(file, std::string(kTemplate, sizeof kTemplate - 1));
 }
 
 bool DomainConfig::IsValidConfigFile(const wxString& file) {
   wxXmlDocument doc;
-  if (!LoadXmlQuietly(doc, file)) return false;
+  if (!LoadSettings(doc, file)) return false;
   return ElementChild(doc.GetRoot(), 1) != nullptr;
 }
 
 void DomainConfig::Load() {
   if (!IsValidConfigFile(path)) WriteConfigTemplate(path, true);
   wxXmlDocument doc;
-  if (!LoadXmlQuietly(doc, path)) {
+  if (!LoadSettings(doc, path)) {
     lastConvertDir.clear();
     lastOutputDir = GetDefaultOutputDir();
     return;
@@ -67,10 +76,18 @@ void DomainConfig::Load() {
 void DomainConfig::Save() {
   WriteConfigTemplate(path, false);
   wxXmlDocument doc;
-  if (!LoadXmlQuietly(doc, path)) return;
+  if (!LoadSettings(doc, path)) return;
   wxXmlNode* root = doc.GetRoot();
   SetElementText(ElementChild(root, 0), lastConvertDir);
   SetElementText(ElementChild(root, 1), lastOutputDir);
-  wxLogNull quiet;
-  doc.Save(path, 2);
+  // Serialised first; a file the next start would refuse is not written.
+  wxMemoryOutputStream text;
+  {
+    wxLogNull quiet;
+    if (!doc.Save(text, 2)) return;
+  }
+  const size_t size = text.GetSize();
+  if (size > static_cast<size_t>(kFileSizeLimit)) return;
+  const char* start = static_cast<const char*>(text.GetOutputStreamBuffer()->GetBufferStart());
+  FileUtil::ReplaceFile(path, std::string(start, size));
 }

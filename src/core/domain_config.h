@@ -3,10 +3,17 @@
 #ifndef CORE_DOMAIN_CONFIG_H
 #define CORE_DOMAIN_CONFIG_H
 
+#include <cstdint>
+
 #include <wx/string.h>
 
 class DomainConfig {
  public:
+  // Larger than any settings file the program writes (two folders of at most
+  // 4096 bytes, every byte escaped, and room for a few elements of the
+  // user's); a larger file counts as corrupt.
+  static constexpr int64_t kFileSizeLimit = 64 * 1024;
+
   explicit DomainConfig(const wxString& path);
   // Writes both folders back.
   virtual ~DomainConfig();
@@ -18,7 +25,8 @@ class DomainConfig {
 
   // Writes the five-line template unless a file exists and force is false.
   static bool WriteConfigTemplate(const wxString& path, bool force);
-  // The file exists, parses, and its root has at least two children.
+  // The file is a regular file within the size limit, parses, and its root
+  // has at least two element children.
   static bool IsValidConfigFile(const wxString& path);
 
  private:

@@ -5,6 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "common/files.h"
 #include "core/service_text.h"
 
 int FileUtil::CompareInts(int* a, int* b) { return *a - *b; }
@@ -32,6 +38,56 @@ bool FileUtil::IsSpecialFile(const wxString& path) {
   std::string narrow = ToServiceText(path);
   struct stat st;
   return !narrow.empty() && stat(narrow.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+bool FileUtil::ReadSmallFile(const wxString& path, int64_t limit, std::string* bytes) {
+  std::string narrow = ToServiceText(path);
+  struct stat st;
+  if (narrow.empty() || stat(narrow.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) return false;
+  int fd = open(narrow.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  bytes->clear();
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char block[16384];
+  while (ok) {
+    ssize_t got = read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    bytes->append(block, static_cast<size_t>(got));
+    // It may have grown since the stat.
+    ok = static_cast<int64_t>(bytes->size()) <= limit;
+  }
+  close(fd);
+  return ok;
+}
+
+bool FileUtil::ReplaceFile(const wxString& path, const std::string& bytes) {
+  std::string target = ToServiceText(path);
+  if (target.empty()) return false;
+  struct stat st;
+  char resolved[PATH_MAX];
+  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(target.c_str(), resolved)) target = resolved;
+  const bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return false;
+  // A name of its own per call (and process): O_EXCL never reuses a file.
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+    temp = target + ".new-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  if (exists && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
+  bool ok = common::WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
 }
 
 void FileUtil::MakeDir(const wxString& path) {

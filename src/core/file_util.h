@@ -3,6 +3,7 @@
 #define CORE_FILE_UTIL_H
 
 #include <cstdint>
+#include <string>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -20,6 +21,15 @@ class FileUtil {
   // Something of that name exists but is no regular file: a folder, FIFO,
   // socket or device, which no conversion can read.
   static bool IsSpecialFile(const wxString& path);
+  // The whole of a regular file of at most limit bytes into *bytes; false for
+  // anything else (missing, unreadable, larger, no regular file: never
+  // opened, so never waited on).
+  static bool ReadSmallFile(const wxString& path, int64_t limit, std::string* bytes);
+  // Writes bytes as the new content of path through a fresh file beside it,
+  // renamed over the old one: a write that fails (a full disk) leaves the old
+  // file whole, and no half file behind. A link is followed to its file, and
+  // an old file's permissions are kept. False when nothing was replaced.
+  static bool ReplaceFile(const wxString& path, const std::string& bytes);
   // Creates one folder; an existing folder or a missing parent is left alone.
   static void MakeDir(const wxString& path);
   // Adds folder + "/" + name for every plain, visible file of the folder whose

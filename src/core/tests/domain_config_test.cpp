@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/app_util.h"
 #include "core/service_text.h"
 #include "temp_home.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -111,6 +116,94 @@ TEST_F(DomainConfigTest, NonAsciiFolderRoundTrips) {
   }
   DomainConfig again(path_);
   EXPECT_EQ(again.GetLastOutputDir(), folder);
+}
+
+std::string SettingsWith(const std::string& convertDir, const std::string& outputDir) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setting>\n  <last-convert-dir>" + convertDir +
+         "</last-convert-dir>\n  <last-output-dir>" + outputDir + "</last-output-dir>\n</setting>\n";
+}
+
+// The names in the settings' folder besides the settings file and Log.
+std::vector<std::string> Leftovers(const wxString& settings) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(ToServiceText(settings.BeforeLast('/')))) {
+    std::string name = entry.path().filename().string();
+    if (name != ToServiceText(settings.AfterLast('/')) && name != "Log") names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(DomainConfigTest, AFailedSaveLeavesTheOldFileWhole) {
+  const std::string original = SettingsWith("/in", ToServiceText(home()));
+  Write(original);
+  auto config = std::make_unique<DomainConfig>(path_);
+  config->SetLastConvertDir(home() + "/" + wxString('d', 2000));
+  {
+    // Writes past the old file's length fail, as on a full disk.
+    FileSizeLimit full(original.size() + 16);
+    config.reset();
+  }
+  EXPECT_EQ(Read(), original);
+  EXPECT_TRUE(Leftovers(path_).empty());
+}
+
+TEST_F(DomainConfigTest, ASaveKeepsTheFilesPermissionsAndLink) {
+  const std::string real = ToServiceText(home()) + "/real.cfg";
+  WriteFile(real, SettingsWith("/in", ToServiceText(home())));
+  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+  ASSERT_EQ(symlink(real.c_str(), ToServiceText(path_).c_str()), 0);
+  {
+    DomainConfig config(path_);
+    config.SetLastConvertDir("/elsewhere");
+  }
+  struct stat st;
+  ASSERT_EQ(lstat(ToServiceText(path_).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_NE(ReadFile(real).find("<last-convert-dir>/elsewhere</last-convert-dir>"), std::string::npos);
+  EXPECT_TRUE(Leftovers(path_).empty());
+}
+
+// The reader's time grows with the square of a text's length: a file larger
+// than any the program writes is not parsed but replaced, as a corrupt one.
+TEST_F(DomainConfigTest, AFileOverTheSizeLimitIsReplacedByTheTemplate) {
+  const std::string within = SettingsWith(std::string(DomainConfig::kFileSizeLimit - 200, 'a'), "");
+  ASSERT_LE(within.size(), static_cast<size_t>(DomainConfig::kFileSizeLimit));
+  Write(within);
+  {
+    DomainConfig config(path_);
+    EXPECT_EQ(config.GetLastConvertDir().length(), static_cast<size_t>(DomainConfig::kFileSizeLimit - 200));
+  }
+  for (size_t size : {static_cast<size_t>(DomainConfig::kFileSizeLimit) + 1, size_t{1} << 20}) {
+    Write(SettingsWith(std::string(size, 'a'), ""));
+    DomainConfig config(path_);
+    EXPECT_EQ(Read(), kTemplate) << size;
+    EXPECT_EQ(config.GetLastConvertDir(), "") << size;
+    EXPECT_EQ(config.GetLastOutputDir(), GetDefaultOutputDir());
+  }
+}
+
+TEST_F(DomainConfigTest, NoFileOverTheSizeLimitIsWritten) {
+  const std::string original = SettingsWith("/in", ToServiceText(home()));
+  Write(original);
+  {
+    DomainConfig config(path_);
+    config.SetLastConvertDir(wxString('x', DomainConfig::kFileSizeLimit));
+  }
+  EXPECT_EQ(Read(), original);
+}
+
+// A FIFO in its place is never opened (that would wait for a writer for
+// ever; the case's time limit ends a regression): it is replaced.
+TEST_F(DomainConfigTest, AFifoInPlaceOfTheFileIsReplacedByTheTemplate) {
+  ASSERT_EQ(mkfifo(ToServiceText(path_).c_str(), 0600), 0);
+  {
+    DomainConfig config(path_);
+    EXPECT_TRUE(IsFile(ToServiceText(path_)));
+    EXPECT_EQ(Read(), kTemplate);
+  }
+  EXPECT_TRUE(DomainConfig::IsValidConfigFile(path_));
 }
 
 }  // namespace

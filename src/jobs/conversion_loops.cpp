@@ -263,6 +263,8 @@ void ConvertRowsToBook(const wxArrayInt& rows, const BookFinish& finish, const B
     wxString path = host.GetRowPath(row);
     WriteLogEntry(LOG_CONVERTING, path, 0);
     int added = add ? add(path) : 0;
+    // A refused row is started first, so its mark replaces "Not Converted".
+    if (added != 0) NotifyRowStarted(row);
     LogResult(added);
     if (added == 0) bookRows.push_back(row);
   }
@@ -281,14 +283,15 @@ void ConvertRowsToBook(const wxArrayInt& rows, const BookFinish& finish, const B
     Release(release);
     return;
   }
+  // The book's reports name its last row, never one left out of it (a Word
+  // book's progress may have moved the current row).
+  theCurrentRow = bookRows.back();
   rc = finish(bookRows, wxString(), out, wxString());
   if (theAbortRequested) {
     Release(release);
     return;
   }
-  // The book's report names its last row (a Word book's progress may have
-  // moved the current row).
-  theCurrentRow = rows.back();
+  theCurrentRow = bookRows.back();
   if (rc == 0 && Stopping()) {
     NotifyRowStopped();
     Release(release);

@@ -140,14 +140,26 @@ const std::vector<LoopCase>& Cases() {
        {"begin", "add D/a.html", "add D/b.html", "add D/c.html", "finish 0,1,2 D/merged.epub", Progress(2, 4, 50),
         Started(0), Progress(0, 4, 100), Started(1), Progress(1, 4, 100), Started(2), Progress(2, 4, 100),
         "release"}},
-      // A refused file fails its row; the book is still written from the others.
+      // A refused file fails its row (started, so "Fail" replaces "Not
+      // Converted"); the book is still written from the others.
       {"BookWithARefusedFile", BOOK, {"a.html", "b.html", "c.html"}, {0}, {0, 402, 0}, {}, -1, -1, {}, wxYES,
        {SEP, DIR, Conv("a.html"), FIN, Conv("b.html"), Fail(402), Conv("c.html"), FIN, FIN},
-       {"begin", "add D/a.html", "add D/b.html", Failed(1, 4), "add D/c.html", "finish 0,2 D/merged.epub",
-        Progress(2, 4, 50), Started(0), Progress(0, 4, 100), Started(2), Progress(2, 4, 100), "release"}},
+       {"begin", "add D/a.html", "add D/b.html", Started(1), Failed(1, 4), "add D/c.html",
+        "finish 0,2 D/merged.epub", Progress(2, 4, 50), Started(0), Progress(0, 4, 100), Started(2),
+        Progress(2, 4, 100), "release"}},
       {"BookOfRefusedFilesIsNotWritten", BOOK, {"a.docx", "b.docx"}, {0}, {-11, -11}, {}, -1, -1, {}, wxYES,
        {SEP, DIR, Conv("a.docx"), Fail(-11), Conv("b.docx"), Fail(-11)},
-       {"begin", "add D/a.docx", Failed(0, 4), "add D/b.docx", Failed(1, 4), "release"}},
+       {"begin", "add D/a.docx", Started(0), Failed(0, 4), "add D/b.docx", Started(1), Failed(1, 4), "release"}},
+      // With the last file refused, the book's progress, failure and stop
+      // land on the last row that went into it.
+      {"BookWhoseLastFileWasRefusedFails", BOOK, {"a.html", "b.html", "c.html"}, {413}, {0, 0, 402}, {}, -1, -1, {},
+       wxYES, {SEP, DIR, Conv("a.html"), FIN, Conv("b.html"), FIN, Conv("c.html"), Fail(402), Fail(413)},
+       {"begin", "add D/a.html", "add D/b.html", "add D/c.html", Started(2), Failed(2, 4), "finish 0,1 D/merged.epub",
+        Progress(1, 4, 50), Failed(1, 4), "release"}},
+      {"BookWhoseLastFileWasRefusedStops", BOOK, {"a.docx", "b.docx"}, {0}, {0, 803}, {}, 0, -1, {}, wxYES,
+       {SEP, DIR, Conv("a.docx"), FIN, Conv("b.docx"), Fail(803)},
+       {"begin", "add D/a.docx", "add D/b.docx", Started(1), Failed(1, 4), "finish 0 D/merged.epub",
+        Progress(0, 4, 50), Stopped(0, 4), "release"}},
       {"BookBeginFailure", BOOK, {"a.html", "b.html"}, {0}, {}, {-33}, -1, -1, {}, wxYES, {SEP, DIR, Fail(-33)},
        {"begin", Failed(1, 4), "release"}},
       {"BookFinishFailureMarksTheLastRow", BOOK, {"a.html", "b.html"}, {413}, {}, {}, -1, -1, {}, wxYES,

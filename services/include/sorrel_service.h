@@ -52,6 +52,8 @@ typedef struct SorrelService {
   SorrelContext* context;
   /* Keeps the work folder, starts an empty list and begins the book. */
   int (*SetWorkDir)(SorrelContext* context, const char* dir);
+  /* Queue a file: 0, -11, or the DOCX reader's open code for a package it
+     cannot open (every DOCX-route file, and a Word-route file named .docx). */
   int (*AddDocxFile)(SorrelContext* context, const char* path);
   int (*AddWordFile)(SorrelContext* context, const char* path);
   /* Converts the queued files in order into the book and writes it; the

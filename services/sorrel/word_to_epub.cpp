@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "clover.h"
 #include "docx_service.h"
@@ -16,8 +17,31 @@ bool Cancelled(void* user, ServiceProgressCallback progress, int current, int to
   return progress && progress(user, current, total, i) == PROGRESS_CANCEL;
 }
 
+bool EndsWithDocx(const char* path) {
+  size_t length = std::strlen(path);
+  return length >= 5 && strcasecmp(path + length - 5, ".docx") == 0;
+}
+
+// Whether the DOCX reader can open the package and find its main document:
+// 0 or the reader's open code.
+int OpenPackage(const char* path, const char* workDir) {
+  DocxService* docx = CreateDocxService();
+  if (!docx) return SORREL_ERR_DOCX_SERVICE;
+  int result = docx->Open(docx->handle, path, workDir);
+  if (result == 0) docx->Close(docx->handle);
+  FreeDocxService(docx);
+  return result;
+}
+
 int AddFile(SorrelContext* context, const char* path, int type) {
   if (!context || !context->files || !MVIsFileExists(path)) return SORREL_ERR_ARGUMENT;
+  // A package that cannot be opened is refused when it is queued, so that it
+  // fails alone and the book is made of the others. The office suite would
+  // read a .docx that is no package as plain text; other Word files are its
+  // to judge.
+  if (type == WORD_ITEM_DOCX || EndsWithDocx(path)) {
+    if (int opened = OpenPackage(path, context->workDir)) return opened;
+  }
   return AddWordFileItem(context->files, type, path) ? 0 : SORREL_ERR_ARGUMENT;
 }
 

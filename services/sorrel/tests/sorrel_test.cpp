@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <dirent.h>
 #include <sstream>
 #include <string>
@@ -153,25 +154,44 @@ TEST_F(Sorrel, ArgumentsAndBrokenFilesGiveClearCodes) {
   EXPECT_EQ(SORREL_ERR_NO_FILES, service->Convert(context, book.c_str(), nullptr, nullptr));
   EXPECT_FALSE(MVIsFileExists(book.c_str()));
 
+  // A package that cannot be opened is refused when queued (by either route
+  // when it is named .docx), and the book is made of the others; one that
+  // breaks off inside its document fails the book.
   const struct {
     std::string file;
-    int code;
+    bool wordRoute;
+    int addCode;
+    int convertCode;
   } broken[] = {
-      {kDocx + "not-a-zip.docx", 802},
-      {kDocx + "corrupt-no-document-xml.docx", 803},
-      {kFixtures + "truncated-part.docx", 804},
-      {kFixtures + "dtd-entity.docx", 804},
+      {kDocx + "not-a-zip.docx", false, 802, 0},
+      {kDocx + "corrupt-no-document-xml.docx", false, 803, 0},
+      {kDocx + "not-a-zip.docx", true, 802, 0},
+      {kDocx + "corrupt-no-document-xml.docx", true, 803, 0},
+      {kFixtures + "truncated-part.docx", false, 0, 804},
+      {kFixtures + "dtd-entity.docx", false, 0, 804},
   };
   for (const auto& c : broken) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(c.file + (c.wordRoute ? " (Word route)" : ""));
     ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
     ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + "merge-part-1.docx").c_str()));
-    ASSERT_EQ(0, service->AddDocxFile(context, c.file.c_str()));
-    EXPECT_EQ(c.code, service->Convert(context, book.c_str(), nullptr, nullptr));
-    EXPECT_FALSE(MVIsFileExists(book.c_str()));
+    auto add = c.wordRoute ? service->AddWordFile : service->AddDocxFile;
+    EXPECT_EQ(c.addCode, add(context, c.file.c_str()));
+    for (const std::string& name : Names(work)) EXPECT_EQ(std::string::npos, name.find("docx_media")) << name;
+    EXPECT_EQ(c.convertCode, service->Convert(context, book.c_str(), nullptr, nullptr));
+    if (c.convertCode) {
+      EXPECT_FALSE(MVIsFileExists(book.c_str()));
+    } else {
+      ExpectValidBook();
+      EXPECT_EQ(1u, BookPages(book, dir.path()).size());
+      std::remove(book.c_str());
+    }
     service->Reset(context);
     EXPECT_TRUE(Names(work).empty()) << "temporary folders left behind";
   }
+  // Word files that are no package are the office suite's to judge.
+  ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
+  EXPECT_EQ(0, service->AddWordFile(context, (kDoc + "libreoffice-word97-book.doc").c_str()));
+  service->Reset(context);
   service->Reset(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,13 +24,26 @@ const std::string CORPUS = CONVERTER_CORPUS_DIR;
 struct KindCase {
   const char* name;
   std::vector<std::string> args;     // kind and options
-  std::vector<std::string> files;    // corpus files
+  std::vector<std::string> files;    // corpus files, or fixture/NAME for one of Fixtures()
   int exitCode;                      // 0: every row finished
   std::vector<std::string> written;  // in the output folder
   std::vector<std::string> absent;   // in the output folder
   std::vector<std::string> logged;   // log entries that must be there ("Fail [] [414]")
-  std::vector<std::string> printed;  // the tool's lines that must be there
+  std::vector<std::string> printed;  // the tool's lines that must be there ("!" first: must not)
 };
+
+// Small inputs the corpus does not hold, written for the run.
+const std::map<std::string, std::string>& Fixtures() {
+  static const std::map<std::string, std::string> fixtures = {
+      {"frameset-no-body.html",
+       "<html><head><title>Frames</title></head><frameset cols=\"50%,50%\"><frame src=\"a.html\">"
+       "<frame src=\"b.html\"></frameset></html>\n"},
+  };
+  return fixtures;
+}
+
+const std::string ROW0_FAILED = "event: started 0\nevent: status 0 4 3 0\n";
+const std::string ROW1_FAILED = "event: started 1\nevent: status 1 4 3 0\n";
 
 const std::vector<KindCase>& Cases() {
   static const std::vector<KindCase> cases = {
@@ -51,7 +65,21 @@ const std::vector<KindCase>& Cases() {
        {"libreoffice-report-headings.epub", "merge-part-1.epub"}, {}, {}, {}},
       {"WordMerged", {"word-epub", "--merge", "merged"}, {"docx/merge-part-1.docx", "docx/merge-part-2.docx"}, 0,
        {"merged.epub"}, {"merge-part-1.epub"}, {}, {}},
-      {"WordNotAZip", {"word-epub"}, {"docx/not-a-zip.docx"}, 1, {}, {"not-a-zip.epub"}, {}, {}},
+      // An unreadable file fails its row alone; the book is made of the others
+      // and its progress and result land on their rows.
+      {"WordMergedWithAnUnreadableFile", {"word-epub", "--merge", "merged"},
+       {"docx/merge-part-1.docx", "docx/corrupt-no-document-xml.docx", "docx/merge-part-2.docx"}, 1,
+       {"merged.epub"}, {"merge-part-1.epub"}, {"Fail [] [803]"},
+       {ROW1_FAILED, "event: started 0\n", "event: started 2\n", "!event: status 0 4 3 0",
+        "!event: status 2 4 3 0"}},
+      {"WordMergedWithAnUnreadableFileByTheOfficeSuite", {"word-epub", "--word", "--merge", "merged"},
+       {"docx/corrupt-no-document-xml.docx", "docx/merge-part-1.docx"}, 1, {"merged.epub"}, {}, {"Fail [] [803]"},
+       {ROW0_FAILED, "event: started 1\n", "!event: status 1 4 3 0"}},
+      // A .docx that is no package is refused by either route, not read as text.
+      {"WordNotAZip", {"word-epub"}, {"docx/not-a-zip.docx"}, 1, {}, {"not-a-zip.epub"}, {"Fail [] [802]"},
+       {ROW0_FAILED}},
+      {"WordNotAZipByTheOfficeSuite", {"word-epub", "--word"}, {"docx/not-a-zip.docx"}, 1, {}, {"not-a-zip.epub"},
+       {"Fail [] [802]"}, {ROW0_FAILED}},
       {"ChmToHtml", {"chm-html"}, {"chm/manual-nested-toc.chm"}, 0,
        {"manual-nested-toc.html", "manual-nested-toc/frame.html"}, {}, {}, {}},
       {"ChmBadSignature", {"chm-html"}, {"chm/bad-signature.chm"}, 1, {}, {"bad-signature.html", "bad-signature"},
@@ -100,11 +128,20 @@ class RunKind : public TempHome, public ::testing::WithParamInterface<KindCase> 
 
 TEST_P(RunKind, WritesItsOutputs) {
   const KindCase& c = GetParam();
-  TempFolder out;
+  TempFolder out, fixtures;
   std::vector<std::string> argv = {std::string(CONVERTER_BINARY_DIR) + "/tools/run_kind/bin/run_kind"};
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   argv.insert(argv.end(), {"--out", out.path(), "--quiet"});
-  for (const std::string& file : c.files) argv.push_back(CORPUS + "/" + file);
+  for (const std::string& file : c.files) {
+    const std::string fixture = "fixture/";
+    if (file.rfind(fixture, 0) == 0) {
+      std::string name = file.substr(fixture.size());
+      WriteFile(fixtures / name, Fixtures().at(name));
+      argv.push_back(fixtures / name);
+    } else {
+      argv.push_back(CORPUS + "/" + file);
+    }
+  }
   os::ProcessOptions options;
   options.timeoutMs = 100000;
   options.outputFile = out / "run.txt";
@@ -112,7 +149,12 @@ TEST_P(RunKind, WritesItsOutputs) {
   std::string printed = ReadFile(out / "run.txt");
   ASSERT_TRUE(run.started && !run.timedOut) << printed;
   EXPECT_EQ(run.exitCode, c.exitCode) << printed;
-  for (const std::string& line : c.printed) EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
+  for (const std::string& line : c.printed) {
+    if (line.rfind("!", 0) == 0)
+      EXPECT_EQ(printed.find(line.substr(1)), std::string::npos) << line << "\n" << printed;
+    else
+      EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
+  }
 
   // One book per case goes through epubcheck (the same steps wrote the others).
   bool checked = false;

@@ -46,6 +46,10 @@ typedef struct EpubService {
                           int reserved1, int reserved2, int user, EpubProgressCallback progress);
   int (*ConvertMobiToEpub)(const char* mobiPath, const char* outputEpub, const char* workDir,
                            int user, EpubProgressCallback progress);
+  /* An HTML file as a page of its own, for a book made of several files: 0,
+     the import's code, or EPUB_ERR_NO_PAGE when the file holds nothing to
+     read. A refused file leaves no page and does not fail the book. */
+  int (*ImportHtmlFile)(EpubBuilder** handle, const char* htmlPath);
 } EpubService;
 
 /* malloc'ed table with an empty handle cell, or null. */

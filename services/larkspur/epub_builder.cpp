@@ -390,7 +390,11 @@ int EpubBuilder::AddHtmlDocument(xmlDocPtr html, const char* htmlPath, char** im
   return result;
 }
 
-int EpubBuilder::ImportPage(const char* htmlPath, xmlDocPtr parsed, int n, char** imageFolder) {
+int EpubBuilder::ImportHtmlFile(const char* htmlPath) {
+  return ImportPage(htmlPath, nullptr, ++counter, nullptr, true);
+}
+
+int EpubBuilder::ImportPage(const char* htmlPath, xmlDocPtr parsed, int n, char** imageFolder, bool needContent) {
   std::unique_ptr<xmlDoc, DocFree> owned(parsed);
   if (!htmlPath || (!parsed && !MVIsFileExists(htmlPath))) return EPUB_ERR_NOT_FOUND;
   if (tempDir.empty() || !opf || !ncx) return EPUB_ERR_NO_PAGE;
@@ -432,6 +436,7 @@ int EpubBuilder::ImportPage(const char* htmlPath, xmlDocPtr parsed, int n, char*
                                                &images, &content)
                       : xml.ImportHtml(pagePath.c_str(), folder.c_str(), dest.c_str(), pageName.c_str(), &images,
                                        &content);
+  if (result == 0 && needContent && !content) result = EPUB_ERR_NO_PAGE;
   // The stylesheets and images the import copied belong in the manifest too.
   if (result == 0) result = xml.Save(pagePath.c_str());
   if (result == 0) result = AddLinkedFiles(xml);

@@ -34,6 +34,10 @@ class EpubBuilder {
   // which it takes over; `htmlPath` is the file it stands for (its folder
   // holds the files it refers to).
   int AddHtmlDocument(xmlDocPtr html, const char* htmlPath, char** imageFolder = nullptr);
+  // An HTML file that must stand on its own: 0, the codes of AddHtmlFile, or
+  // 409 when it holds nothing to read. A refused file leaves no page and
+  // Finish does not fail for it.
+  int ImportHtmlFile(const char* htmlPath);
   int Finish(const char* outputEpub);
   int DeleteTempDir();
   void AppendCss(const char* rule);
@@ -71,7 +75,7 @@ class EpubBuilder {
   // Manifest items for the files of OEBPS that an imported page refers to.
   int AddLinkedFiles(XMLBase& page);
   int AddPageEntries(int n);
-  int ImportPage(const char* htmlPath, xmlDocPtr parsed, int n, char** imageFolder);
+  int ImportPage(const char* htmlPath, xmlDocPtr parsed, int n, char** imageFolder, bool needContent = false);
   // Points the links to pages imported after the page that holds them at
   // their page files; links to files never imported lose their href.
   int SettleLaterLinks();

@@ -86,6 +86,10 @@ char* AddHtmlFileSlot(EpubBuilder** handle, const char* htmlPath) {
   return imageFolder;
 }
 
+int ImportHtmlFileSlot(EpubBuilder** handle, const char* htmlPath) {
+  return WithBuilder(handle, [&](EpubBuilder& b) { return b.ImportHtmlFile(htmlPath); });
+}
+
 int ConvertTxtToEpubSlot(const char* txtPath, const char* outputEpub, const char* workDir, int reserved1,
                          int reserved2, int user, EpubProgressCallback progress) {
   try {
@@ -126,6 +130,7 @@ SERVICE_EXPORT EpubService* CreateEpubService(void) {
   service->AddHtmlFile = AddHtmlFileSlot;
   service->ConvertTxtToEpub = ConvertTxtToEpubSlot;
   service->ConvertMobiToEpub = ConvertMobiToEpubSlot;
+  service->ImportHtmlFile = ImportHtmlFileSlot;
   return service;
 }
 

@@ -1,6 +1,5 @@
 #include "jobs/ebook_steps.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -55,13 +54,12 @@ int BeginHtmlBook() {
 
 int AddHtmlToBook(const wxString& path) {
   if (!HaveEpub()) return EPUB_ERR_NO_BOOK;
-  // The import tells no failure of its own: a file it cannot read would be
-  // left out of the book without a word.
+  // A file that cannot be read, or holds nothing to read, fails alone and
+  // leaves nothing in the book, so a merged book is made of the others.
   std::string narrow = ToServiceText(path);
   if (!wxFileExists(path)) return EPUB_ERR_NOT_FOUND;
   if (!std::ifstream(narrow, std::ios::binary)) return EPUB_ERR_OPEN;
-  free(theEpubService->AddHtmlFile(theEpubService->handle, narrow.c_str()));
-  return 0;
+  return theEpubService->ImportHtmlFile(theEpubService->handle, narrow.c_str());
 }
 
 int FinishHtmlBook(const wxArrayInt&, const wxString&, const wxString& out, const wxString&) {

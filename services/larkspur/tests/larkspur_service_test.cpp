@@ -47,6 +47,32 @@ TEST_F(EpubServiceTest, FailedImportFailsTheBook) {
   service_->ReleaseEpub(h);
 }
 
+// A file imported to stand on its own is refused with its code when it
+// cannot be read or holds nothing to read, and the book is made of the others.
+TEST_F(EpubServiceTest, RefusedStandAloneImportLeavesTheBookWhole) {
+  EpubBuilder** h = service_->handle;
+  std::string page = folder_ / "page.html", frames = folder_ / "frames.html";
+  std::ofstream(page) << "<html><body><p>text</p></body></html>";
+  std::ofstream(frames) << "<html><head><link rel=\"stylesheet\" href=\"page.html\"/></head>"
+                           "<frameset cols=\"50%,50%\"><frame src=\"a.html\"></frameset></html>";
+  EXPECT_EQ(service_->ImportHtmlFile(h, page.c_str()), EPUB_ERR_NO_BOOK);
+  ASSERT_EQ(service_->BeginEpub(h, folder_.path().c_str(), nullptr, nullptr), 0);
+  EXPECT_EQ(service_->ImportHtmlFile(h, frames.c_str()), EPUB_ERR_NO_PAGE);
+  EXPECT_EQ(service_->ImportHtmlFile(h, (folder_ / "missing.html").c_str()), EPUB_ERR_NOT_FOUND);
+  EXPECT_EQ(service_->ImportHtmlFile(h, page.c_str()), 0);
+  EXPECT_EQ(service_->ImportHtmlFile(h, frames.c_str()), EPUB_ERR_NO_PAGE);
+  std::string epub = folder_ / "book.epub";
+  ASSERT_EQ(service_->FinishEpub(h, epub.c_str()), 0);
+  ExpectValidEpub(epub);
+  service_->ReleaseEpub(h);
+  // Alone, the file with nothing to read makes no book.
+  ASSERT_EQ(service_->BeginEpub(h, folder_.path().c_str(), nullptr, nullptr), 0);
+  EXPECT_EQ(service_->ImportHtmlFile(h, frames.c_str()), EPUB_ERR_NO_PAGE);
+  EXPECT_EQ(service_->FinishEpub(h, (folder_ / "alone.epub").c_str()), EPUB_ERR_NO_PAGE);
+  EXPECT_FALSE(MVIsFileExists((folder_ / "alone.epub").c_str()));
+  service_->ReleaseEpub(h);
+}
+
 TEST_F(EpubServiceTest, BookThroughTheTablePassesEpubcheck) {
   EpubBuilder** h = service_->handle;
   ASSERT_EQ(service_->BeginEpub(h, folder_.path().c_str(), nullptr, nullptr), 0);

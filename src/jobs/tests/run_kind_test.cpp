@@ -61,6 +61,13 @@ const std::vector<KindCase>& Cases() {
        {"broken-markup.epub"}, {}, {}},
       {"HtmlMergedWithAMissingFile", {"html-epub", "--merge", "merged"}, {"html/broken-markup.html", "html/gone.html"},
        1, {"merged.epub"}, {}, {"Fail [] [402]"}, {}},
+      // A file with nothing to read fails in a merged book as it does alone,
+      // and the book is made of the others.
+      {"HtmlOfNothingToReadAlone", {"html-epub"}, {"fixture/frameset-no-body.html"}, 1, {},
+       {"frameset-no-body.epub"}, {"Fail [] [409]"}, {ROW0_FAILED}},
+      {"HtmlMergedWithAFileOfNothingToRead", {"html-epub", "--merge", "merged"},
+       {"html/broken-markup.html", "fixture/frameset-no-body.html"}, 1, {"merged.epub"}, {}, {"Fail [] [409]"},
+       {ROW1_FAILED, "!event: status 0 4 3 0"}},
       {"WordToEpubEach", {"word-epub"}, {"docx/libreoffice-report-headings.docx", "docx/merge-part-1.docx"}, 0,
        {"libreoffice-report-headings.epub", "merge-part-1.epub"}, {}, {}, {}},
       {"WordMerged", {"word-epub", "--merge", "merged"}, {"docx/merge-part-1.docx", "docx/merge-part-2.docx"}, 0,

@@ -12,6 +12,7 @@
 #include "core/domain_option.h"
 #include "core/image_util.h"
 #include "core/product_identity.h"
+#include "core/work_folder.h"
 #include "jobs/task_thread.h"
 #include "platform.h"
 #include "window/base/compact_style.h"
@@ -55,6 +56,12 @@ MainFrame* OpenMainWindow(const wxString& className, const wxString& title, wxSt
   return frame;
 }
 
+void ShowUnusableFoldersNotice(wxWindow* parent) {
+  if (!theDomainConfig) return;
+  const wxString text = DescribeUnusableFolders(GetConfigFilePath(), theDomainConfig->GetLastOutputDir());
+  if (!text.empty()) wxMessageBox(text, GetMessageCaption(), wxOK | wxICON_WARNING, parent);
+}
+
 namespace {
 
 // Assertion reports (the toolkit's precondition reports among them) go to
@@ -94,6 +101,8 @@ bool MainApp::OnInit() {
     // The toolkit then ends the program with a non-zero exit code.
     return false;
   }
+  // Once the window shows, so the notice stands over it.
+  CallAfter([] { ShowUnusableFoldersNotice(wxTheApp->GetTopWindow()); });
   return true;
 }
 

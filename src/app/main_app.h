@@ -9,6 +9,7 @@
 #include "core/domain_config.h"
 
 class MainFrame;
+class wxWindow;
 
 // The run-time class name of the edition frame this build creates.
 extern const char* const kEditionClassName;
@@ -28,5 +29,10 @@ MainFrame* CreateEditionFrame(const wxString& className, wxString* error);
 // ID_MAIN_FRAME and the title, made the top window and shown. Null, with the
 // reason in *error and nothing left behind, when it cannot be made.
 MainFrame* OpenMainWindow(const wxString& className, const wxString& title, wxString* error);
+
+// The once-only notice of start-up, over parent: which of the program's own
+// folders and files cannot be used and what will not work then. Nothing
+// when all can be used.
+void ShowUnusableFoldersNotice(wxWindow* parent);
 
 #endif

@@ -15,6 +15,7 @@
 #include "jobs/conversion_host.h"
 #include "jobs/conversion_thread.h"
 #include "jobs/process_values.h"
+#include "jobs/work_folder_notice.h"
 #include "pdf_service.h"
 
 using namespace loop_cells;
@@ -36,11 +37,13 @@ void LogResult(int rc) {
   } else {
     WriteLogEntry(LOG_FAIL, wxString(), rc);
     NotifyRowFailed();
+    TellUnusableWorkFolder(rc);
   }
 }
 
 void LogRunStart(ConversionHost& host, const wxArrayInt& rows) {
   WriteLog(wxString());
+  ResetWorkFolderNotice();
   WriteLogEntry(LOG_OUTPUT_DIR, rows.empty() ? wxString() : host.GetOutputDir(rows[0]), 0);
 }
 

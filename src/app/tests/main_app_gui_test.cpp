@@ -2,6 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+
+#include "core/app_util.h"
+#include "core/domain_config.h"
+#include "core/product_identity.h"
+#include "core/tests/temp_home.h"
+#include "gui_test_support.h"
 #include "window/toplevel/main_frame.h"
 
 namespace {
@@ -26,6 +38,34 @@ TEST(CreateEditionFrame, ByRunTimeClassName) {
       delete frame;
     }
   }
+}
+
+// Start-up's once-only notice over the window, with the settings start-up
+// made: nothing when all can be used; otherwise one box naming the folder.
+TEST_F(TempHome, UnusableWorkFolderIsToldOnceOverTheWindow) {
+  const std::string makers = std::string(home().utf8_str()) + "/Tandrel files";
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "main");
+  for (bool usable : {true, false}) {
+    if (!usable) std::ofstream(makers) << "x";
+    DomainConfig config(GetConfigFilePath());
+    theDomainConfig = &config;
+    if (!usable) guitest::AnswerMessageBox(wxID_OK);
+    ShowUnusableFoldersNotice(frame);
+    theDomainConfig = nullptr;
+    if (usable) {
+      EXPECT_TRUE(guitest::Dialogs().empty());
+      std::remove((makers + "/Osprey/OSPREY_KVOR.cfg").c_str());
+      std::filesystem::remove_all(makers);
+      continue;
+    }
+    ASSERT_EQ(guitest::Dialogs().size(), 1u);
+    EXPECT_EQ(guitest::Dialogs()[0].kind, "wxMessageDialog");
+    EXPECT_EQ(guitest::Dialogs()[0].caption, guitest::Text(GetMessageCaption()));
+    EXPECT_EQ(guitest::Dialogs()[0].text.rfind("The work folder \"" + makers + "/Osprey\" cannot be used", 0), 0u)
+        << guitest::Dialogs()[0].text;
+    EXPECT_TRUE(guitest::Dialogs()[0].style & wxICON_WARNING);
+  }
+  delete frame;
 }
 
 }  // namespace

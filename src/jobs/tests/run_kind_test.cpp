@@ -208,6 +208,31 @@ TEST_F(TempHome, RunKindRefusesAFifoWithTheNotice) {
   }
 }
 
+// The services fail their rows with a code alone when the work folder cannot
+// be used; the run says once which folder it is.
+TEST_F(TempHome, RunKindNamesAnUnusableWorkFolderOnce) {
+  TempFolder out;
+  WriteFile(home().ToStdString() + "/Tandrel files", "a file in place of the folder");
+  const std::string notice = "notice: The conversion failed (code ";
+  const std::string folder = "The work folder \"" + home().ToStdString() + "/Tandrel files/Osprey\" cannot be used";
+  for (const char* kind : {"mobi-epub", "mobi-pdf"}) {
+    os::ProcessOptions options;
+    options.timeoutMs = 100000;
+    options.outputFile = out / "run.txt";
+    os::ProcessResult run = os::RunProcess({std::string(CONVERTER_BINARY_DIR) + "/tools/run_kind/bin/run_kind", kind,
+                                            "--out", out.path(), "--quiet", CORPUS + "/mobi/book-mobi6-palmdoc.prc",
+                                            CORPUS + "/mobi/book-joint-mobi6-kf8.mobi"},
+                                           options);
+    std::string printed = ReadFile(out / "run.txt");
+    ASSERT_TRUE(run.started && !run.timedOut) << printed;
+    EXPECT_EQ(run.exitCode, 1) << printed;
+    size_t at = printed.find(notice);
+    ASSERT_NE(at, std::string::npos) << kind << "\n" << printed;
+    EXPECT_NE(printed.find(folder, at), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(notice, at + 1), std::string::npos) << "told once\n" << printed;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, RunKind, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,17 @@
+// Whether the program's own folders can be used, told in words: the work
+// folder (settings, daily log, the services' temporary folders), the
+// settings file in it and the output folder shown at start.
+#ifndef CORE_WORK_FOLDER_H
+#define CORE_WORK_FOLDER_H
+
+#include <wx/string.h>
+
+// A folder in which this user may make files.
+bool IsUsableFolder(const wxString& dir);
+// Which of the work folder, the settings file and the output folder cannot
+// be used and what will not work then, a paragraph each; "" when all can.
+wxString DescribeUnusableFolders(const wxString& settingsFile, const wxString& outputDir);
+// The work folder's paragraph alone; "" when it can be used.
+wxString DescribeUnusableWorkDir();
+
+#endif

@@ -252,7 +252,8 @@ int ConvertJob::RunMobiJob(const char* mobiPath, const char* outputEpub, int use
   xmlDocPtr html = nullptr;
   if (reader->ConvertToDocument(processDir.c_str(), &html, ImportDropsAttribute) != 0) {
     mobiFailure = reader->Failure();
-    return -1;
+    // A KF8 book that cannot be read says so with a code of its own.
+    return mobiFailure == MobiFailure::kKf8Flows || mobiFailure == MobiFailure::kKf8NoText ? EPUB_ERR_KF8_TEXT : -1;
   }
   std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> page(html, xmlFreeDoc);
   if (cancelled(6)) return 0;

@@ -10,6 +10,7 @@
 #include "core/domain_product.h"
 #include "core/file_util.h"
 #include "core/product_identity.h"
+#include "epub_service.h"
 #include "foxglove_service.h"
 #include "jobs/add_files.h"
 #include "jobs/conversion_host.h"
@@ -197,9 +198,13 @@ void ConvertRows(const wxArrayInt& rows, const RowStep& step) {
     if (start == ROW_SKIP) continue;
     int rc = step(rows, path, out, type);
     if (theAbortRequested) return;
-    if (rc == FOXGLOVE_ERR_OPEN) {
+    // The failures that say why in a notice of their own.
+    const char* why = rc == FOXGLOVE_ERR_OPEN   ? ". It may be invalid, or the file is openning "
+                      : rc == EPUB_ERR_KF8_TEXT ? ". Its Kindle (KF8) text cannot be read, so no book was made."
+                                                : nullptr;
+    if (why) {
       HostMessage message;
-      message.text = "Fail to convert file " + path + ". It may be invalid, or the file is openning ";
+      message.text = "Fail to convert file " + path + why;
       message.caption = GetMessageCaption();
       message.style = wxOK | wxICON_INFORMATION;
       message.parent = MessageParent::TopWindow;

@@ -1,5 +1,8 @@
 // A small writer of synthetic MOBI books for the tests: PalmDB header, record 0
 // with EXTH, text records (none, PalmDOC or HUFF/CDIC), image records, end record.
+// A KF8 book (version 8) holds its flows in the text records (the first the
+// HTML of its parts, each a skeleton followed by its fragments) and an FDST
+// record that tells where each flow lies.
 #ifndef TESTS_SUPPORT_MOBI_WRITER_H
 #define TESTS_SUPPORT_MOBI_WRITER_H
 
@@ -106,10 +109,41 @@ struct Book {
   uint32_t mobiHeaderLength = 232;
   std::string typeCreator = "BOOKMOBI";
   std::vector<std::pair<bool, Bytes>> huffExtra;  // HUFF/CDIC: replacements of entries 0...
+  uint32_t version = 6;            // the MOBI header's file version; 8 for a KF8 book
+  std::vector<std::string> flows;  // KF8: the text is these joined, and an FDST record lists them
+  bool fdst = true;                // KF8: write the FDST record (else its index is 0xFFFFFFFF)
 };
 
+// The FDST record of a KF8 book: "FDST", the offset of its table, the count,
+// then the start and end of every flow in the decoded text.
+inline Bytes FdstRecord(const std::vector<std::string>& flows) {
+  Bytes r;
+  Append(r, "FDST");
+  Put32(r, 4, 12);
+  Put32(r, 8, uint32_t(flows.size()));
+  uint32_t at = 0;
+  for (size_t i = 0; i < flows.size(); ++i) {
+    Put32(r, 12 + 8 * i, at);
+    at += uint32_t(flows[i].size());
+    Put32(r, 16 + 8 * i, at);
+  }
+  return r;
+}
+
+// The skeleton of one KF8 part (its fragments follow it in the text).
+inline std::string Kf8Skeleton(const std::string& title, int aid) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>" +
+         title + "</title><link href=\"kindle:flow:0001?mime=text/css\" rel=\"stylesheet\" type=\"text/css\"/>"
+         "</head><body aid=\"" + std::to_string(aid) + "\"></body></html>";
+}
+
 // Records of a book; record 0 last-minute patched by callers through `records[0]`.
-inline std::vector<Bytes> BuildRecords(const Book& book) {
+inline std::vector<Bytes> BuildRecords(const Book& given) {
+  Book book = given;
+  if (!book.flows.empty()) {
+    book.text.clear();
+    for (const auto& flow : book.flows) book.text += flow;
+  }
   std::vector<Bytes> text;
   const size_t chunk = book.recordSize ? book.recordSize : 4096;
   for (size_t at = 0; at < book.text.size() || (at == 0 && text.empty()); at += chunk) {
@@ -136,6 +170,11 @@ inline std::vector<Bytes> BuildRecords(const Book& book) {
     records.push_back(h.huff);
     records.push_back(h.cdic);
   }
+  uint32_t fdst = 0xFFFFFFFF;
+  if (!book.flows.empty() && book.fdst) {
+    fdst = uint32_t(records.size());
+    records.push_back(FdstRecord(book.flows));
+  }
   for (auto& r : book.otherRecords) records.push_back(r);
   uint32_t firstImage = book.images.empty() ? 0xFFFFFFFF : uint32_t(records.size());
   for (auto& r : book.images) records.push_back(r);
@@ -152,10 +191,15 @@ inline std::vector<Bytes> BuildRecords(const Book& book) {
   Put32(r0, 20, book.mobiHeaderLength);
   Put32(r0, 24, 2);
   Put32(r0, 28, book.encoding);
+  Put32(r0, 36, book.version);
   Put32(r0, 108, firstImage);
   Put32(r0, 112, huffIndex);
   Put32(r0, 116, huffCount);
   Put32(r0, 128, 0x40);
+  if (book.version >= 8) {
+    Put32(r0, 192, fdst);
+    Put32(r0, 196, fdst == 0xFFFFFFFF ? 0 : uint32_t(book.flows.size()));
+  }
   if (16 + book.mobiHeaderLength >= 244) Put16(r0, 242, book.extraFlags);
   r0.resize(16 + book.mobiHeaderLength);
   Bytes exth;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <strings.h>
+
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 #include <libxml/tree.h>
@@ -32,6 +34,24 @@ const std::string* ImageEntry(const xmlChar* recindex, const std::vector<std::st
   if (end == text || errno != 0 || n <= 0 || static_cast<unsigned long>(n) >= images.size() ||
       images[n].empty())
     return nullptr;
+  return &images[n];
+}
+
+// Entry n of the list for a KF8 reference "kindle:embed:NNNN?mime=...",
+// whose number is base 32 (digits, then A to V), or null when there is none.
+const std::string* EmbedEntry(const xmlChar* src, const std::vector<std::string>& images) {
+  static const char kPrefix[] = "kindle:embed:";
+  const char* text = reinterpret_cast<const char*>(src);
+  if (strncasecmp(text, kPrefix, sizeof kPrefix - 1) != 0) return nullptr;
+  size_t n = 0;
+  const char* p = text + sizeof kPrefix - 1;
+  for (; *p && *p != '?' && *p != '#'; ++p) {
+    const int c = std::toupper(static_cast<unsigned char>(*p));
+    const int digit = std::isdigit(c) ? c - '0' : c >= 'A' && c <= 'V' ? c - 'A' + 10 : -1;
+    if (digit < 0 || n >= images.size()) return nullptr;
+    n = n * 32 + size_t(digit);
+  }
+  if (p == text + sizeof kPrefix - 1 || n == 0 || n >= images.size() || images[n].empty()) return nullptr;
   return &images[n];
 }
 
@@ -188,8 +208,17 @@ void FixMobiDocument(xmlDocPtr doc, std::vector<std::string>& images) {
   Collect(doc, "img", &found);
   for (xmlNodePtr img : found) {
     xmlChar* recindex = xmlGetProp(img, BAD_CAST "recindex");
-    if (!recindex) continue;
-    const std::string* src = ImageEntry(recindex, images);
+    const std::string* src = nullptr;
+    if (recindex) {
+      src = ImageEntry(recindex, images);
+    } else {
+      // A KF8 part names its images by number in the src.
+      xmlChar* embed = xmlGetProp(img, BAD_CAST "src");
+      bool kf8 = embed && strncasecmp(reinterpret_cast<const char*>(embed), "kindle:", 7) == 0;
+      if (kf8) src = EmbedEntry(embed, images);
+      xmlFree(embed);
+      if (!kf8) continue;
+    }
     xmlFree(recindex);
     // A recindex that names no written image drops the reference.
     if (src) ReplaceWithImg(img, *src);

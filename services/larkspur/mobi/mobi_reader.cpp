@@ -1,6 +1,7 @@
 #include "mobi_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,8 @@ const char* MobiFailureText(MobiFailure failure) {
     case MobiFailure::kLinks: return "the links are beyond the pattern matcher's limits";
     case MobiFailure::kWrite: return "the HTML or an image cannot be written";
     case MobiFailure::kHtml: return "the written HTML cannot be parsed or saved";
+    case MobiFailure::kKf8Flows: return "the KF8 flow table is broken";
+    case MobiFailure::kKf8NoText: return "the KF8 parts hold no text";
   }
   return "unknown";
 }
@@ -201,6 +204,18 @@ int MobiReader::ReadRecord0() {
     extraFlags = mobi.Be16();
   }
   if (mobi.Failed()) return Fail(MobiFailure::kRecord0);
+  // The file version, and a KF8 header's flow table; a header too short for
+  // them is an old one.
+  common::ByteReader version(record0);
+  version.Seek(36);
+  mobiVersion = version.Be32();
+  fdstIndex = 0xFFFFFFFF;
+  if (mobiVersion >= 8) {
+    version.Seek(192);
+    fdstIndex = version.Be32();
+    if (version.Failed() || 16 + size_t(headerLength) < 196) fdstIndex = 0xFFFFFFFF;
+  }
+  if (version.Failed() && mobiVersion < 8) mobiVersion = 0;
 
   if (info->compression == kHuffCdic) {
     if (count < 2 || huff == 0 || huff + count >= records) return Fail(MobiFailure::kDictionary);
@@ -337,7 +352,82 @@ int MobiReader::DecodeText(std::string* textOut) {
   return 0;
 }
 
+int MobiReader::KeepKf8Html(std::string* text) {
+  // Without a flow table the text is the HTML alone.
+  if (fdstIndex == 0xFFFFFFFF) return 0;
+  // "FDST", the offset of its table, the flow count, then a start and an end per flow.
+  std::vector<uint8_t> fdst;
+  if (fdstIndex >= header->recordOffsets.size() || !ReadRecord(fdstIndex, &fdst))
+    return Fail(MobiFailure::kKf8Flows);
+  common::ByteReader table(fdst);
+  const uint8_t* magic = table.Bytes(4);
+  uint32_t offset = table.Be32(), count = table.Be32();
+  if (table.Failed() || std::memcmp(magic, "FDST", 4) != 0 || count == 0) return Fail(MobiFailure::kKf8Flows);
+  table.Seek(offset);
+  uint32_t start = table.Be32(), end = table.Be32();
+  if (table.Failed() || end < start || end > text->size()) return Fail(MobiFailure::kKf8Flows);
+  text->resize(end);
+  text->erase(0, start);
+  return 0;
+}
+
 namespace {
+
+// A KF8 book's parts read in record order, as the HTML parser gives them: a
+// skeleton (a whole page with an empty body) followed by its fragments,
+// which the parser puts after that page, in html elements of their own. The
+// bodies and everything but the heads go into the first page's body, in order.
+xmlNodePtr JoinKf8Parts(xmlDocPtr doc) {
+  auto named = [](xmlNodePtr node, const char* name) {
+    return node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, BAD_CAST name) == 0;
+  };
+  xmlNodePtr first = nullptr, body = nullptr;
+  for (xmlNodePtr node = doc->children; node && !first; node = node->next)
+    if (named(node, "html")) first = node;
+  if (!first) return nullptr;
+  for (xmlNodePtr node = first->children; node && !body; node = node->next)
+    if (named(node, "body")) body = node;
+  if (!body) body = xmlNewChild(first, nullptr, BAD_CAST "body", nullptr);
+  auto move = [&](xmlNodePtr node) {
+    xmlUnlinkNode(node);
+    xmlAddChild(body, node);
+  };
+  for (xmlNodePtr page = first; page;) {
+    xmlNodePtr nextPage = page->next;
+    if (page == first || named(page, "html")) {
+      for (xmlNodePtr part = page->children; part;) {
+        xmlNodePtr next = part->next;
+        if (part == body || named(part, "head")) {
+          // The first page keeps its head; the later ones go with their page.
+        } else if (named(part, "body")) {
+          while (part->children) move(part->children);
+        } else {
+          move(part);
+        }
+        part = next;
+      }
+      if (page != first) {
+        xmlUnlinkNode(page);
+        xmlFreeNode(page);
+      }
+    }
+    page = nextPage;
+  }
+  return body;
+}
+
+// Whether the body holds a text that is not white space, or an image.
+bool HoldsText(xmlNodePtr body) {
+  for (xmlNodePtr node = body->children; node; node = NextNode(node, body)) {
+    if (node->type == XML_TEXT_NODE && node->content) {
+      for (const xmlChar* p = node->content; *p; ++p)
+        if (!std::isspace(*p)) return true;
+    } else if (node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, BAD_CAST "img") == 0) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // The decoded text as the book's HTML, handed out piece by piece: the
 // anchors go in at their places and the filepos links become hrefs, so the
@@ -478,7 +568,8 @@ int MobiReader::ConvertToDocument(const char* folder, xmlDocPtr* doc, AttributeF
   if (!encoding) return Fail(MobiFailure::kEncoding);
   std::string text;
   std::vector<std::pair<size_t, std::string>> places;
-  if (DecodeText(&text) != 0 || FindAnchors(text, &places) != 0) return -1;
+  if (DecodeText(&text) != 0 || (IsKf8() && KeepKf8Html(&text) != 0) || FindAnchors(text, &places) != 0)
+    return -1;
   // The parser takes the anchored text as it is made.
   AnchoredText html(text, places);
   xmlDocPtr parsed = ReadHtmlStream(AnchoredText::Read, &html, encoding, kMobiHtmlOptions, leaveOut);
@@ -493,7 +584,14 @@ int MobiReader::ConvertToDocument(const char* folder, xmlDocPtr* doc, AttributeF
     return -1;
   }
   if (!parsed) return Fail(MobiFailure::kHtml);
+  xmlNodePtr body = IsKf8() ? JoinKf8Parts(parsed) : nullptr;
   FixMobiDocument(parsed, images);
+  // A KF8 book whose parts hold nothing to read lost its text somewhere: no
+  // book of a cover alone is made of it.
+  if (IsKf8() && (!body || !HoldsText(body))) {
+    xmlFreeDoc(parsed);
+    return Fail(MobiFailure::kKf8NoText);
+  }
   *doc = parsed;
   return 0;
 }

@@ -33,6 +33,8 @@ enum class MobiFailure {
   kLinks,             // the filepos links are beyond the pattern matcher's limits
   kWrite,             // the HTML or an image cannot be written (disk full, no folder)
   kHtml,              // the written HTML cannot be parsed whole or saved again
+  kKf8Flows,          // a KF8 book whose flow table (FDST) is broken or lies outside its text
+  kKf8NoText,         // a KF8 book whose parts hold no text or image
 };
 
 // A short English text for a reason, for the developer tools.
@@ -93,6 +95,11 @@ class MobiReader {
   // 0, or -1 when a text record is missing, cut short or cannot be decoded,
   // or the book has no text.
   int DecodeText(std::string* text);
+  // Whether record 0 is a KF8 header (file version 8 or later): its text
+  // records hold the HTML of its parts, then its stylesheets and other flows.
+  bool IsKf8() const { return mobiVersion >= 8; }
+  // Cuts a KF8 book's decoded text to its first flow, the HTML of its parts; 0 or -1.
+  int KeepKf8Html(std::string* text);
 
  private:
   // The places of the anchors the links of the text point at, with their
@@ -121,6 +128,8 @@ class MobiReader {
   uint32_t nameLength = 0;
   uint32_t exthFlags = 0;
   uint32_t extraFlags = 0;
+  uint32_t mobiVersion = 0;
+  uint32_t fdstIndex = 0xFFFFFFFF;
   MobiFailure failure = MobiFailure::kNone;
   uint32_t failedRecord = 0;
 

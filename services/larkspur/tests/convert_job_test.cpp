@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -289,4 +290,101 @@ TEST(MobiJob, UnclosedNestingInTheTextReachesTheBook) {
   for (int i = 0; i < 300; ++i) ASSERT_NE(page.find("para " + std::to_string(i) + " "), std::string::npos) << i;
   EXPECT_NE(page.find("THE-END-MARKER"), std::string::npos);
   ExpectValidEpub(work / "font.epub");
+}
+
+namespace {
+
+// A KF8-only book of two parts: each a skeleton, then its fragments, then
+// the stylesheet flow; a cover and one picture named by its KF8 number.
+mobitest::Book Kf8Book() {
+  mobitest::Book b;
+  b.version = 8;
+  b.mobiHeaderLength = 264;
+  std::string parts = mobitest::Kf8Skeleton("Part one", 0) +
+                      "<div id=\"p1\" aid=\"1\"><h1 aid=\"2\">Chapter one</h1><p aid=\"3\">First "
+                      "<a href=\"kindle:pos:fid:0001:off:0000000000\">part</a> text.</p>"
+                      "<img src=\"kindle:embed:0002?mime=image/jpeg\" alt=\"\"/></div>" +
+                      mobitest::Kf8Skeleton("Part two", 4) + "<div aid=\"5\"><p aid=\"6\">" +
+                      std::string(500, 'w') + " Second part ends.</p></div>";
+  b.flows = {parts, "p.kf8-style { font-size: 3em }"};
+  mobitest::Bytes jpeg = mobitest::ReadFile(kCorpus + "/html/pandoc-standalone/images/fig-2.jpg");
+  b.images = {jpeg, jpeg};
+  b.coverOffset = 0;
+  return b;
+}
+
+}  // namespace
+
+TEST(MobiJob, Kf8PartsReachTheBookInRecordOrder) {
+  TempFolder work;
+  struct Case {
+    const char* what;
+    bool fdst;
+  } cases[] = {{"with its flow table", true}, {"without a flow table", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mobitest::Book b = Kf8Book();
+    b.fdst = c.fdst;
+    if (!c.fdst) b.flows.pop_back();  // no table: the text is the HTML alone
+    mobitest::WriteFile(work / "kf8.mobi", mobitest::BuildBook(b));
+    ASSERT_EQ(Mobi(work / "kf8.mobi", work, work / "kf8.epub").result, 0);
+    ExpectClean(work);
+    std::string page = Unzip(work / "kf8.epub", "OEBPS/page-1.html");
+    size_t one = page.find("Chapter one"), first = page.find("First "), second = page.find("Second part ends.");
+    ASSERT_NE(one, std::string::npos) << page;
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(one, first);
+    EXPECT_LT(first, second);
+    // The picture is the book's copy of the second image record; the
+    // skeletons' heads, the stylesheet flow and the KF8 references stay out.
+    EXPECT_NE(page.find("<img src=\"page-1_"), std::string::npos) << page;
+    for (const char* gone : {"kindle:", "aid=", "kf8-style", "Part two", "<p/>"})
+      EXPECT_EQ(page.find(gone), std::string::npos) << gone;
+    ExpectValidEpub(work / "kf8.epub");
+  }
+}
+
+TEST(MobiJob, Kf8BooksWhoseTextCannotBeReadFail) {
+  TempFolder work;
+  struct Case {
+    const char* what;
+    std::function<void(mobitest::Book&, std::vector<mobitest::Bytes>&)> spoil;
+    MobiFailure reason;
+  } cases[] = {
+      {"skeletons without fragments",
+       [](mobitest::Book& b, std::vector<mobitest::Bytes>&) {
+         b.flows[0] = mobitest::Kf8Skeleton("Part one", 0) + mobitest::Kf8Skeleton("Part two", 1);
+       },
+       MobiFailure::kKf8NoText},
+      {"a flow table past the text",
+       [](mobitest::Book&, std::vector<mobitest::Bytes>& records) {
+         for (auto& r : records)
+           if (r.size() >= 4 && std::string(r.begin(), r.begin() + 4) == "FDST") mobitest::Put32(r, 16, 1 << 20);
+       },
+       MobiFailure::kKf8Flows},
+      {"a flow table that is not one",
+       [](mobitest::Book&, std::vector<mobitest::Bytes>& records) {
+         for (auto& r : records)
+           if (r.size() >= 4 && std::string(r.begin(), r.begin() + 4) == "FDST") r[0] = 'X';
+       },
+       MobiFailure::kKf8Flows},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mobitest::Book b = Kf8Book();
+    std::vector<mobitest::Bytes> none;
+    c.spoil(b, none);
+    std::vector<mobitest::Bytes> records = mobitest::BuildRecords(b);
+    c.spoil(b, records);
+    mobitest::WriteFile(work / "kf8.mobi", mobitest::BuildPalmDb(records));
+    std::string epub = work / "kf8.epub";
+    ConvertJob job;
+    ASSERT_EQ(job.InitJob(work.path().c_str()), 0);
+    EXPECT_EQ(job.RunMobiJob((work / "kf8.mobi").c_str(), epub.c_str(), 0, nullptr), EPUB_ERR_KF8_TEXT);
+    job.CleanUp();
+    EXPECT_EQ(job.mobiFailure, c.reason) << MobiFailureText(job.mobiFailure);
+    ExpectClean(work);
+    EXPECT_FALSE(MVIsFileExists(epub.c_str()));
+  }
 }

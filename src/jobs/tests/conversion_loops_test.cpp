@@ -19,6 +19,8 @@
 #include "jobs/conversion_thread.h"
 #include "jobs/headless_conversion_host.h"
 #include "jobs/process_values.h"
+#include "epub_service.h"
+#include "foxglove_service.h"
 #include "pdf_service.h"
 #include "test_folder.h"
 
@@ -324,6 +326,42 @@ TEST_P(LoopTable, LogsReportsAndStepArguments) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoopTable, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
+
+class RowNotice : public TempHome {};
+
+TEST_F(RowNotice, SaysWhyForTheFailuresThatHaveOne) {
+  struct Case {
+    int rc;
+    const char* why;  // null: no notice
+  } cases[] = {
+      {EPUB_ERR_KF8_TEXT, ". Its Kindle (KF8) text cannot be read, so no book was made."},
+      {FOXGLOVE_ERR_OPEN, ". It may be invalid, or the file is openning "},
+      {EPUB_ERR_OPEN, nullptr},
+      {0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rc);
+    HeadlessConversionHost host;
+    SetStatusColumnSource([] { return 4; });
+    ConversionThreadInit(nullptr);
+    theThreadFinished = 1;
+    theConversionState = CONVERSION_RUNNING;
+    SetConversionHost(&host);
+    wxArrayInt rows;
+    rows.push_back(host.AddRow("/in/book.mobi", {"book.mobi", "1.0KB", "EPUB", "book", "Not Converted"}));
+    ConvertRows(rows, [&](const wxArrayInt&, const wxString&, const wxString&, const wxString&) { return c.rc; });
+    SetConversionHost(nullptr);
+    SetStatusColumnSource(nullptr);
+    theConversionState = 0;
+    std::vector<HostMessage> messages = host.Messages();
+    ASSERT_EQ(messages.size(), c.why ? 1u : 0u);
+    if (c.why) {
+      EXPECT_EQ(messages[0].text, wxString("Fail to convert file /in/book.mobi") + c.why);
+      EXPECT_EQ(messages[0].style, wxOK | wxICON_INFORMATION);
+      EXPECT_EQ(messages[0].parent, MessageParent::TopWindow);
+    }
+  }
+}
 
 struct OutputDirCase {
   const char* name;

@@ -13,7 +13,9 @@
 #include "core/image_util.h"
 #include "core/product_identity.h"
 #include "core/work_folder.h"
+#include "jobs/conversion_host.h"
 #include "jobs/task_thread.h"
+#include "jobs/window_conversion_host.h"
 #include "platform.h"
 #include "window/base/compact_style.h"
 #include "window/toplevel/main_frame.h"
@@ -81,6 +83,11 @@ bool MainApp::OnInit() {
   // Paths cross the narrow-string boundary as UTF-8.
   os::EnsureUtf8Locale();
   InstallCompactStyle();
+
+  // The conversion loops read rows and report to the program's windows;
+  // tools and tests without them keep the headless host.
+  static WindowConversionHost windowHost;
+  SetDefaultConversionHost(&windowHost);
 
   theDomainConfig = new DomainConfig(GetConfigFilePath());
   theDomainOption = new DomainOption(GetOptionFilePath());

@@ -12,6 +12,7 @@
 #include "foxglove_service.h"
 #include "jobs/conversion_loops.h"
 #include "jobs/conversion_thread.h"
+#include "jobs/kind_hooks.h"
 #include "jobs/process_values.h"
 #include "sorrel_service.h"
 

@@ -1,5 +1,7 @@
 #include "jobs/kind_table.h"
 
+#include "jobs/kind_hooks.h"
+
 namespace {
 
 ProductHooks Hooks(int kind, void (*run)(const wxArrayInt&), wxArrayString (*rowInfo)(const wxString&),

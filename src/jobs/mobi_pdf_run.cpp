@@ -6,6 +6,7 @@
 #include "jobs/conversion_loops.h"
 #include "jobs/conversion_thread.h"
 #include "jobs/ferrule_process.h"
+#include "jobs/kind_hooks.h"
 #include "jobs/process_values.h"
 
 void RunMobiPdf(const wxArrayInt& rows) {

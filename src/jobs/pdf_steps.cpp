@@ -11,6 +11,7 @@
 #include "jobs/conversion_host.h"
 #include "jobs/conversion_loops.h"
 #include "jobs/conversion_thread.h"
+#include "jobs/kind_hooks.h"
 #include "jobs/process_values.h"
 #include "pdf_service.h"
 #include "yarrow_service.h"

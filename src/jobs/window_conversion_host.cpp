@@ -28,13 +28,6 @@ wxWindow* ParentWindow(MessageParent parent) {
   return nullptr;
 }
 
-// Every program that links the windows reports to them; tools without
-// windows keep a headless host.
-struct DefaultHost {
-  WindowConversionHost host;
-  DefaultHost() { SetDefaultConversionHost(&host); }
-} theDefaultHost;
-
 SelectWindow* FindFileList() { return dynamic_cast<SelectWindow*>(wxWindow::FindWindowById(ID_FILE_LIST)); }
 OutputWindow* FindOutputPanel() { return dynamic_cast<OutputWindow*>(wxWindow::FindWindowById(ID_OUTPUT_WINDOW)); }
 

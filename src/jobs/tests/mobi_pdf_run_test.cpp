@@ -21,6 +21,7 @@
 #include "jobs/conversion_thread.h"
 #include "jobs/ferrule_process.h"
 #include "jobs/headless_conversion_host.h"
+#include "jobs/kind_hooks.h"
 #include "jobs/process_values.h"
 #include "pdf_facts.h"
 #include "test_folder.h"

@@ -21,6 +21,7 @@
 #include "core/tests/temp_home.h"
 #include "jobs/conversion_loops.h"
 #include "jobs/headless_conversion_host.h"
+#include "jobs/kind_hooks.h"
 #include "jobs/kind_table.h"
 #include "jobs/process_values.h"
 #include "pdf_service.h"

@@ -6,7 +6,6 @@
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
-#include "app/main_app.h"
 #include "core/app_util.h"
 #include "core/dialog_seam.h"
 #include "core/domain_config.h"

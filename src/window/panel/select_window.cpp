@@ -5,7 +5,6 @@
 #include <wx/msgdlg.h>
 #include <wx/weakref.h>
 
-#include "app/main_app.h"
 #include "core/domain_config.h"
 #include "core/domain_product.h"
 #include "core/file_util.h"

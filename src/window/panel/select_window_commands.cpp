@@ -3,7 +3,6 @@
 #include <wx/dirdlg.h>
 #include <wx/menu.h>
 
-#include "app/main_app.h"
 #include "core/dialog_seam.h"
 #include "core/domain_config.h"
 #include "core/domain_product.h"

@@ -12,6 +12,7 @@
 #include "core/app_events.h"
 #include "mouse_script.h"
 #include "pdf_service.h"
+#include "jobs/kind_hooks.h"
 #include "window/base/vo_bitmap_button.h"
 #include "window/base/vo_radio_button.h"
 #include "window/base/tu_button.h"

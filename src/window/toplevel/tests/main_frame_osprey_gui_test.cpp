@@ -10,6 +10,7 @@
 #include <wx/combobox.h>
 
 #include "core/app_events.h"
+#include "jobs/kind_hooks.h"
 #include "jobs/task_thread.h"
 #include "platform.h"
 #include "main_frame_fixture.h"

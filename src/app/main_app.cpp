@@ -13,7 +13,6 @@
 #include "core/image_util.h"
 #include "core/product_identity.h"
 #include "core/work_folder.h"
-#include "jobs/conversion_host.h"
 #include "jobs/task_thread.h"
 #include "jobs/window_conversion_host.h"
 #include "platform.h"
@@ -84,10 +83,9 @@ bool MainApp::OnInit() {
   os::EnsureUtf8Locale();
   InstallCompactStyle();
 
-  // The conversion loops read rows and report to the program's windows;
-  // tools and tests without them keep the headless host.
-  static WindowConversionHost windowHost;
-  SetDefaultConversionHost(&windowHost);
+  // The conversion loops read rows from and report to the windows; tools
+  // without windows keep the headless host.
+  InstallWindowConversionHost();
 
   theDomainConfig = new DomainConfig(GetConfigFilePath());
   theDomainOption = new DomainOption(GetOptionFilePath());

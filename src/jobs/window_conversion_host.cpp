@@ -130,3 +130,8 @@ void WindowConversionHost::ConversionStarted() {
 void WindowConversionHost::ConversionFinished() {
   QueueToTopWindow(new wxCommandEvent(EVT_CONVERSION_FINISHED, ID_MAIN_FRAME));
 }
+
+void InstallWindowConversionHost() {
+  static WindowConversionHost host;
+  SetDefaultConversionHost(&host);
+}

@@ -30,4 +30,8 @@ class WindowConversionHost : public ConversionHost {
   void ConversionFinished() override;
 };
 
+// Makes the program's window host the default host of every run: called once
+// where a program with windows starts (start-up, the window tests' main).
+void InstallWindowConversionHost();
+
 #endif

@@ -17,7 +17,6 @@
 
 #include "gui_test_support.h"
 #include "platform.h"
-#include "jobs/conversion_host.h"
 #include "jobs/task_thread.h"
 #include "jobs/window_conversion_host.h"
 #include "window/base/compact_style.h"
@@ -81,9 +80,8 @@ int main(int argc, char** argv) {
   InstallCompactStyle();
   guitest::InstallHooks();
   ::testing::UnitTest::GetInstance()->listeners().Append(new DialogScriptCheck);
-  // As the program: the loops report to the windows of the test.
-  static WindowConversionHost windowHost;
-  SetDefaultConversionHost(&windowHost);
+  // As the program: runs report to the windows of the test.
+  InstallWindowConversionHost();
   wxTheApp->CallOnInit();
   int result;
   {

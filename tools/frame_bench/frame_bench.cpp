@@ -34,6 +34,7 @@
 #include "core/window_ids.h"
 #include "jobs/process_values.h"
 #include "jobs/task_thread.h"
+#include "jobs/window_conversion_host.h"
 #include "platform.h"
 #include "window/base/vo_bitmap_button.h"
 #include "window/panel/select_window.h"
@@ -120,6 +121,7 @@ bool BenchApp::OnInit() {
   wxInitAllImageHandlers();
   ImageUtil::SetThemeArchive(CONVERTER_STAGE_DIR "/Themes/default.zip");
   dialogs.Register();
+  InstallWindowConversionHost();
 
   wxString error;
   frame = OpenMainWindow(kEditionClassName, GetWindowTitle(), &error);

@@ -396,7 +396,14 @@ bool WriteZip(const std::string& path, const std::vector<Entry>& entries) {
 
 // ---------------------------------------------------------------- the images
 
-enum State { kNormal, kCurrent, kPressed };
+// Disabled images are drawn for every control that a panel switches off:
+// the same picture with its colours washed to grey.
+enum State { kNormal, kCurrent, kPressed, kDisabled };
+
+// Ink of a switched-off control on a light and on a dark area.
+const Rgb kOffInk = Hex(0xB3BDC9);
+const Rgb kOffInkDark = Hex(0x60686F);
+const Rgb kOffFace = Hex(0xC4CCD6);
 
 // The window picture of one family of editions: its size, the bottom of the
 // dark caption and menu band, and the panel rectangles of the family's layout
@@ -424,9 +431,10 @@ const Family kFamilies[] = {
     {"pdf-tabs", 756, 561, 60, {10, 94, 480, 284}, {10, 378, 480, 69}, {10, 447, 620, 114}, {492, 60, 256, 256},
      {492, 330, 256, 118}, {29, 0, 206, 219}, "Drop PDF files here", 93, 90, 68},
     // MainFrameFALCON: several inputs to EPUB, the tab bar over the list; its
-    // start panel is 137 x 70 and its output panel 605 wide.
-    {"ebook-tabs", 756, 567, 62, {12, 130, 740, 287}, {12, 62, 742, 68}, {10, 453, 605, 114}, {}, {}, {},
-     "Drop your files here", 137, 70, 64},
+    // start panel is 137 x 70 at x 610 and its output panel 598 wide, so
+    // narrower output buttons.
+    {"ebook-tabs", 756, 567, 62, {12, 130, 740, 287}, {12, 62, 742, 68}, {10, 453, 598, 114}, {}, {}, {},
+     "Drop your files here", 137, 70, 58},
     // The PDF-list editions (BITTERN ... SISKIN).
     {"pdf-list", 756, 524, 57, {10, 104, 496, 312}, {}, {10, 416, 620, 108}, {508, 54, 244, 236},
      {508, 310, 244, 106}, {23, 0, 200, 202}, "Drop PDF files here", 93, 90, 68},
@@ -514,12 +522,13 @@ void DrawApplicationIcon(Canvas& c) {
   Fill(c, Rect(5.5, 9, 10.5, 10.2), kAccent);
 }
 
-void DrawRadio(Canvas& c, bool checked) {
+void DrawRadio(Canvas& c, bool checked, bool disabled) {
   double m = c.w / 2.0;
   SetOutline(c, Circle(m, m, m));
-  Fill(c, Circle(m, m, m), checked ? kAccent : Hex(0x9AA8B8));
-  Fill(c, Circle(m, m, m - 1.4), kWhite);
-  if (checked) Fill(c, Circle(m, m, m - 4), kAccent);
+  Rgb ring = disabled ? Hex(0xCBD3DC) : checked ? kAccent : Hex(0x9AA8B8);
+  Fill(c, Circle(m, m, m), ring);
+  Fill(c, Circle(m, m, m - 1.4), disabled ? Hex(0xF2F4F7) : kWhite);
+  if (checked) Fill(c, Circle(m, m, m - 4), disabled ? kOffInk : kAccent);
 }
 
 void DrawInformation(Canvas& c) {
@@ -549,7 +558,10 @@ void DrawAboutBackground(Canvas& c) {
 void DrawWordButton(Canvas& c, const std::string& word, State s, bool primary) {
   double r = 5;
   SetOutline(c, RoundRect(0, 0, c.w, c.h, r));
-  if (primary) {
+  if (s == kDisabled) {
+    Card(c, 0, 0, c.w, c.h, r, Hex(0xF1F3F6), Hex(0xD3DAE2), 1.2);
+    DrawCentred(c, word, 12, true, c.w / 2.0, c.h / 2.0, kOffInk);
+  } else if (primary) {
     Fill(c, RoundRect(0, 0, c.w, c.h, r), s == kNormal ? kAccent : s == kCurrent ? kAccentHover : kAccentPressed);
     DrawCentred(c, word, 12, true, c.w / 2.0, c.h / 2.0, kWhite);
   } else {
@@ -570,9 +582,10 @@ enum ToolIcon { kAddFile, kAddFolder, kDelete, kClearAll };
 void DrawToolButton(Canvas& c, ToolIcon icon, const std::string& word, State s) {
   SetOutline(c, RoundRect(0, 0, c.w, c.h, 6));
   Fill(c, Rect(0, 0, c.w, c.h), kBody);
-  if (s != kNormal) Fill(c, RoundRect(1, 2, c.w - 1, c.h - 2, 6), s == kCurrent ? kAccentTint : kAccent);
-  Rgb ink = s == kPressed ? kWhite : kInk;
-  Rgb mark = s == kPressed ? kWhite : kAccent;
+  if (s == kCurrent || s == kPressed)
+    Fill(c, RoundRect(1, 2, c.w - 1, c.h - 2, 6), s == kCurrent ? kAccentTint : kAccent);
+  Rgb ink = s == kPressed ? kWhite : s == kDisabled ? kOffInk : kInk;
+  Rgb mark = s == kPressed ? kWhite : s == kDisabled ? kOffInk : kAccent;
   Rgb paper = s == kPressed ? kAccent : s == kCurrent ? kAccentTint : kBody;
   double x = 10, y = 9;
   switch (icon) {
@@ -609,17 +622,19 @@ struct TabInfo {
   Rgb from, to;
 };
 
-void DrawTab(Canvas& c, const TabInfo& tab, bool pressed) {
+void DrawTab(Canvas& c, const TabInfo& tab, bool pressed, bool disabled) {
   SetOutline(c, TopRoundRect(1, 0, c.w - 1, c.h, 7));
   Fill(c, Rect(0, 0, c.w, c.h), kBody);
   if (pressed) {
-    Fill(c, TopRoundRect(1, 0, c.w - 1, c.h, 7), kAccent);
+    Fill(c, TopRoundRect(1, 0, c.w - 1, c.h, 7), disabled ? kOffFace : kAccent);
   } else {
     Fill(c, TopRoundRect(1, 0, c.w - 1, c.h, 7), kCardBorder);
     Fill(c, TopRoundRect(2, 1, c.w - 2, c.h, 6), kCard);
   }
-  ConversionIcon(c, c.w / 2.0, 12, tab.from, tab.to, pressed ? kWhite : kInkSoft, kWhite);
-  DrawCentred(c, tab.label, 11, true, c.w / 2.0, 50, pressed ? kWhite : kInk);
+  Rgb from = disabled ? kOffInk : tab.from, to = disabled ? kOffInk : tab.to;
+  Rgb ink = pressed ? kWhite : disabled ? kOffInk : kInk;
+  ConversionIcon(c, c.w / 2.0, 12, from, to, pressed ? kWhite : disabled ? kOffInk : kInkSoft, kWhite);
+  DrawCentred(c, tab.label, 11, true, c.w / 2.0, 50, ink);
 }
 
 enum ArrowState { kArrowNormal, kArrowEnter, kArrowDisable };
@@ -638,8 +653,9 @@ void DrawArrow(Canvas& c, bool left, ArrowState s) {
 
 void DrawStartStop(Canvas& c, bool start, State s) {
   SetOutline(c, RoundRect(2, 2, c.w - 2, c.h - 2, 14));
-  Rgb face = start ? (s == kNormal ? kGo : s == kCurrent ? kGoHover : kGoPressed)
-                   : (s == kNormal ? kHalt : s == kCurrent ? kHaltHover : kHaltPressed);
+  Rgb face = s == kDisabled ? kOffFace
+             : start ? (s == kNormal ? kGo : s == kCurrent ? kGoHover : kGoPressed)
+                     : (s == kNormal ? kHalt : s == kCurrent ? kHaltHover : kHaltPressed);
   Fill(c, RoundRect(2, 2, c.w - 2, c.h - 2, 14), face);
   // A low button has the word beside the icon, a tall one under it.
   const bool low = c.h < 80;
@@ -659,8 +675,9 @@ enum NavIcon { kFirst, kPrev, kNext, kLast };
 
 void DrawNavButton(Canvas& c, NavIcon icon, State s) {
   SetOutline(c, RoundRect(0, 0, c.w, c.h, 5));
-  Fill(c, RoundRect(0, 0, c.w, c.h, 5), s == kNormal ? kDark : s == kCurrent ? kDarkHover : kAccent);
-  Rgb ink = s == kNormal ? Hex(0xD5DEE9) : kWhite;
+  Fill(c, RoundRect(0, 0, c.w, c.h, 5),
+       s == kNormal || s == kDisabled ? kDark : s == kCurrent ? kDarkHover : kAccent);
+  Rgb ink = s == kNormal ? Hex(0xD5DEE9) : s == kDisabled ? kOffInkDark : kWhite;
   double m = c.w / 2.0;
   bool back = icon == kFirst || icon == kPrev;
   double tip = back ? m - 4 : m + 4, tail = back ? m + 3 : m - 3;
@@ -680,7 +697,7 @@ struct Image {
 
 std::vector<Image> Table(const Family& fam) {
   std::vector<Image> t;
-  const char* states[] = {"normal", "current", "pressed"};
+  const char* states[] = {"normal", "current", "pressed", "disable"};
   t.push_back({"image/screen1.png", fam.w, fam.h, kHeader, [&fam](Canvas& c) { DrawScreen(c, fam); }});
   t.push_back({"image/application/application.png", 16, 16, kHeader, DrawApplicationIcon});
   for (int s = 0; s < 3; ++s)
@@ -689,8 +706,10 @@ std::vector<Image> Table(const Family& fam) {
   for (int s = 0; s < 3; ++s)
     t.push_back({std::string("image/base/close-") + states[s] + ".png", 18, 18, kHeader,
                  [s](Canvas& c) { DrawCaptionButton(c, State(s), true); }});
-  t.push_back({"image/base/radio-uncheck.png", 13, 13, kCard, [](Canvas& c) { DrawRadio(c, false); }});
-  t.push_back({"image/base/radio-checked.png", 13, 13, kCard, [](Canvas& c) { DrawRadio(c, true); }});
+  t.push_back({"image/base/radio-uncheck.png", 13, 13, kCard, [](Canvas& c) { DrawRadio(c, false, false); }});
+  t.push_back({"image/base/radio-checked.png", 13, 13, kCard, [](Canvas& c) { DrawRadio(c, true, false); }});
+  t.push_back({"image/base/radio-uncheck-disable.png", 13, 13, kCard, [](Canvas& c) { DrawRadio(c, false, true); }});
+  t.push_back({"image/base/radio-checked-disable.png", 13, 13, kCard, [](Canvas& c) { DrawRadio(c, true, true); }});
   t.push_back({"image/base/background.png", 420, 280, kHeader, DrawAboutBackground});
   t.push_back({"image/base/information.png", 32, 32, kCard, DrawInformation});
 
@@ -712,7 +731,7 @@ std::vector<Image> Table(const Family& fam) {
                {"delete", "Delete", kDelete},
                {"clear-all", "Clear All", kClearAll}};
   for (const Tool& tool : tools)
-    for (int s = 0; s < 3; ++s) {
+    for (int s = 0; s < 4; ++s) {
       Tool copy = tool;
       t.push_back({std::string("image/toolbar/") + tool.stem + "-" + states[s] + ".png", 116, 34, kBody,
                    [copy, s](Canvas& c) { DrawToolButton(c, copy.icon, copy.word, State(s)); }});
@@ -733,32 +752,35 @@ std::vector<Image> Table(const Family& fam) {
               {"text-to-epub", {"Text to EPUB", kText, kEpub}, 148},
               {"word-to-epub", {"Word to EPUB", kWord, kEpub}, 148}};
   for (const Tab& tab : tabs)
-    for (int pressed = 0; pressed < 2; ++pressed) {
-      TabInfo info = tab.info;
-      t.push_back({std::string("image/radiobar/") + tab.stem + (pressed ? "-pressed.png" : "-normal.png"), tab.w, 68,
-                   kBody, [info, pressed](Canvas& c) { DrawTab(c, info, pressed != 0); }});
-    }
+    for (int disabled = 0; disabled < 2; ++disabled)
+      for (int pressed = 0; pressed < 2; ++pressed) {
+        TabInfo info = tab.info;
+        const char* suffix = disabled ? (pressed ? "-pressed-disable.png" : "-disable.png")
+                                      : (pressed ? "-pressed.png" : "-normal.png");
+        t.push_back({std::string("image/radiobar/") + tab.stem + suffix, tab.w, 68, kBody,
+                     [info, pressed, disabled](Canvas& c) { DrawTab(c, info, pressed != 0, disabled != 0); }});
+      }
   const char* arrowStates[] = {"normal", "enter", "disable"};
   for (int left = 1; left >= 0; --left)
     for (int s = 0; s < 3; ++s)
       t.push_back({std::string("image/radiobar/arrow-") + (left ? "left-" : "right-") + arrowStates[s] + ".png", 28,
                    68, kBody, [left, s](Canvas& c) { DrawArrow(c, left != 0, ArrowState(s)); }});
 
-  for (int s = 0; s < 3; ++s) {
+  for (int s = 0; s < 4; ++s) {
     t.push_back({std::string("image/output/browse-") + states[s] + ".png", fam.outputButtonW, 26, kCard,
                  [s](Canvas& c) { DrawWordButton(c, "Browse", State(s), true); }});
     t.push_back({std::string("image/output/open-") + states[s] + ".png", fam.outputButtonW, 26, kCard,
                  [s](Canvas& c) { DrawWordButton(c, "Open", State(s), false); }});
   }
   for (int start = 1; start >= 0; --start)
-    for (int s = 0; s < 3; ++s)
+    for (int s = 0; s < 4; ++s)
       t.push_back({std::string("image/start/") + (start ? "start-" : "stop-") + states[s] + ".png", fam.startW,
                    fam.startH, kBody,
                    [start, s](Canvas& c) { DrawStartStop(c, start != 0, State(s)); }});
 
   const char* navStems[] = {"firstpage", "prev", "nextpage", "lastpage"};
   for (int n = 0; n < 4; ++n)
-    for (int s = 0; s < 3; ++s)
+    for (int s = 0; s < 4; ++s)
       t.push_back({std::string("image/preview/") + navStems[n] + "-" + states[s] + ".png", 24, 24, kDark,
                    [n, s](Canvas& c) { DrawNavButton(c, NavIcon(n), State(s)); }});
   for (int s = 0; s < 3; ++s)

@@ -118,7 +118,7 @@ struct Fit {
 
 const Fit kFits[] = {
     {"pdf-tabs", 756, 561, 93, 90, 480, 34, 0, 0, 0, 620, 701},
-    {"ebook-tabs", 756, 567, 137, 70, 740, 38, 0, 0, 0, 605, 701},
+    {"ebook-tabs", 756, 567, 137, 70, 740, 38, 0, 0, 0, 598, 701},
     {"pdf-list", 753, 524, 93, 90, 496, 52, 13, 10, 4, 620, 701},
     {"document-list", 756, 524, 93, 90, 742, 52, 13, 10, 4, 620, 698},
 };
@@ -157,9 +157,10 @@ TEST_P(ThemeArchive, SizesFollowTheLayouts) {
   EXPECT_LE(fit->buttonsX + size["image/titlebar/minimize-normal.png"].first + 4 +
                 size["image/base/close-normal.png"].first,
             753);
-  // Browse at 471; open 5 pixels after it.
+  // Browse at 471; open 5 pixels after it, inside the panel's card (its
+  // border a pixel in from the panel's edge).
   EXPECT_LE(476 + size["image/output/browse-normal.png"].first + size["image/output/open-normal.png"].first,
-            fit->outputW);
+            fit->outputW - 3);
 }
 
 TEST_P(ThemeArchive, TwoRunsGiveIdenticalBytes) {

@@ -29,3 +29,10 @@ void EraseWithBitmap(wxEraseEvent& event, const wxBitmap& background) {
   wxDC* dc = event.GetDC();
   if (dc && background.IsOk()) dc->DrawBitmap(background, 0, 0, true);
 }
+
+bool EnableAndRepaint(wxControl& control, bool enable) {
+  const bool changed = control.wxControl::Enable(enable);
+  control.Refresh();
+  control.Update();
+  return changed;
+}

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include <wx/bitmap.h>
+#include <wx/control.h>
 #include <wx/event.h>
 
 #include "window/base/toolkit_check.h"
@@ -22,6 +23,16 @@ bool CheckNormalImage(const wxBitmap* normal, const wxString& owner);
 // background: the piece at (0,0) with mask; nothing, and no default erase,
 // when it holds no image.
 void EraseWithBitmap(wxEraseEvent& event, const wxBitmap& background);
+
+// The image a control shows: its off version while the control (or its
+// panel) is off and that version exists.
+inline const wxBitmap& ShownImage(const wxWindow& control, const wxBitmap& on, const wxBitmap& off) {
+  return !control.IsEnabled() && off.IsOk() ? off : on;
+}
+
+// The toolkit's enable operation, then a repaint at once so the control's
+// off or on image shows; returns what the enable operation returned.
+bool EnableAndRepaint(wxControl& control, bool enable);
 
 // Reports "image->IsOk()" (in the caller's words) under owner when the image
 // holds nothing, else draws it at (0,0) with mask.

@@ -32,9 +32,15 @@ bool TuButton::Create(wxWindow* parent, wxWindowID id, const wxBitmap& normalIma
 
 void TuButton::OnEraseBackground(wxEraseEvent& event) { EraseWithBitmap(event, background); }
 
+const wxBitmap& TuButton::GetShownBitmap() const {
+  return ShownImage(*this, GetCurrentBitmap(), checked ? disabled_checked : disabled_normal);
+}
+
+bool TuButton::Enable(bool enable) { return EnableAndRepaint(*this, enable); }
+
 void TuButton::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
-  const wxBitmap& image = GetCurrentBitmap();
+  const wxBitmap& image = GetShownBitmap();
   if (image.IsOk()) dc.DrawBitmap(image, 0, 0, true);
 }
 

@@ -30,6 +30,16 @@ class TuButton : public wxControl, public GroupMember<TuButtonGroup> {
 
   // The checked image when checked, else the normal one.
   const wxBitmap& GetCurrentBitmap() const { return checked ? checked_image : normal; }
+  // Shown instead of the normal and checked images while the tab is off.
+  void SetDisabledBitmaps(const wxBitmap& normalOff, const wxBitmap& checkedOff) {
+    disabled_normal = normalOff;
+    disabled_checked = checkedOff;
+  }
+  // What a paint draws: the disabled version of the current image while the
+  // tab is off and that version exists.
+  const wxBitmap& GetShownBitmap() const;
+  // Repaints at once, so a switched-off tab shows it.
+  bool Enable(bool enable = true) override;
   // Copies the piece of the parent's background under the tab.
   void SetBackgroundBitmap(const wxBitmap& bitmap) { background = bitmap; }
 
@@ -40,6 +50,8 @@ class TuButton : public wxControl, public GroupMember<TuButtonGroup> {
 
   wxBitmap normal;
   wxBitmap checked_image;
+  wxBitmap disabled_normal;
+  wxBitmap disabled_checked;
   wxBitmap background;
 
  private:

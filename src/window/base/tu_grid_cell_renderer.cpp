@@ -32,3 +32,7 @@ void TuRegularCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, c
   dc.SetTextForeground(*wxWHITE);
   dc.DrawLabel("100%", wxNullBitmap, rect, wxALIGN_LEFT | wxALIGN_TOP, -1);
 }
+
+void TuGridCellChoiceEditor::SetSize(const wxRect& rect) {
+  if (m_control) m_control->SetSize(rect, wxSIZE_ALLOW_MINUS_ONE);
+}

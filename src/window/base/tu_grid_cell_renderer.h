@@ -5,6 +5,7 @@
 
 #include <wx/colour.h>
 #include <wx/grid.h>
+#include <wx/generic/grideditors.h>
 #include <wx/string.h>
 
 class TuGridCellRenderer : public wxGridCellStringRenderer {
@@ -33,6 +34,17 @@ class TuRegularCellRenderer : public wxGridCellStringRenderer {
   void Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
             bool isSelected) override;
   wxGridCellRenderer* Clone() const override { return new TuRegularCellRenderer; }
+};
+
+// The drop-down of a choice cell covers its cell exactly, so its list opens
+// under the cell from its left edge, as wide as the column where the choices
+// fit (the toolkit's own editor takes its best size centred on the cell:
+// wider than a narrow column, left of it, and ending above its bottom).
+class TuGridCellChoiceEditor : public wxGridCellChoiceEditor {
+ public:
+  using wxGridCellChoiceEditor::wxGridCellChoiceEditor;
+  void SetSize(const wxRect& rect) override;
+  wxGridCellEditor* Clone() const override { return new TuGridCellChoiceEditor(*this); }
 };
 
 #endif

@@ -83,6 +83,8 @@ void VoBitmapButton::OnPaint(wxPaintEvent&) {
       if (disabled) image = disabled;
       break;
     default:
+      // Off with its panel: shown as off too.
+      if (!IsEnabled() && disabled) image = disabled;
       break;
   }
   if (image == normal && !CheckNormalImage(normal, "VoBitmapButton::OnPaint")) return;

@@ -5,6 +5,8 @@
 #ifndef WINDOW_BASE_VO_BITMAP_BUTTON_H
 #define WINDOW_BASE_VO_BITMAP_BUTTON_H
 
+#include <memory>
+
 #include <wx/bitmap.h>
 #include <wx/control.h>
 
@@ -37,6 +39,11 @@ class VoBitmapButton : public wxControl {
   void SetCurrentBitmap(wxBitmap* bitmap) { current = bitmap; }
   // Lent: the caller keeps it alive as long as the button (often the normal image).
   void SetDisabledBitmap(wxBitmap* bitmap) { disabled = bitmap; }
+  // A disabled image of the button's own, deleted with it.
+  void SetOwnDisabledBitmap(wxBitmap* bitmap) {
+    own_disabled.reset(bitmap);
+    disabled = bitmap;
+  }
   // Copies the piece of the parent's background under the button.
   void SetBackgroundBitmap(const wxBitmap& bitmap);
   // From now on the button paints this colour instead of a background bitmap.
@@ -66,6 +73,8 @@ class VoBitmapButton : public wxControl {
   int state = STATE_NORMAL;
 
  private:
+  std::unique_ptr<wxBitmap> own_disabled;
+
   wxDECLARE_DYNAMIC_CLASS(VoBitmapButton);
   wxDECLARE_EVENT_TABLE();
 };

@@ -5,6 +5,7 @@
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 
+#include "core/image_util.h"
 #include "window/base/button_images.h"
 
 wxDEFINE_EVENT(EVT_VORADIOBUTTON_SELECTED, wxCommandEvent);
@@ -53,17 +54,23 @@ void VoRadioButton::SetTextFont(const wxFont& font) {
 
 void VoRadioButton::OnEraseBackground(wxEraseEvent& event) { EraseWithBitmap(event, background); }
 
+const wxBitmap& VoRadioButton::GetShownBitmap() const {
+  return ShownImage(*this, GetCurrentBitmap(), checked ? disabled_checked : disabled_unchecked);
+}
+
+bool VoRadioButton::Enable(bool enable) { return EnableAndRepaint(*this, enable); }
+
 void VoRadioButton::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   const int height = GetClientSize().y;
-  const wxBitmap& image = GetCurrentBitmap();
+  const wxBitmap& image = GetShownBitmap();
   int imageWidth = 0;
   if (image.IsOk()) {
     imageWidth = image.GetWidth();
     dc.DrawBitmap(image, 0, (height - image.GetHeight()) / 2, true);
   }
   dc.SetFont(GetFont());
-  dc.SetTextForeground(text_colour);
+  dc.SetTextForeground(IsEnabled() ? text_colour : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
   dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
   int tw = 0, th = 0;
   dc.GetTextExtent(text, &tw, &th);
@@ -75,4 +82,10 @@ void VoRadioButton::OnLeftDown(wxMouseEvent&) {
   if (checked || !group) return;
   group->Select(index);
   GetEventHandler()->QueueEvent(new wxCommandEvent(EVT_VORADIOBUTTON_SELECTED, GetId()));
+}
+
+void SetThemeDisabledImages(VoRadioButton* radio) {
+  if (!radio) return;
+  radio->SetDisabledBitmaps(ImageUtil::LoadThemeBitmap("image/base/radio-uncheck-disable.png", wxBITMAP_TYPE_PNG),
+                            ImageUtil::LoadThemeBitmap("image/base/radio-checked-disable.png", wxBITMAP_TYPE_PNG));
 }

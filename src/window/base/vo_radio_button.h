@@ -45,6 +45,15 @@ class VoRadioButton : public wxControl, public GroupMember<VoRadioButtonGroup> {
   }
   const wxString& GetText() const { return text; }
   const wxBitmap& GetCurrentBitmap() const { return checked ? checked_image : unchecked_image; }
+  // Shown instead of the two images while the button is off; its text is
+  // then drawn in the system's grey.
+  void SetDisabledBitmaps(const wxBitmap& uncheckedOff, const wxBitmap& checkedOff) {
+    disabled_unchecked = uncheckedOff;
+    disabled_checked = checkedOff;
+  }
+  const wxBitmap& GetShownBitmap() const;
+  // Repaints at once, so a switched-off button shows it.
+  bool Enable(bool enable = true) override;
 
  protected:
   void OnEraseBackground(wxEraseEvent& event);
@@ -53,6 +62,8 @@ class VoRadioButton : public wxControl, public GroupMember<VoRadioButtonGroup> {
 
   wxBitmap unchecked_image;
   wxBitmap checked_image;
+  wxBitmap disabled_unchecked;
+  wxBitmap disabled_checked;
   wxBitmap background;
   wxString text;
   int spacing = 6;
@@ -64,5 +75,9 @@ class VoRadioButton : public wxControl, public GroupMember<VoRadioButtonGroup> {
 };
 
 class VoRadioButtonGroup : public ButtonGroup<VoRadioButtonGroup, VoRadioButton> {};
+
+// Gives the radio the theme's switched-off images
+// ("image/base/radio-uncheck-disable.png", "image/base/radio-checked-disable.png").
+void SetThemeDisabledImages(VoRadioButton* radio);
 
 #endif

@@ -32,6 +32,8 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
+const wxColour kReadOnlyBox(236, 239, 243);
+
 SelectWindow* FileList() { return dynamic_cast<SelectWindow*>(wxWindow::FindWindowById(ID_FILE_LIST)); }
 
 }  // namespace
@@ -54,6 +56,8 @@ VoBitmapButton* OutputWindow::MakeImageButton(wxWindowID id, const wxString& ste
   button->SetNormalBitmap(normal);
   button->SetCurrentBitmap(current);
   button->SetPressedBitmap(pressed);
+  button->SetOwnDisabledBitmap(
+      ImageUtil::CreateThemeBitmap("image/output/" + stem + "-disable.png", wxBITMAP_TYPE_PNG));
   if (background && background->IsOk() && size.x > 0)
     button->SetBackgroundBitmap(ImageUtil::CopySubBitmap(*background, at.x, at.y, size.x, size.y));
   return button;
@@ -86,6 +90,7 @@ bool OutputWindow::Create(wxBitmap* bitmap, wxWindow* parent, wxWindowID id, con
                             wxDefaultValidator, "check");
   mergeBox->Hide();
   auto cutUnder = [this](VoRadioButton* radio) {
+    SetThemeDisabledImages(radio);
     if (!background || !background->IsOk()) return;
     const wxRect r = radio->GetRect();
     radio->SetBackgroundBitmap(ImageUtil::CopySubBitmap(*background, r.x, r.y, r.width, r.height));
@@ -99,7 +104,8 @@ bool OutputWindow::Create(wxBitmap* bitmap, wxWindow* parent, wxWindowID id, con
 
   folderBox = new wxTextCtrl(this, ID_OUTPUT_DIR, theDomainConfig ? theDomainConfig->GetLastOutputDir() : wxString(),
                              wxPoint(130, 70), wxSize(320, 20), wxTE_READONLY, wxDefaultValidator, "text");
-  folderBox->SetBackgroundColour(*wxWHITE);
+  // Read-only: the box wears the panel's grey, not an entry's white.
+  folderBox->SetBackgroundColour(kReadOnlyBox);
   folderBox->Disable();
 
   browseButton = MakeImageButton(ID_OUTPUT_BROWSE, "browse", wxPoint(471, 67));
@@ -120,7 +126,8 @@ void OutputWindow::EnableControls() {
   if (!sourceRadio) return;
   sourceRadio->Enable();
   customRadio->Enable();
-  browseButton->Enable();
+  // Browse serves the chosen folder only.
+  browseButton->Enable(IsCustomDir());
   if (mergeBox->IsShown()) mergeBox->Enable();
 }
 

@@ -90,7 +90,7 @@ VoBitmapButton* PreviewWindow::MakeButton(wxWindowID id, const wxString& stem, i
   button->SetNormalBitmap(normal);
   button->SetPressedBitmap(ImageUtil::CreateThemeBitmap(name + "-pressed.png", wxBITMAP_TYPE_PNG));
   button->SetCurrentBitmap(ImageUtil::CreateThemeBitmap(name + "-current.png", wxBITMAP_TYPE_PNG));
-  button->SetDisabledBitmap(normal);
+  button->SetOwnDisabledBitmap(ImageUtil::CreateThemeBitmap(name + "-disable.png", wxBITMAP_TYPE_PNG));
   if (background && background->IsOk())
     button->SetBackgroundBitmap(ImageUtil::CopySubBitmap(*background, x, y, size.x, size.y));
   return button;

@@ -27,7 +27,10 @@ TuButton* MakeTab(wxWindow* bar, int kind, const char* stem, const wxPoint& at) 
   const wxBitmap normal = RadioBarImage(wxString(stem) + "-normal.png");
   const wxBitmap pressed = RadioBarImage(wxString(stem) + "-pressed.png");
   const wxSize size = normal.IsOk() ? normal.GetSize() : wxSize(0, 0);
-  return new TuButton(bar, kind, normal, pressed, at, size, wxBORDER_NONE);
+  auto* tab = new TuButton(bar, kind, normal, pressed, at, size, wxBORDER_NONE);
+  tab->SetDisabledBitmaps(RadioBarImage(wxString(stem) + "-disable.png"),
+                          RadioBarImage(wxString(stem) + "-pressed-disable.png"));
+  return tab;
 }
 
 void CutTabBackground(TuButton* tab, const wxBitmap* background) {

@@ -38,6 +38,7 @@ wxEND_EVENT_TABLE()
 namespace {
 
 const wxColour kProgressColour(252, 156, 0);
+const wxColour kFailColour(240, 128, 128);
 const int kRowHeight = 28;
 
 }  // namespace
@@ -142,6 +143,9 @@ void SelectWindow::OnRowStatus(VoGridCellRenderCommandEvent& event) {
       renderer->SetText("Stop");
       break;
     case VoGridCellRenderCommandEvent::STATE_FAILED:
+      // The whole cell, not the sliver of progress the row had reached.
+      renderer->SetColour(kFailColour);
+      renderer->percent = 100;
       renderer->SetText("Fail");
       break;
     default:
@@ -251,7 +255,7 @@ void SelectWindow::InsertRowCells(int row, const wxString& path, const std::vect
         grid->SetReadOnly(row, col);
         break;
       case CELL_TYPE:
-        grid->SetCellEditor(row, col, new wxGridCellChoiceEditor(choices, false));
+        grid->SetCellEditor(row, col, new TuGridCellChoiceEditor(choices, false));
         break;
       case CELL_NAME:
         break;
@@ -259,7 +263,7 @@ void SelectWindow::InsertRowCells(int row, const wxString& path, const std::vect
         wxArrayString ranges;
         ranges.Add("All Pages");
         ranges.Add("1,2,4-5");
-        grid->SetCellEditor(row, col, new wxGridCellChoiceEditor(ranges, true));
+        grid->SetCellEditor(row, col, new TuGridCellChoiceEditor(ranges, true));
         grid->SetCellOverflow(row, col, false);
         break;
       }

@@ -10,6 +10,7 @@
 #include "core/product_identity.h"
 #include "core/window_ids.h"
 #include "jobs/process_values.h"
+#include "window/base/field_size.h"
 #include "window/base/ru_grid.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(SelectWindowEPUB, SelectWindow);
@@ -82,6 +83,12 @@ bool SelectWindowEPUB::AskMergedName() {
   wxTextValidator validator(wxFILTER_EXCLUDE_CHAR_LIST);
   validator.SetCharExcludes("\\/|:*?\"<>");
   dialog.SetTextValidator(validator);
+  if (wxTextCtrl* field = NameField(&dialog)) {
+    // The compact style lets an entry shrink below its text.
+    field->SetMinSize(FieldSize(field, wxSize(-1, 22)));
+    dialog.Layout();
+    dialog.Fit();
+  }
   if (wxWindow* ok = dialog.FindWindow(wxID_OK)) ok->Bind(wxEVT_BUTTON, &SelectWindowEPUB::OnMergedNameOk, this);
   nameDialog = &dialog;
   const int answer = dialog.ShowModal();

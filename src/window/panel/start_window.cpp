@@ -58,6 +58,7 @@ bool StartWindow::Create(wxBitmap* background, wxWindow* parent, wxWindowID id, 
   stopButton->SetNormalBitmap(stopNormal);
   stopButton->SetPressedBitmap(stopPressed);
   stopButton->SetCurrentBitmap(stopCurrent);
+  stopButton->SetOwnDisabledBitmap(ImageUtil::CreateThemeBitmap("image/start/stop-disable.png", wxBITMAP_TYPE_PNG));
   if (background && background->IsOk() && buttonSize.x > 0 && buttonSize.y > 0) {
     const wxBitmap piece = ImageUtil::CopySubBitmap(*background, 0, 0, buttonSize.x, buttonSize.y);
     startButton->SetBackgroundBitmap(piece);

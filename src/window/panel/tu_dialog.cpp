@@ -10,6 +10,8 @@
 #include <wx/settings.h>
 #include <wx/stattext.h>
 
+#include "window/base/field_size.h"
+
 // No factory: the dialog is never created by name.
 wxIMPLEMENT_ABSTRACT_CLASS(TuDialog, wxDialog);
 
@@ -51,6 +53,9 @@ bool TuDialog::Create(wxWindow* parent, wxWindowID id, const wxString& mode, con
 
   modeCombo = new wxComboBox(panel, ID_MODE_COMBO, wxString(), wxPoint(x + extent.x + 3, y - 5), wxSize(110, 28),
                              choices, wxCB_READONLY | wxCB_DROPDOWN, wxDefaultValidator, "comboBox");
+  // 110 x 28, or wider where GTK needs room for the longest choice and the
+  // drop-down button.
+  modeCombo->SetSize(FieldSize(modeCombo, wxSize(110, 28)));
   if (!mode.empty())
     modeCombo->SetValue(mode);
   else if (!choices.empty())

@@ -50,6 +50,7 @@ VoRadioButton* TuPageRangeWindow::MakeRadio(wxWindowID id, const wxString& label
                                             const wxBitmap& unchecked, const wxBitmap& checked) {
   auto* radio = new VoRadioButton(this, id, unchecked, checked, label, pos, wxDefaultSize, wxBORDER_NONE);
   radio->SetTextColour(*wxBLACK);
+  SetThemeDisabledImages(radio);
   const wxRect r = radio->GetRect();
   if (background && background->IsOk())
     radio->SetBackgroundBitmap(ImageUtil::CopySubBitmap(*background, r.x, r.y, r.width, r.height));

@@ -29,7 +29,7 @@ const EditionPlan& FalconPlan() {
     layout.panels = {
         Place(ID_TITLE_WINDOW, 0, 4, 756, 28),    Place(ID_MENU_BAR, 12, 34, 740, 28),
         Place(ID_RADIO_BAR, 12, 62, 742, 68),     Place(ID_FILE_LIST, 12, 130, 740, 287),
-        Place(ID_TOOL_BAR, 13, 418, 740, 38),     Place(ID_OUTPUT_WINDOW, 10, 453, 605, 114),
+        Place(ID_TOOL_BAR, 13, 418, 740, 38),     Place(ID_OUTPUT_WINDOW, 10, 453, 598, 114),
         Place(ID_START_WINDOW, 610, 453, 137, 70),
     };
     layout.columns = {{"File Name", 200}, {"Size", 111}, {"Output Type", 111}, {"Output Name", 160}, {"Status", 168}};

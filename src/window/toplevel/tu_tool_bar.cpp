@@ -63,7 +63,7 @@ bool TuToolBar::Create(const wxBitmap* source, wxWindow* parent, wxWindowID id, 
     button->SetNormalBitmap(normal);
     button->SetPressedBitmap(pressed);
     button->SetCurrentBitmap(current);
-    button->SetDisabledBitmap(normal);
+    button->SetOwnDisabledBitmap(ToolImage(tool.stem, "disable"));
     if (source && source->IsOk()) button->SetBackgroundBitmap(ImageUtil::CopySubBitmap(*source, x, originY, extent.x, extent.y));
     buttons[i] = button;
     x += extent.x + spacing;

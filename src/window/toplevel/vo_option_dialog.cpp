@@ -12,6 +12,7 @@
 
 #include "core/domain_option.h"
 #include "core/product_identity.h"
+#include "window/base/field_size.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(VoOptionDialog, wxDialog);
 
@@ -49,8 +50,7 @@ bool VoOptionDialog::Create(wxWindow* parent, wxWindowID id, const wxString& tit
     auto* field = new wxSpinCtrl(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                  wxSP_ARROW_KEYS, 0, limit, value);
     // 80 x 22, or GTK's smallest spin button where that is larger.
-    const wxSize least = field->GetBestSize();
-    field->SetSize(std::max(80, least.x), std::max(22, least.y));
+    field->SetSize(FieldSize(field, wxSize(80, 22)));
     return field;
   };
   // A field vertically centred on its label's row.

@@ -144,16 +144,14 @@ TEST_F(OutputPanelTest, BrowseKeepsTheChosenFolderAsItIsAndDoesNotChangeTheMode)
   EXPECT_TRUE(output_->IsCustomDir());
 }
 
-TEST_F(OutputPanelTest, AfterARunInSourceModeBrowseWorksButTheModeStays) {
+TEST_F(OutputPanelTest, AfterARunInSourceModeBrowseStaysOffAndTheModeStays) {
   output_->DisableControls();
   EXPECT_FALSE(output_->GetSourceRadio()->IsEnabled());
   EXPECT_FALSE(output_->GetCustomRadio()->IsEnabled());
   output_->EnableControls();
-  EXPECT_TRUE(output_->GetBrowseButton()->IsEnabled());
+  // Browse serves the chosen folder only.
+  EXPECT_FALSE(output_->GetBrowseButton()->IsEnabled());
   EXPECT_FALSE(output_->GetFolderBox()->IsEnabled());
-  guitest::AnswerDirDialog(wxID_OK, Dir());
-  Click(output_->GetBrowseButton());
-  EXPECT_EQ(Dir(), output_->GetFolderBox()->GetValue());
   EXPECT_FALSE(output_->IsCustomDir());
 }
 

@@ -419,8 +419,8 @@ TEST_P(ListTest, MovesCarryPathCellsStatusAndBar) {
   EXPECT_EQ(files[2].AfterLast('/'), list_->GetCellValue(1, 0));
   EXPECT_EQ(" ", list_->GetCellValue(1, Status()));
   EXPECT_EQ("Fail", Renderer(1)->GetText());
-  EXPECT_EQ(40, Renderer(1)->percent);
-  EXPECT_EQ(wxColour(252, 156, 0), Renderer(1)->GetColour());
+  EXPECT_EQ(100, Renderer(1)->percent);
+  EXPECT_EQ(wxColour(240, 128, 128), Renderer(1)->GetColour());
   EXPECT_EQ("", Renderer(2)->GetText());
   EXPECT_EQ(0, Renderer(2)->percent);
   EXPECT_EQ("Not Converted", list_->GetCellValue(2, Status()));
@@ -513,12 +513,12 @@ TEST_P(ListTest, StatusStatesAndClampedPercentages) {
     int percent;
     wxColour colour;
   };
-  const wxColour orange(252, 156, 0);
+  const wxColour orange(252, 156, 0), red(240, 128, 128);
   const Step steps[] = {{0, 0, "Converting...", 0, *wxWHITE}, {1, 37, "37%", 37, orange},
                         {1, 150, "100%", 100, orange},        {1, -5, "0%", 0, orange},
                         {1, 60, "60%", 60, orange},            {2, 0, "Stop", 60, orange},
-                        {0, 0, "Converting...", 60, *wxWHITE}, {3, 0, "Fail", 60, *wxWHITE},
-                        {7, 0, "Fail", 60, *wxWHITE}};
+                        {0, 0, "Converting...", 60, *wxWHITE}, {3, 0, "Fail", 100, red},
+                        {7, 0, "Fail", 100, red}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.text);
     VoGridCellRenderCommandEvent event(0, Status(), s.state, s.value);
@@ -559,7 +559,7 @@ TEST_P(ListTest, ARunsReportsReachTheStatusCells) {
   }
   EXPECT_EQ(Status(), GetRunStatusColumn());
   const char* texts[] = {"50%", "Fail", "Stop", "Converting..."};
-  const int percents[] = {50, 25, 0, 0};
+  const int percents[] = {50, 100, 0, 0};
   for (int row = 0; row < 4; ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(" ", list_->GetCellValue(row, Status()));

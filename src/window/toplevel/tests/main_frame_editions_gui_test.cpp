@@ -84,7 +84,7 @@ std::vector<Edition> Editions() {
         {ID_RADIO_BAR, {12, 62, 742, 68}},
         {ID_FILE_LIST, {12, 130, 740, 287}},
         {ID_TOOL_BAR, {13, 418, 740, 38}},
-        {ID_OUTPUT_WINDOW, {10, 453, 605, 114}},
+        {ID_OUTPUT_WINDOW, {10, 453, 598, 114}},
         {ID_START_WINDOW, {610, 453, 137, 70}}},
        {{"File Name", 200}, {"Size", 111}, {"Output Type", 111}, {"Output Name", 160}, {"Status", 168}},
        {"ePub"},

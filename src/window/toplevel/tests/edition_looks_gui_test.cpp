@@ -1,0 +1,280 @@
+// How every edition's controls look: each control a run (or the folder mode)
+// switches off shows a greyer picture of itself than when it is on, the
+// read-only folder box does not look like an entry, and no control is cut
+// by its panel's edge or covered by a neighbouring panel.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
+
+#include "core/app_events.h"
+#include "editions_fixture.h"
+#include "jobs/process_values.h"
+#include "window/base/gtk_symbol.h"
+#include "window/base/tu_button.h"
+#include "window/base/vo_bitmap_button.h"
+#include "window/base/vo_radio_button.h"
+#include "window/panel/output_window.h"
+#include "window/panel/preview_window.h"
+#include "window/panel/radio_bars.h"
+#include "window/panel/start_window.h"
+#include "window/panel/tu_page_range_window.h"
+#include "window/toplevel/tu_tool_bar.h"
+
+namespace frametest {
+namespace {
+
+const char* const kEditions[] = {"MainFrameOSPREY", "MainFrameFALCON",  "MainFrameBITTERN", "MainFrameDUNLIN",
+                                 "MainFrameAVOCET", "MainFrameLINNET",  "MainFrameGANNET",  "MainFrameROOK",
+                                 "MainFrameSISKIN", "MainFrameIBIS",    "MainFrameJACKDAW", "MainFrameGODWIT",
+                                 "MainFrameKESTREL", "MainFrameNUTHATCH", "MainFrameRUFF"};
+
+// A child's rectangle in the frame's picture.
+wxRect InFrame(wxWindow* window, wxWindow* frame) {
+  wxPoint at;
+  for (wxWindow* w = window; w && w != frame; w = w->GetParent()) at += w->GetPosition();
+  return wxRect(at, window->GetSize());
+}
+
+// The spread of a picture's brightness and its mean colourfulness: a greyed
+// control has less of both.
+struct Looks {
+  double spread = 0;
+  double chroma = 0;
+};
+
+Looks Measure(const wxImage& image) {
+  Looks looks;
+  const int n = image.GetWidth() * image.GetHeight();
+  if (n == 0) return looks;
+  double sum = 0, sum2 = 0;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x) {
+      const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+      const double lum = 0.299 * r + 0.587 * g + 0.114 * b;
+      sum += lum;
+      sum2 += lum * lum;
+      looks.chroma += std::max({r, g, b}) - std::min({r, g, b});
+    }
+  const double mean = sum / n;
+  looks.spread = std::sqrt(std::max(0.0, sum2 / n - mean * mean));
+  looks.chroma /= n;
+  return looks;
+}
+
+bool SamePixels(const wxImage& a, const wxImage& b) {
+  return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+         std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+}
+
+// The off picture differs from the on picture and is greyer.
+void ExpectGreyedOut(const wxImage& on, const wxImage& off, const std::string& what) {
+  ASSERT_TRUE(on.IsOk() && off.IsOk()) << what;
+  EXPECT_FALSE(SamePixels(on, off)) << what << " looks the same when off";
+  const Looks a = Measure(on), b = Measure(off);
+  EXPECT_LT(b.spread, a.spread) << what << ": off is not fainter";
+  EXPECT_LE(b.chroma, a.chroma + 0.5) << what << ": off is more colourful";
+}
+
+class EditionLooksTest : public EditionTest {
+ protected:
+  void Run(bool started) {
+    wxCommandEvent event(started ? EVT_CONVERSION_STARTED : EVT_CONVERSION_FINISHED, ID_MAIN_FRAME);
+    frame_->GetEventHandler()->ProcessEvent(event);
+    guitest::Pump(20);
+  }
+  wxImage Piece(const wxImage& shot, wxWindow* control) const {
+    return shot.GetSubImage(InFrame(control, frame_.get()));
+  }
+  // Runs check on each edition in turn, opened as start-up opens it.
+  template <typename Check>
+  void ForEachEdition(Check check, std::vector<const char*> editions = {std::begin(kEditions), std::end(kEditions)}) {
+    for (const char* edition : editions) {
+      SCOPED_TRACE(edition);
+      MainFrame* frame = OpenEdition(edition);
+      ASSERT_TRUE(frame);
+      check(std::string(edition), frame);
+    }
+  }
+  void Choose(VoRadioButton* radio) {
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    radio->GetEventHandler()->ProcessEvent(down);
+    guitest::Pump(20);
+  }
+};
+
+TEST_F(EditionLooksTest, ControlsOffDuringARunLookOff) {
+  ForEachEdition([&](const std::string& edition, MainFrame* frame) {
+    std::vector<std::pair<std::string, wxWindow*>> controls;
+    for (wxWindow* child : Find<TuToolBar>(ID_TOOL_BAR)->GetChildren())
+      controls.push_back({"tool " + std::to_string(child->GetId()), child});
+    if (auto* bar = Find<wxWindow>(ID_RADIO_BAR))
+      for (wxWindow* child : bar->GetChildren())
+        if (dynamic_cast<TuButton*>(child) && child->IsShown())
+          controls.push_back({"tab " + std::to_string(child->GetId()), child});
+    auto* output = Find<OutputWindow>(ID_OUTPUT_WINDOW);
+    controls.push_back({"source radio", output->GetSourceRadio()});
+    controls.push_back({"custom radio", output->GetCustomRadio()});
+    if (output->GetMergeBox()->IsShown()) controls.push_back({"merge box", output->GetMergeBox()});
+    if (auto* range = Find<TuPageRangeWindow>(ID_PAGE_RANGE_WINDOW)) {
+      controls.push_back({"all radio", range->GetAllRadio()});
+      controls.push_back({"range radio", range->GetRangeRadio()});
+      controls.push_back({"current radio", range->GetCurrentRadio()});
+    }
+
+    const wxImage idle = guitest::GrabWindow(frame);
+    Run(true);
+    const wxImage running = guitest::GrabWindow(frame);
+    EXPECT_TRUE(guitest::SaveScreenshot(frame, guitest::PictureDir() + "/edition_" + edition + "_running.png"));
+    for (const auto& [name, control] : controls) {
+      EXPECT_FALSE(control->IsEnabled()) << name;
+      ExpectGreyedOut(Piece(idle, control), Piece(running, control), name);
+    }
+    Run(false);
+    const wxImage after = guitest::GrabWindow(frame);
+    for (const auto& [name, control] : controls)
+      EXPECT_TRUE(SamePixels(Piece(idle, control), Piece(after, control))) << name << " looks changed after the run";
+  });
+}
+
+TEST_F(EditionLooksTest, BrowseLooksOffInSourceModeAndStaysOffAfterARun) {
+  ForEachEdition([&](const std::string& edition, MainFrame* frame) {
+    auto* output = Find<OutputWindow>(ID_OUTPUT_WINDOW);
+    VoBitmapButton* browse = output->GetBrowseButton();
+    Run(true);
+    Run(false);
+    EXPECT_FALSE(browse->IsEnabled()) << "a run's end switched Browse on in source-folder mode";
+    const wxImage source = guitest::GrabWindow(frame);
+    Choose(output->GetCustomRadio());
+    ASSERT_TRUE(output->IsCustomDir());
+    EXPECT_TRUE(browse->IsEnabled());
+    const wxImage custom = guitest::GrabWindow(frame);
+    EXPECT_TRUE(guitest::SaveScreenshot(frame, guitest::PictureDir() + "/edition_" + edition + "_custom_folder.png"));
+    ExpectGreyedOut(Piece(custom, browse), Piece(source, browse), "browse");
+
+    // The folder box is read-only: it shows no entry's white, also when on.
+    wxTextCtrl* box = output->GetFolderBox();
+    ASSERT_TRUE(box->IsEnabled());
+    const wxImage piece = Piece(custom, box);
+    const int x = piece.GetWidth() - 6, y = piece.GetHeight() / 2;
+    EXPECT_FALSE(piece.GetRed(x, y) == 255 && piece.GetGreen(x, y) == 255 && piece.GetBlue(x, y) == 255);
+  });
+}
+
+TEST_F(EditionLooksTest, StoppingAndPreviewButtonsLookOff) {
+  ForEachEdition([&](const std::string&, MainFrame* frame) {
+    auto* start = Find<StartWindow>(ID_START_WINDOW);
+    theConversionState = CONVERSION_RUNNING;
+    start->UpdateButtons();
+    const wxImage stop = guitest::GrabWindow(frame);
+    start->GetStopButton()->Disable();
+    const wxImage stopping = guitest::GrabWindow(frame);
+    theConversionState = CONVERSION_FINISHED;
+    start->UpdateButtons();
+    ExpectGreyedOut(Piece(stop, start->GetStopButton()), Piece(stopping, start->GetStopButton()), "stop");
+
+    auto* preview = Find<PreviewWindow>(ID_PREVIEW_WINDOW);
+    if (!preview) return;
+    // Off until files come, then off for each run.
+    const wxImage empty = guitest::GrabWindow(frame);
+    preview->Enable();
+    const wxImage on = guitest::GrabWindow(frame);
+    preview->DisableControls();
+    const wxImage off = guitest::GrabWindow(frame);
+    for (VoBitmapButton* button : {preview->GetFirstButton(), preview->GetPrevButton(), preview->GetNextButton(),
+                                   preview->GetLastButton()}) {
+      ExpectGreyedOut(Piece(on, button), Piece(empty, button), "preview button before files");
+      ExpectGreyedOut(Piece(on, button), Piece(off, button), "preview button in a run");
+    }
+  });
+}
+
+TEST_F(EditionLooksTest, NoControlIsCutOrCoveredByAPanel) {
+  ForEachEdition([&](const std::string&, MainFrame* frame) {
+    auto* output = Find<OutputWindow>(ID_OUTPUT_WINDOW);
+    const wxRect panel = InFrame(output, frame);
+    // The panel's card ends a pixel inside its rectangle; its border is one
+    // pixel wide.
+    wxRect card(panel.x, panel.y, panel.width - 3, panel.height);
+    for (wxWindow* button : {static_cast<wxWindow*>(output->GetBrowseButton()), static_cast<wxWindow*>(output->GetOpenButton())})
+      EXPECT_TRUE(card.Contains(InFrame(button, frame))) << "output button " << button->GetId() << " at "
+                                                         << InFrame(button, frame).GetRight() << " past "
+                                                         << card.GetRight();
+    const wxRect start = InFrame(Find<StartWindow>(ID_START_WINDOW), frame);
+    EXPECT_FALSE(panel.Intersects(start)) << "the start panel covers the output panel";
+    const wxRect window(frame->GetSize());
+    EXPECT_TRUE(window.Contains(start));
+  });
+}
+
+// The screen rectangle of the one popup window GTK shows (a combo box's
+// list), or an empty one.
+wxRect ShownPopup() {
+  auto list = FindGtkSymbol<void* (*)()>("gtk_window_list_toplevels");
+  auto nth = FindGtkSymbol<void* (*)(void*, unsigned)>("g_list_nth_data");
+  auto length = FindGtkSymbol<unsigned (*)(void*)>("g_list_length");
+  auto freeList = FindGtkSymbol<void (*)(void*)>("g_list_free");
+  auto visible = FindGtkSymbol<int (*)(void*)>("gtk_widget_get_visible");
+  auto type = FindGtkSymbol<int (*)(void*)>("gtk_window_get_window_type");
+  auto gdkWindow = FindGtkSymbol<void* (*)(void*)>("gtk_widget_get_window");
+  auto origin = FindGtkSymbol<int (*)(void*, int*, int*)>("gdk_window_get_origin");
+  auto width = FindGtkSymbol<int (*)(void*)>("gdk_window_get_width");
+  auto height = FindGtkSymbol<int (*)(void*)>("gdk_window_get_height");
+  wxRect found;
+  if (!list || !nth || !length || !freeList || !visible || !type || !gdkWindow || !origin || !width || !height)
+    return found;
+  void* windows = list();
+  for (unsigned i = 0; i < length(windows); ++i) {
+    void* w = nth(windows, i);
+    if (!visible(w) || type(w) != 1 || !gdkWindow(w)) continue;  // GTK_WINDOW_POPUP
+    int x = 0, y = 0;
+    origin(gdkWindow(w), &x, &y);
+    found = wxRect(x, y, width(gdkWindow(w)), height(gdkWindow(w)));
+  }
+  freeList(windows);
+  return found;
+}
+
+TEST_F(EditionLooksTest, CellDropDownsFitTheirColumnAndOpenUnderTheCell) {
+  // A PDF list's narrow type column and the document list's wider one.
+  ForEachEdition([&](const std::string& edition, MainFrame* frame) {
+    SelectWindow* list = AnyList();
+    list->AddFiles(CorpusPdf("report-groff-ghostscript.pdf") + "|");
+    ASSERT_TRUE(guitest::RunUntil([&] { return list->GetRowCount() == 1; }));
+    RuGrid* grid = list->GetGrid();
+    const int col = 2 + (list->GetStatusColumn() == 5 ? 1 : 0);
+    grid->SetFocus();
+    grid->SetGridCursor(0, col);
+    grid->EnableCellEditControl();
+    ASSERT_TRUE(grid->IsCellEditControlShown());
+    guitest::Pump(50);
+    auto* combo = dynamic_cast<wxComboBox*>(grid->BorrowCellEditor(0, col)->GetControl());
+    ASSERT_TRUE(combo);
+    wxRect cell = grid->CellToRect(0, col);
+    cell.SetPosition(grid->GetGridWindow()->ClientToScreen(grid->CalcScrolledPosition(cell.GetPosition())));
+    // The drop-down covers its cell: as wide as the column, neither left of
+    // nor above it.
+    EXPECT_EQ(cell, combo->GetScreenRect());
+    combo->Popup();
+    // Its list opens under the cell from the cell's left edge, as wide as the
+    // column (wider only where a choice's words are).
+    EXPECT_TRUE(guitest::RunUntil([] { return !ShownPopup().IsEmpty(); }));
+    guitest::Pump(100);
+    const wxRect popup = ShownPopup();
+    EXPECT_EQ(cell.x, popup.x);
+    EXPECT_EQ(cell.GetBottom() + 1, popup.y);
+    EXPECT_GE(popup.width, cell.width);
+    EXPECT_LE(popup.width, std::max(cell.width, combo->GetBestSize().x));
+    EXPECT_TRUE(guitest::SaveScreenshot(frame, guitest::PictureDir() + "/edition_" + edition + "_drop_down.png"));
+    combo->Dismiss();
+    guitest::Pump(50);
+    grid->DisableCellEditControl();
+  }, {"MainFrameBITTERN", "MainFrameFALCON"});
+}
+
+}  // namespace
+}  // namespace frametest

@@ -29,6 +29,9 @@ struct ProcessOptions {
   std::string workDir;             // "" keeps the current folder
   std::string outputFile;          // stdout and stderr go here; "" discards them
   std::vector<std::string> env;    // extra NAME=value entries
+  // The child gets SIGTERM when the thread that started it ends (the whole
+  // program killed included), so it never outlives its caller.
+  bool endWithParent = false;
 };
 
 struct ProcessResult {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -41,6 +42,70 @@ long NowMs() {
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
+// The child side of SpawnEndingWithParent: only calls that are safe after a
+// fork in a program with threads. Reports a failure's errno on `report`.
+[[noreturn]] void StartChild(const char* program, char* const* args, char* const* env, const char* out,
+                             const char* workDir, bool ownGroup, pid_t parent, int report) {
+  int error = 0;
+  if (ownGroup && setpgid(0, 0) != 0) error = errno;
+  // Set before the parent is checked: a parent that ended in between is seen.
+  if (!error && prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) error = errno;
+  if (!error && getppid() != parent) error = ESRCH;
+  int in = error ? -1 : open("/dev/null", O_RDONLY);
+  int output = error ? -1 : open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!error && (in < 0 || output < 0)) error = errno;
+  if (!error && (dup2(in, 0) < 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0)) error = errno;
+  if (!error && workDir && chdir(workDir) != 0) error = errno;
+  if (!error) {
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &fallback, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(program, args, env);
+    error = errno;
+  }
+  ssize_t ignored = write(report, &error, sizeof error);
+  (void)ignored;
+  _exit(127);
+}
+
+// Like posix_spawn, by fork and exec, for what posix_spawn cannot set up: the
+// signal the child gets when its parent thread ends.
+bool SpawnEndingWithParent(const std::string& program, std::vector<char*>& args, std::vector<char*>& env,
+                           const ProcessOptions& options, bool ownGroup, pid_t* pid) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return false;
+  const char* out = options.outputFile.empty() ? "/dev/null" : options.outputFile.c_str();
+  const char* workDir = options.workDir.empty() ? nullptr : options.workDir.c_str();
+  pid_t parent = getpid();
+  pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    StartChild(program.c_str(), args.data(), env.data(), out, workDir, ownGroup, parent, report[1]);
+  }
+  close(report[1]);
+  if (child < 0) {
+    close(report[0]);
+    return false;
+  }
+  // Nothing to read when the exec worked: the pipe closed with it.
+  int error = 0;
+  ssize_t got;
+  while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  if (got > 0) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    errno = error;
+    return false;
+  }
+  *pid = child;
+  return true;
+}
+
 bool Spawn(const std::vector<std::string>& argv, const ProcessOptions& options, bool ownGroup,
            pid_t* pid) {
   if (argv.empty() || argv[0].empty()) return false;
@@ -48,6 +113,10 @@ bool Spawn(const std::vector<std::string>& argv, const ProcessOptions& options, 
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   std::vector<char*> env = BuildEnvironment(options.env);
+  if (options.endWithParent) {
+    std::string program = FindProgram(argv[0]);
+    return !program.empty() && SpawnEndingWithParent(program, args, env, options, ownGroup, pid);
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -2,22 +2,103 @@
 // otherwise one line on standard error and a non-zero code (mobi_pdf_job.h).
 // The three arguments are taken as they are: no options, so a path may start
 // with "-".
+//
+// The job runs in a worker process of ours, under a CPU and memory budget,
+// writing only into two folders of ours (one in the work folder, one beside
+// the output). A stop signal ends the worker at once, wherever it is (a long
+// layout does not look at any flag), and both folders go; the worker ends
+// with this process, and only a finished PDF is moved to the output's name.
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
 #include <string>
 
+#include "common/paths.h"
 #include "mobi_pdf_job.h"
 
-namespace {
+#if defined(__SANITIZE_ADDRESS__)
+#define FERRULE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FERRULE_ASAN 1
+#endif
+#endif
 
-void OnStopSignal(int) { ferrule::stopRequested = 1; }
+namespace {
 
 // The message as one line: control characters a path may hold are shown as "?".
 std::string OneLine(std::string text) {
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   return text;
+}
+
+int Report(const ferrule::JobResult& result) {
+  if (result.exit != ferrule::kExitOk)
+    std::fprintf(stderr, "ferrule: %s\n", OneLine(result.message).c_str());
+  return result.exit;
+}
+
+// A folder of ours, removed with what it holds when the job ends.
+struct OwnFolder {
+  std::string path;
+  bool Make(const std::string& near) {
+    std::string pattern = near;
+    if (!mkdtemp(&pattern[0])) return false;
+    path = pattern;
+    return true;
+  }
+  ~OwnFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+// Lowers a limit to `value`, never above what the caller allowed.
+void Limit(int resource, rlim_t value, rlim_t soft) {
+  rlimit limit;
+  if (getrlimit(resource, &limit) != 0) return;
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < value) value = limit.rlim_max;
+  if (soft > value) soft = value;
+  limit.rlim_cur = soft;
+  limit.rlim_max = value;
+  setrlimit(resource, &limit);
+}
+
+[[noreturn]] void RunWorker(pid_t parent, const sigset_t& mask, const std::string& input,
+                            const std::string& output, const std::string& workDir) {
+  // It ends with us, even when we are killed.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) std::_Exit(ferrule::kExitStopped);
+  struct stat st;
+  long long bytes = stat(input.c_str(), &st) == 0 ? st.st_size : 0;
+  // A book that makes the job spin is stopped by the CPU limit (SIGXCPU), and
+  // one that makes it grow by the memory limit; a crash leaves no core.
+  rlim_t seconds = static_cast<rlim_t>(ferrule::CpuBudgetSeconds(bytes));
+  Limit(RLIMIT_CPU, seconds + 1, seconds);
+  Limit(RLIMIT_CORE, 0, 0);
+#ifndef FERRULE_ASAN  // the sanitizer reserves far more address space than it uses
+  Limit(RLIMIT_AS, static_cast<rlim_t>(ferrule::kAddressSpaceBudget),
+        static_cast<rlim_t>(ferrule::kAddressSpaceBudget));
+#endif
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  ferrule::JobResult result;
+  try {
+    result = ferrule::ConvertMobiToPdf(input, output, workDir);
+  } catch (const std::bad_alloc&) {
+    result = ferrule::JobResult{ferrule::kExitMemory, "out of memory"};
+  }
+  std::_Exit(Report(result));
 }
 
 }  // namespace
@@ -27,13 +108,63 @@ int main(int argc, char** argv) {
     std::fputs("usage: ferrule INPUT OUTPUT WORKDIR/\n", stderr);
     return ferrule::kExitUsage;
   }
-  struct sigaction action = {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+  const std::string input = argv[1], output = argv[2], workDir = argv[3];
+  ferrule::JobResult checked = ferrule::CheckArguments(input, output, workDir);
+  if (checked.exit != ferrule::kExitOk) return Report(checked);
 
-  ferrule::JobResult result = ferrule::ConvertMobiToPdf(argv[1], argv[2], argv[3]);
-  if (result.exit != ferrule::kExitOk)
-    std::fprintf(stderr, "ferrule: %s\n", OneLine(result.message).c_str());
-  return result.exit;
+  // Stop signals and the worker's end are taken one at a time, as they come
+  // (the worker's end only if its signal is not ignored, as a caller may have left it).
+  signal(SIGCHLD, SIG_DFL);
+  sigset_t watched, mask;
+  sigemptyset(&watched);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&watched, signal);
+  sigprocmask(SIG_BLOCK, &watched, &mask);
+
+  const std::string outputFolder = common::FolderOrCurrent(output);
+  OwnFolder work, staging;
+  if (!work.Make(workDir + (workDir.back() == '/' ? "" : "/") + "ferrule-XXXXXX"))
+    return Report({ferrule::kExitOutput, "cannot make a folder in " + workDir + ": " + std::strerror(errno)});
+  if (!staging.Make(outputFolder + "/.ferrule-XXXXXX"))
+    return Report({ferrule::kExitOutput, "cannot write in " + outputFolder + ": " + std::strerror(errno)});
+  const std::string staged = staging.path + "/book.pdf";
+
+  pid_t parent = getpid();
+  pid_t worker = fork();
+  if (worker == 0) RunWorker(parent, mask, input, staged, work.path + "/");
+  if (worker < 0) return Report({ferrule::kExitMemory, "cannot start the job: " + std::string(std::strerror(errno))});
+
+  int status = 0;
+  bool stopped = false;
+  for (;;) {
+    siginfo_t info;
+    int signal = sigwaitinfo(&watched, &info);
+    if (signal < 0) {
+      if (errno == EINTR) continue;
+      stopped = true;
+    } else if (signal == SIGCHLD) {
+      pid_t ended = waitpid(worker, &status, WNOHANG);
+      if (ended == worker) break;
+      if (ended == 0) continue;
+      stopped = true;
+    } else {
+      stopped = true;
+    }
+    // Stopped: the worker ends here, before its folders go.
+    kill(worker, SIGKILL);
+    while (waitpid(worker, &status, 0) < 0 && errno == EINTR) {
+    }
+    break;
+  }
+  if (stopped) return Report({ferrule::kExitStopped, "stopped"});
+  if (WIFSIGNALED(status)) {
+    int signal = WTERMSIG(status);
+    if (signal == SIGXCPU || signal == SIGKILL)
+      return Report({ferrule::kExitBudget, "the book took more than its CPU time budget: " + input});
+    return Report({ferrule::kExitCrashed, "the job ended by signal " + std::to_string(signal) + ": " + input});
+  }
+  int exit = WIFEXITED(status) ? WEXITSTATUS(status) : ferrule::kExitCrashed;
+  if (exit != ferrule::kExitOk) return exit;  // the worker said why
+  if (rename(staged.c_str(), output.c_str()) != 0)
+    return Report({ferrule::kExitOutput, "cannot replace " + output + ": " + std::strerror(errno)});
+  return ferrule::kExitOk;
 }

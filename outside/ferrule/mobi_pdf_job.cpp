@@ -42,14 +42,26 @@ struct ServiceCloser {
 
 }  // namespace
 
-JobResult ConvertMobiToPdf(const std::string& input, const std::string& output,
-                           const std::string& workDir) {
+long CpuBudgetSeconds(long long bookBytes) {
+  long long seconds = 120 + 60 * (bookBytes >> 20);
+  return seconds > 3600 ? 3600 : static_cast<long>(seconds);
+}
+
+JobResult CheckArguments(const std::string& input, const std::string& output, const std::string& workDir) {
   if (!common::IsFile(input)) return Fail(kExitInput, "input is not a readable file: " + input);
   if (output.empty() || output.back() == '/' || common::IsFolder(output))
     return Fail(kExitOutput, "output names a folder: " + output);
   std::string outputFolder = common::FolderOrCurrent(output);
   if (!common::IsFolder(outputFolder)) return Fail(kExitOutput, "output folder missing: " + outputFolder);
   if (!common::IsFolder(workDir)) return Fail(kExitOutput, "work folder missing: " + workDir);
+  return JobResult{};
+}
+
+JobResult ConvertMobiToPdf(const std::string& input, const std::string& output,
+                           const std::string& workDir) {
+  JobResult checked = CheckArguments(input, output, workDir);
+  if (checked.exit != kExitOk) return checked;
+  std::string outputFolder = common::FolderOrCurrent(output);
 
   // A folder of our own, so no other job in the work folder shares it.
   std::string privateDir = workDir + (workDir.back() == '/' ? "" : "/") + "ferrule-XXXXXX";

@@ -18,8 +18,15 @@ enum Exit {
   kExitPdf = 4,      // the book could not be laid out as PDF
   kExitOutput = 5,   // output or work folder missing or not writable
   kExitStopped = 6,  // a stop signal arrived
-  kExitMemory = 7,
+  kExitMemory = 7,   // out of memory, or over the memory budget
+  kExitBudget = 8,   // over the CPU time budget
+  kExitCrashed = 9,  // the job ended by a signal of its own
 };
+
+// The job's budget: CPU seconds for a book of that size (a fixed allowance
+// and more for each megabyte, at most an hour), and its address space.
+long CpuBudgetSeconds(long long bookBytes);
+constexpr long long kAddressSpaceBudget = 2LL << 30;
 
 struct JobResult {
   int exit = kExitOk;
@@ -28,6 +35,10 @@ struct JobResult {
 
 // Set by the program's signal handler; the job stops at its next progress report.
 extern volatile std::sig_atomic_t stopRequested;
+
+// The checks of the arguments that come before any work: the input is a
+// file, the output names a file in an existing folder, the work folder exists.
+JobResult CheckArguments(const std::string& input, const std::string& output, const std::string& workDir);
 
 JobResult ConvertMobiToPdf(const std::string& input, const std::string& output,
                            const std::string& workDir);

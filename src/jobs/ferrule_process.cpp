@@ -36,10 +36,14 @@ int RunFerrule(const wxString& input, const wxString& output) {
   std::vector<std::string> argv = MakeFerruleArguments(input, output);
   // An absolute program path only: never a search of PATH.
   if (argv[0].empty() || argv[0][0] != '/') return FERRULE_ERR_START;
-  int pid = os::StartProcess(argv);
+  os::ProcessOptions options;
+  options.endWithParent = true;
+  int pid = os::StartProcess(argv, options);
   if (pid < 0) return FERRULE_ERR_START;
-  os::ProcessResult result =
-      os::WaitProcessUnlessStopped(pid, [] { return theAbortRequested.load(); }, kFerruleGraceMs);
+  os::ProcessResult result = os::WaitProcessUnlessStopped(
+      pid, [] { return theAbortRequested || theConversionState == CONVERSION_STOPPING; }, kFerruleGraceMs);
+  // One that was done by then keeps its result.
+  if (result.stopped && result.exitCode != 0 && !theAbortRequested) return FERRULE_STOPPED;
   if (result.exitCode < 0) return FERRULE_ERR_KILLED;
   if (result.exitCode > 0) return result.exitCode;
   struct stat st;

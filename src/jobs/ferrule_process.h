@@ -13,6 +13,7 @@ enum {
   FERRULE_ERR_START = 950,      // the program is missing or cannot be started
   FERRULE_ERR_KILLED = 951,     // it ended by a signal (also when a close ended it)
   FERRULE_ERR_NO_OUTPUT = 952,  // it ended well but wrote no PDF
+  FERRULE_STOPPED = -2,         // Stop ended it (no failure: the row is stopped)
 };
 
 // How long a program asked to stop may take before it is killed.
@@ -27,9 +28,11 @@ wxString SetFerruleProgram(const wxString& path);
 // with a "/" after it, each one argument as it stands (no shell, no quoting).
 std::vector<std::string> MakeFerruleArguments(const wxString& input, const wxString& output);
 
-// Starts ferrule (standard input closed, its own process group) and waits for
-// it; a close request (theAbortRequested) ends it. 0 when it ended well and
-// the output is a non-empty file, else the row's failure code.
+// Starts ferrule (standard input closed, its own process group, ended with
+// the thread that waits for it) and waits for it; Stop or a close request
+// (theAbortRequested) ends it. 0 when it ended well and the output is a
+// non-empty file, FERRULE_STOPPED when Stop ended it, else the row's failure
+// code.
 int RunFerrule(const wxString& input, const wxString& output);
 
 #endif

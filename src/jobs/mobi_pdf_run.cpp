@@ -25,6 +25,11 @@ void RunMobiPdf(const wxArrayInt& rows) {
     int rc = RunFerrule(path, out);
     // A close ended the program: nothing more is logged or marked.
     if (theAbortRequested) return;
+    // Stop ended it: the row is stopped and the run ends, as after any step.
+    if (rc == FERRULE_STOPPED) {
+      NotifyRowStopped();
+      return;
+    }
     if (rc == 0) ReportProgress(2, 2);
     LogResult(rc);
   }

@@ -1,5 +1,8 @@
 // The staged ferrule program on the corpus MOBI books, read back with poppler.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mobi_writer.h"
 #include "pdf_facts.h"
 #include "platform.h"
 
@@ -162,6 +166,105 @@ TEST_F(FerruleTest, ArgumentsWithShellSyntaxArriveAsTheyAre) {
   EXPECT_TRUE(Entries(workDir).empty());
   EXPECT_FALSE(fs::exists(dir / "pwned"));
   EXPECT_FALSE(fs::exists(dir / "pwned2"));
+}
+
+// A book of plain words, `chars` characters long in one paragraph: its
+// layout takes seconds.
+std::string LongBook(const TempFolder& dir, size_t chars) {
+  mobitest::Book book;
+  std::string text;
+  while (text.size() < chars) text += "lorem ipsum dolor sit amet ";
+  text.resize(chars);
+  book.text = "<html><head></head><body><p>" + text + "</p></body></html>";
+  book.compression = 1;
+  std::string path = dir / "long.mobi";
+  EXPECT_TRUE(mobitest::WriteFile(path, mobitest::BuildBook(book)));
+  return path;
+}
+
+long NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+// Waits until the job has made its book in the work folder: the layout, one
+// long step, has begun.
+void AwaitLayout(const std::string& work) {
+  for (;;) {
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(work, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored))
+      if (it->path().filename() == "book.epub") return;
+    usleep(10000);
+  }
+}
+
+bool Ended(int pid) {
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  return stat.empty() || close == std::string::npos || stat.compare(close + 1, 2, " Z") == 0;
+}
+
+// Stop (SIGTERM, as the converter sends it) ends a long job at once, in the
+// middle of its layout, and nothing of it stays.
+TEST_F(FerruleTest, StopEndsALongJobAtOnceAndLeavesNothing) {
+  std::string mobi = LongBook(dir, 8000000);
+  os::ProcessOptions options;
+  options.outputFile = dir / "ferrule.out";
+  int pid = os::StartProcess({kFerrule, mobi, out + "/book.pdf", work + "/"}, options);
+  ASSERT_GT(pid, 0);
+  AwaitLayout(work);
+  long stoppedAt = NowMs();
+  kill(pid, SIGTERM);
+  os::ProcessResult result = os::WaitProcess(pid, 60000);
+  long took = NowMs() - stoppedAt;
+  EXPECT_EQ(result.exitCode, 6);
+  EXPECT_EQ(ReadFile(options.outputFile), "ferrule: stopped\n");
+  fs::remove(options.outputFile);
+  EXPECT_LT(took, 2000);
+  ExpectOnly({});
+}
+
+// A caller that is killed takes ferrule with it: it ends, leaving nothing,
+// and never writes its PDF later.
+TEST_F(FerruleTest, EndsWithItsCaller) {
+  std::string mobi = LongBook(dir, 8000000);
+  int report[2];
+  ASSERT_EQ(0, pipe(report));
+  pid_t caller = fork();
+  if (caller == 0) {
+    os::ProcessOptions options;
+    options.endWithParent = true;
+    int pid = os::StartProcess({kFerrule, mobi, out + "/book.pdf", work + "/"}, options);
+    ssize_t put = write(report[1], &pid, sizeof pid);
+    (void)put;
+    for (;;) pause();
+  }
+  ASSERT_GT(caller, 0);
+  close(report[1]);
+  int pid = -1;
+  ASSERT_EQ(static_cast<ssize_t>(sizeof pid), read(report[0], &pid, sizeof pid));
+  close(report[0]);
+  ASSERT_GT(pid, 0);
+  AwaitLayout(work);
+  kill(caller, SIGKILL);
+  ASSERT_EQ(caller, waitpid(caller, nullptr, 0));
+  while (!Ended(pid)) usleep(10000);
+  ExpectOnly({});
+}
+
+// The job runs under a CPU budget: over it, it fails with its own code and leaves nothing.
+TEST_F(FerruleTest, JobOverItsCpuBudgetFailsWithItsCode) {
+  std::string mobi = LongBook(dir, 8000000);
+  std::vector<std::string> argv{"prlimit", "--cpu=1", "--", kFerrule, mobi, out + "/book.pdf", work + "/"};
+  os::ProcessOptions options;
+  options.outputFile = dir / "ferrule.out";
+  os::ProcessResult result = os::RunProcess(argv, options);
+  EXPECT_EQ(result.exitCode, 8);
+  EXPECT_NE(ReadFile(options.outputFile).find("CPU time budget"), std::string::npos);
+  fs::remove(options.outputFile);
+  ExpectOnly({});
 }
 
 }  // namespace

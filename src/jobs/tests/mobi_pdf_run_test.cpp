@@ -3,11 +3,13 @@
 // output goes, and what reaches the program as its arguments.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/msgdlg.h>
@@ -77,11 +79,11 @@ const std::vector<MobiCase>& Cases() {
       // grace); nothing more is logged or marked.
       {"CloseEndsTheRunningProgram", "trap '' TERM; sleep 60; printf x > \"$2\"", 2, {}, wxYES, -1, 0,
        {SEP, DIR, Conv("in0/in.mobi")}, {Progress(0, 50)}, {}},
-      // Stop during the second of three rows: it runs to its end and is
-      // finished, the third is marked stopped, unstarted.
-      {"StopDuringSecondRow", kWritesPdf, 3, {}, wxYES, 1, -1,
-       {SEP, DIR, Conv("in0/in.mobi"), FIN, Conv("in1/in.mobi"), FIN},
-       {Progress(0, 50), Progress(0, 100), Progress(1, 50), Stopped(2)}, {0, 1}},
+      // Stop during the second of three rows ends its program: that row is
+      // marked stopped, with nothing more logged, and the third is not touched.
+      {"StopEndsTheRunningProgram", "if [ \"$n\" = 1 ]; then sleep 60; fi; printf '%%PDF-1.7' > \"$2\"", 3, {},
+       wxYES, 1, -1, {SEP, DIR, Conv("in0/in.mobi"), FIN, Conv("in1/in.mobi")},
+       {Progress(0, 50), Progress(0, 100), Progress(1, 50), Stopped(1)}, {0}},
       {"OverwriteDeclinedSkipsTheRow", kWritesPdf, 2, {0}, wxNO, -1, -1,
        {SEP, DIR, Conv("in0/in.mobi"), Conv("in1/in.mobi"), FIN}, {Progress(1, 50), Progress(1, 100)}, {0, 1}},
       {"OverwriteAccepted", kWritesPdf, 1, {0}, wxYES, -1, -1, {SEP, DIR, Conv("in0/in.mobi"), FIN},
@@ -210,6 +212,30 @@ TEST_F(MobiPdfRun, PathsReachTheProgramAsTheyAre) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "pwned"));
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   EXPECT_FALSE(std::filesystem::exists("pwned2"));
+}
+
+// Stop pressed while the second of three rows converts, with a program that
+// ends well all the same: that row is finished (at 50 %: nothing is reported
+// once a stop is asked), the third is marked stopped without being started.
+TEST_F(MobiPdfRun, ProgramThatEndsWellDespiteStopFinishesItsRow) {
+  const std::string ready = folder_ / "ready", go = folder_ / "go";
+  WriteStandIn("trap '' TERM; if [ \"$n\" = 1 ]; then : > '" + ready + "'; while [ ! -e '" + go +
+               "' ]; do sleep 0.01; done; fi; " + kWritesPdf);
+  wxArrayInt rows;
+  for (int i = 0; i < 3; ++i) rows.push_back(AddRow("in" + std::to_string(i) + "/in.mobi"));
+  std::vector<std::string> trace;
+  host_.SetEventObserver([&](const HostEvent& event) { trace.push_back(ToServiceText(event.Describe())); });
+  std::thread stopper([&] {
+    while (!std::filesystem::exists(ready)) usleep(1000);
+    theConversionState = CONVERSION_STOPPING;
+    WriteFile(go, "");
+  });
+  RunMobiPdf(rows);
+  stopper.join();
+  EXPECT_EQ(LogEntries(), (std::vector<std::string>{SEP, DIR, Conv("in0/in.mobi"), FIN, Conv("in1/in.mobi"), FIN}));
+  EXPECT_EQ(trace, (std::vector<std::string>{Progress(0, 50), Progress(0, 100), Progress(1, 50), Stopped(2)}));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "in1/in.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "in2/in.pdf"));
 }
 
 TEST_F(MobiPdfRun, ProgramIsTheOneInTheProgramFolder) {

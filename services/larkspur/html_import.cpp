@@ -4,6 +4,8 @@
 // folder tree, under generated names), and is cleaned into valid XHTML 1.1.
 #include "xml_base.h"
 
+#include <strings.h>
+
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 
@@ -599,10 +601,182 @@ bool XMLBase::CleanXhtml(const char* sourceDir) {
   return content;
 }
 
+namespace {
+
+// The attributes that the import, or the parser itself (a meta's charset),
+// reads or keeps on some element; every other one the page drops.
+const std::set<std::string> kReadAttributes = {
+    "id",     "class",  "title", "style",   "dir",     "lang",       "xml:lang", "href",    "name",
+    "src",    "alt",    "width", "height",  "rowspan", "colspan",    "cite",     "border",  "rel",
+    "type",   "shapes", "v:shapes", "http-equiv", "content", "charset"};
+
+// More attributes than this on one tag are thinned before the parse.
+const size_t kCrowdedTag = 64;
+
+bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsLetterByte(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsNameByte(char c) {
+  return IsLetterByte(c) || (c >= '0' && c <= '9') || c == ':' || c == '-' || c == '_' || c == '.';
+}
+
+// The parser's name at `at` (lower case), as long as its name buffer takes
+// it whole; "" when there is none or it is too long.
+std::string NameAt(const std::string& html, size_t& at) {
+  size_t start = at;
+  while (at < html.size() && IsNameByte(html[at])) ++at;
+  if (at - start >= 100) return "";
+  std::string name = html.substr(start, at - start);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+}  // namespace
+
+bool ThinCrowdedTags(const std::string& html, std::string* out) {
+  // The parser compares every attribute of a tag with those before it and
+  // appends it at the end of a list it walks: a tag of many attributes costs
+  // their square. A tag of more than a few keeps only the first of each name
+  // the page can read; the rest of the file goes as it is. Tags are found as
+  // the parser finds them: not in comments, a script's or a style's text, or
+  // processing instructions; at anything this reading does not follow the
+  // same way, the rest of the file stays as it is.
+  const size_t n = html.size();
+  size_t copied = 0;  // html before this is in `out`
+  bool changed = false;
+  auto startsWith = [&](size_t at, const char* text) {
+    return html.compare(at, std::strlen(text), text) == 0;
+  };
+  // The parser reads a zero byte otherwise.
+  size_t i = std::memchr(html.data(), '\0', n) ? n : 0;
+  while (i < n) {
+    if (html[i] != '<') {
+      size_t next = html.find('<', i);
+      i = next == std::string::npos ? n : next;
+      continue;
+    }
+    if (startsWith(i, "<!--")) {
+      size_t end = html.find("-->", i + 4);
+      if (end == std::string::npos) break;
+      i = end + 3;
+      continue;
+    }
+    if (i + 1 < n && (html[i + 1] == '!' || html[i + 1] == '?')) {
+      // A document type or a processing instruction, up to its '>'.
+      size_t j = i + 2;
+      bool doctype = html[i + 1] == '!' && strncasecmp(html.c_str() + j, "doctype", 7) == 0;
+      if (!doctype && (html[i + 1] == '!' || j >= n || !IsLetterByte(html[j]))) break;
+      // A document type's quoted literals may hold a '>'.
+      size_t end = j;
+      while (end < n && html[end] != '>') {
+        if (doctype && (html[end] == '"' || html[end] == '\'')) end = html.find(html[end], end + 1);
+        if (end == std::string::npos) break;
+        ++end;
+      }
+      if (end >= n) break;
+      i = end + 1;
+      continue;
+    }
+    if (i + 1 < n && html[i + 1] == '/') {
+      size_t j = i + 2;
+      if (j >= n || !IsLetterByte(html[j]) || NameAt(html, j).empty()) break;
+      while (j < n && IsBlankByte(html[j])) ++j;
+      if (j >= n || html[j] != '>') break;
+      i = j + 1;
+      continue;
+    }
+    if (i + 1 >= n || !IsLetterByte(html[i + 1])) {
+      ++i;  // a '<' of the text
+      continue;
+    }
+    // A start tag: its name, then attributes of a name, and '=' and a value
+    // quoted or not.
+    size_t j = i + 1;
+    std::string tag = NameAt(html, j);
+    if (tag.empty()) break;
+    struct Attribute {
+      size_t start, end;
+      std::string name;
+    };
+    std::vector<Attribute> attributes;
+    bool closed = false, empty = false, plain = true;
+    while (plain) {
+      while (j < n && IsBlankByte(html[j])) ++j;
+      if (j >= n || html[j] == '\0') {
+        plain = false;
+      } else if (html[j] == '>') {
+        closed = true;
+        break;
+      } else if (html[j] == '/' && j + 1 < n && html[j + 1] == '>') {
+        closed = empty = true;
+        break;
+      } else if (!IsLetterByte(html[j]) && html[j] != '_' && html[j] != ':' && html[j] != '.') {
+        plain = false;
+      } else {
+        Attribute a{j, j, NameAt(html, j)};
+        a.end = j;
+        if (a.name.empty()) break;
+        size_t k = j;
+        while (k < n && IsBlankByte(html[k])) ++k;
+        if (k < n && html[k] == '=') {
+          ++k;
+          while (k < n && IsBlankByte(html[k])) ++k;
+          if (k < n && (html[k] == '"' || html[k] == '\'')) {
+            size_t quote = html.find(html[k], k + 1);
+            if (quote == std::string::npos || std::memchr(html.data() + k, '\0', quote - k)) break;
+            k = quote + 1;
+          } else {
+            size_t start = k;
+            while (k < n && !IsBlankByte(html[k]) && html[k] != '>' && html[k] != '\0') ++k;
+            if (k == start) break;
+          }
+          a.end = j = k;
+        }
+        attributes.push_back(std::move(a));
+      }
+    }
+    if (!closed) break;
+    const size_t tagEnd = j;  // at the '>' or the '/' of "/>"
+    if (attributes.size() > kCrowdedTag) {
+      out->append(html, copied, attributes.front().start - copied);
+      std::set<std::string> seen;
+      bool first = true;
+      for (const Attribute& a : attributes) {
+        if (!kReadAttributes.count(a.name) || !seen.insert(a.name).second) continue;
+        if (!first) out->push_back(' ');
+        out->append(html, a.start, a.end - a.start);
+        first = false;
+      }
+      copied = attributes.back().end;
+      changed = true;
+    }
+    i = tagEnd + (empty ? 2 : 1);
+    if (!empty && (tag == "script" || tag == "style")) {
+      // Its text runs to the first "</" and a letter.
+      size_t end = i;
+      while ((end = html.find("</", end)) != std::string::npos && (end + 2 >= n || !IsLetterByte(html[end + 2]))) end += 2;
+      if (end == std::string::npos) break;
+      i = end;
+    }
+  }
+  if (changed) out->append(html, copied, std::string::npos);
+  return changed;
+}
+
 int XMLBase::ImportHtml(const char* pagePath, const char* sourceDir, const char* destDir, const char* title,
                         char** imageFolder, bool* hasContent) {
-  xmlDocPtr html = doc ? ReadHtmlFile(pagePath, "UTF-8", HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET)
-                       : nullptr;
+  const int options = HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+  xmlDocPtr html = nullptr;
+  if (doc) {
+    // A file with a tag of many attributes is parsed thinned; any other as it is.
+    std::string bytes, thinned;
+    if (pagePath && common::ReadWholeFile(pagePath, &bytes) && ThinCrowdedTags(bytes, &thinned)) {
+      std::string().swap(bytes);
+      html = ReadHtmlMemory(thinned.data(), thinned.size(), "UTF-8", options);
+    } else {
+      std::string().swap(bytes);
+      html = ReadHtmlFile(pagePath, "UTF-8", options);
+    }
+  }
   return ImportHtmlDocument(html, sourceDir, destDir, title, imageFolder, hasContent);
 }
 

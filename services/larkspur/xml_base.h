@@ -150,6 +150,13 @@ xmlDocPtr ReadHtmlMemory(const char* data, size_t size, const char* encoding, in
 // it: a parse for the import need not make it.
 bool ImportDropsAttribute(const xmlChar* element, const xmlChar* name, const xmlChar* value);
 
+// The HTML with every start tag of more than a few attributes cut to the
+// first of each name that the import reads (the parser keeps the first of a
+// name, and the page drops the others): true, and the text in `out`, when a
+// tag was cut. Tags are found where the parser finds them; from anything
+// read otherwise on, the text stays as it is.
+bool ThinCrowdedTags(const std::string& html, std::string* out);
+
 // The node set of an XPath expression, only when it is not empty; the caller
 // frees it with xmlXPathFreeObject.
 xmlXPathObjectPtr XPathFind(xmlDocPtr doc, const char* expression);

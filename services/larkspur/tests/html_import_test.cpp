@@ -290,3 +290,68 @@ TEST(HtmlImport, PagesWithoutContentAreValidButMakeNoBookAlone) {
     withText.Check();
   }
 }
+
+TEST(HtmlImport, ThinsOnlyTheCrowdedTagsItReadsAsTheParserDoes) {
+  auto many = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += " data-" + std::to_string(i) + "=\"v>" + std::to_string(i) + "\"";
+    return text;
+  };
+  const std::string crowd = many(65), few = many(64);
+  struct Case {
+    const char* what;
+    std::string html;
+    std::string thinned;  // "": left as it is
+  } cases[] = {
+      {"a crowded tag keeps the first of each name the page reads",
+       "<p ID=\"a\"" + crowd + " id=\"b\" flag CLASS = 'c' u=plain style=x>t</p>",
+       "<p ID=\"a\" CLASS = 'c' style=x>t</p>"},
+      {"an empty element", "<br" + crowd + " class=\"c\"/>", "<br class=\"c\"/>"},
+      {"a tag of a few attributes", "<p" + few + ">t</p>", ""},
+      {"in a comment", "<!-- <p" + crowd + "> -->", ""},
+      {"in a script's text", "<script>var s = '<p" + crowd + ">';</script>", ""},
+      {"after a script's text", "<script>a < b; x</ y;</script><p" + crowd + ">", "<script>a < b; x</ y;</script><p >"},
+      {"after a document type and a processing instruction",
+       "<?xml version=\"1.0\"?><!DOCTYPE html><i" + crowd + ">", "<?xml version=\"1.0\"?><!DOCTYPE html><i >"},
+      {"after a document type of quoted literals",
+       "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://x/a>b\"><i" + crowd + ">",
+       "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://x/a>b\"><i >"},
+      {"in a file with a zero byte", std::string("<i", 2) + crowd + std::string(">\0", 2), ""},
+      {"after a quote left open", "<p title=\"a><p" + crowd + ">", ""},
+      {"after a bogus attribute", "<p ?x><p" + crowd + ">", ""},
+      {"after an end tag read otherwise", "</p x><p" + crowd + ">", ""},
+      {"only the tags before what is read otherwise", "<b" + crowd + "><!x><i" + crowd + ">",
+       "<b ><!x><i" + crowd + ">"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out;
+    EXPECT_EQ(ThinCrowdedTags(c.html, &out), !c.thinned.empty());
+    EXPECT_EQ(out, c.thinned);
+  }
+}
+
+TEST(HtmlImport, ATagOfManyAttributesGivesThePageOfItsReadAttributes) {
+  // 200,000 attributes on one element, which the parser alone would take
+  // minutes over, give the page that the element with only the attributes
+  // the page reads gives.
+  TempFolder src;
+  std::string junk;
+  for (int i = 0; i < 200000; ++i) junk += " data-" + std::to_string(i) + (i % 1000 ? "=\"v\"" : " class=\"late\"");
+  Write(src / "crowded.html", "<html><body><p id=\"a\" title=\"t\"" + junk + " style=\"color:red\">Hello <a href=\"#a\"" +
+                                  junk + ">back</a></p></body></html>");
+  Write(src / "plain.html",
+        "<html><body><p id=\"a\" title=\"t\" class=\"late\" style=\"color:red\">Hello <a href=\"#a\" class=\"late\">"
+        "back</a></p></body></html>");
+  auto page = [](const std::string& file) {
+    Book book;
+    book.Add(file);
+    std::string text = book.Page(1);
+    size_t uuid = text.find("urn:uuid:");
+    if (uuid != std::string::npos) text.erase(uuid, text.find('"', uuid) - uuid);
+    return text;
+  };
+  std::string crowded = page(src / "crowded.html");
+  EXPECT_NE(crowded.find("<p id=\"a\" title=\"t\" class=\"late\" style=\"color:red\">"), std::string::npos) << crowded;
+  EXPECT_EQ(crowded, page(src / "plain.html"));
+}

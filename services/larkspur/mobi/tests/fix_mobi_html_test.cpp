@@ -119,3 +119,35 @@ TEST(AsSavedAndRead, GivesThePageTheSavedFileGives) {
     EXPECT_NE(saved.find("<body"), std::string::npos) << c.name;
   }
 }
+
+TEST(FixMobiHtml, Kf8ImagesAreFoundByTheirBase32Number) {
+  struct Case {
+    const char* src;
+    const char* img;  // the img that is left, or null when it is dropped
+  } cases[] = {
+      {"kindle:embed:0002?mime=image/gif", "<img src=\"image_2.gif\">"},
+      {"KINDLE:EMBED:0001", "<img src=\"image_1.jpg\">"},
+      {"kindle:embed:000A?mime=image/jpeg", nullptr},  // number 10: no such image record
+      {"kindle:embed:0003", nullptr},                  // a record that was no image
+      {"kindle:embed:00W1", nullptr},                  // W is no base-32 digit
+      {"kindle:embed:", nullptr},
+      {"kindle:flow:0001?mime=image/svg+xml", nullptr},
+      {"pic.jpg", "<img src=\"pic.jpg\">"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src);
+    std::string html = std::string("<body><p>a<img src=\"") + c.src + "\">b</p></body>";
+    std::vector<std::string> images{"", "image_1.jpg", "image_2.gif", ""};
+    xmlDocPtr doc = ReadHtmlMemory(html.data(), html.size(), "utf-8", kMobiHtmlOptions);
+    ASSERT_NE(doc, nullptr);
+    FixMobiDocument(doc, images);
+    xmlChar* text = nullptr;
+    int size = 0;
+    htmlDocDumpMemory(doc, &text, &size);
+    std::string saved(reinterpret_cast<const char*>(text), size > 0 ? size_t(size) : 0);
+    xmlFree(text);
+    xmlFreeDoc(doc);
+    if (c.img) EXPECT_NE(saved.find(std::string("a") + c.img + "b"), std::string::npos) << saved;
+    else EXPECT_NE(saved.find("<p>ab</p>"), std::string::npos) << saved;
+  }
+}

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <string>
+
 #include "epub_pdf.h"
+#include "long_words.h"
 #include "mu_context.h"
 #include "page_job.h"
 
@@ -17,16 +20,133 @@ constexpr const char* kWriterOptions = "compress,compress-fonts,compress-images"
 using WriterCloser = MuCloser<fz_document_writer, fz_drop_document_writer>;
 using WriterPtr = std::unique_ptr<fz_document_writer, WriterCloser>;
 
-// One page of the laid-out book onto the writer's next page.
-bool WritePage(fz_context* ctx, fz_document* doc, fz_document_writer* writer, int index) {
+// Preformatted text wraps at its spaces rather than run off the page.
+constexpr const char* kLayoutCss = "pre{white-space:pre-wrap}";
+
+// How far text may reach past the page's edge (rounding, glyph overhang).
+constexpr float kEdgeSlack = 1.0f;
+
+bool Outside(const fz_rect& rect, const fz_rect& box) {
+  return rect.x0 < box.x0 - kEdgeSlack || rect.y0 < box.y0 - kEdgeSlack || rect.x1 > box.x1 + kEdgeSlack ||
+         rect.y1 > box.y1 + kEdgeSlack;
+}
+
+// Whether text of the page's content falls (partly) outside the page, where
+// it would be lost.
+bool TextOutside(fz_context* ctx, fz_display_list* list, const fz_rect& box, bool* outside) {
+  fz_stext_page* text = nullptr;
+  fz_device* dev = nullptr;
+  bool ok = MuTry(ctx, [&] {
+    fz_stext_options options = {};
+    text = fz_new_stext_page(ctx, box);
+    dev = fz_new_stext_device(ctx, text, &options);
+    fz_run_display_list(ctx, list, dev, fz_identity, fz_infinite_rect, nullptr);
+    fz_close_device(ctx, dev);
+  });
+  fz_drop_device(ctx, dev);
+  *outside = false;
+  for (fz_stext_block* block = ok ? text->first_block : nullptr; block && !*outside; block = block->next)
+    if (block->type == FZ_STEXT_BLOCK_TEXT && Outside(block->bbox, box)) *outside = true;
+  fz_drop_stext_page(ctx, text);
+  return ok;
+}
+
+// One page of the laid-out book onto the writer's next page; a page with
+// text outside it fails.
+int WritePage(fz_context* ctx, fz_document* doc, fz_document_writer* writer, int index) {
   PagePtr page = LoadPage(ctx, doc, index);
-  if (!page) return false;
-  return MuTry(ctx, [&] {
-    fz_rect box = fz_bound_page(ctx, page.get());
+  if (!page) return PDF_ERR_ENGINE;
+  fz_display_list* list = nullptr;
+  fz_rect box;
+  bool ok = MuTry(ctx, [&] {
+    box = fz_bound_page(ctx, page.get());
+    list = fz_new_display_list_from_page(ctx, page.get());
+  });
+  bool outside = false;
+  ok = ok && TextOutside(ctx, list, box, &outside);
+  if (ok && outside) {
+    fz_drop_display_list(ctx, list);
+    return EPUB_PDF_ERR_DOES_NOT_FIT;
+  }
+  ok = ok && MuTry(ctx, [&] {
     fz_device* dev = fz_begin_page(ctx, writer, box);
-    fz_run_page(ctx, page.get(), dev, fz_identity, nullptr);
+    fz_run_display_list(ctx, list, dev, fz_identity, fz_infinite_rect, nullptr);
     fz_end_page(ctx, writer);
   });
+  fz_drop_display_list(ctx, list);
+  return ok ? 0 : PDF_ERR_ENGINE;
+}
+
+bool IsPageName(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ext == "xhtml" || ext == "html" || ext == "htm";
+}
+
+// The book again, as a zip in memory, with break opportunities in the long
+// words of its pages; null when it cannot be read.
+fz_buffer* WithBreakableWords(fz_context* ctx, const char* epubPath) {
+  fz_archive* archive = nullptr;
+  fz_buffer* book = nullptr;
+  fz_zip_writer* zip = nullptr;
+  int count = 0;
+  bool ok = MuTry(ctx, [&] {
+    archive = fz_open_archive(ctx, epubPath);
+    count = fz_count_archive_entries(ctx, archive);
+    book = fz_new_buffer(ctx, 1 << 16);
+    zip = fz_new_zip_writer_with_output(ctx, fz_new_output_with_buffer(ctx, book));
+  });
+  for (int i = 0; ok && i < count; ++i) {
+    const char* listed = nullptr;
+    fz_buffer* entry = nullptr;
+    ok = MuTry(ctx, [&] { listed = fz_list_archive_entry(ctx, archive, i); });
+    std::string name = listed ? listed : "";
+    if (!ok || name.empty() || name.back() == '/') continue;
+    ok = MuTry(ctx, [&] { entry = fz_read_archive_entry(ctx, archive, name.c_str()); });
+    if (ok && IsPageName(name)) {
+      unsigned char* data = nullptr;
+      size_t size = fz_buffer_storage(ctx, entry, &data);
+      std::string page = AllowBreaksInLongWords(std::string(reinterpret_cast<char*>(data), size));
+      fz_drop_buffer(ctx, entry);
+      entry = nullptr;
+      ok = MuTry(ctx, [&] {
+        entry = fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(page.data()),
+                                               page.size());
+      });
+    }
+    ok = ok && MuTry(ctx, [&] { fz_write_zip_entry(ctx, zip, name.c_str(), entry, name != "mimetype"); });
+    fz_drop_buffer(ctx, entry);
+  }
+  ok = ok && MuTry(ctx, [&] { fz_close_zip_writer(ctx, zip); });
+  fz_drop_zip_writer(ctx, zip);
+  fz_drop_archive(ctx, archive);
+  if (!ok) {
+    fz_drop_buffer(ctx, book);
+    return nullptr;
+  }
+  return book;
+}
+
+// Opens the book with its long words breakable.
+DocumentPtr OpenBook(fz_context* ctx, const char* epubPath) {
+  if (!OpenDocumentAs(ctx, epubPath, "application/epub+zip")) return DocumentPtr(nullptr, DocumentCloser{ctx});
+  fz_buffer* book = WithBreakableWords(ctx, epubPath);
+  if (!book) return DocumentPtr(nullptr, DocumentCloser{ctx});
+  fz_document* doc = nullptr;
+  fz_stream* stream = nullptr;
+  bool ok = MuTry(ctx, [&] {
+    stream = fz_open_buffer(ctx, book);
+    doc = fz_open_document_with_stream(ctx, "application/epub+zip", stream);
+  });
+  fz_drop_stream(ctx, stream);
+  fz_drop_buffer(ctx, book);
+  if (!ok) {
+    fz_drop_document(ctx, doc);
+    doc = nullptr;
+  }
+  return DocumentPtr(doc, DocumentCloser{ctx});
 }
 
 int WriteBook(fz_context* ctx, fz_document* doc, const char* pdfPath, void* user,
@@ -38,7 +158,7 @@ int WriteBook(fz_context* ctx, fz_document* doc, const char* pdfPath, void* user
     return PDF_ERR_WRITE;
   WriterPtr writer(raw, WriterCloser{ctx});
   for (int i = 0; i < pages; ++i) {
-    if (!WritePage(ctx, doc, writer.get(), i)) return PDF_ERR_ENGINE;
+    if (int rc = WritePage(ctx, doc, writer.get(), i)) return rc;
     if (int rc = ReportPage(user, progress, i + 1, pages)) return rc;
   }
   // The file is written here, in one go.
@@ -54,7 +174,8 @@ int ConvertEpubToPdf(const char* epubPath, const char* pdfPath, void* user,
   MuContext mu;
   if (!mu) return PDF_ERR_MEMORY;
   fz_context* ctx = mu.get();
-  DocumentPtr doc = OpenDocumentAs(ctx, epubPath, "application/epub+zip");
+  if (!MuTry(ctx, [&] { fz_set_user_css(ctx, kLayoutCss); })) return PDF_ERR_MEMORY;
+  DocumentPtr doc = OpenBook(ctx, epubPath);
   if (!doc) return PDF_ERR_OPEN;
   if (!MuTry(ctx, [&] {
         fz_layout_document(ctx, doc.get(), EPUB_PDF_PAGE_WIDTH, EPUB_PDF_PAGE_HEIGHT,

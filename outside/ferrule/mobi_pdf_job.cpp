@@ -88,6 +88,8 @@ JobResult ConvertMobiToPdf(const std::string& input, const std::string& output,
   if (rc == PDF_CANCELLED || stopRequested) return Fail(kExitStopped, "stopped");
   if (rc == PDF_ERR_WRITE) return Fail(kExitOutput, "cannot write the PDF in " + outputFolder);
   if (rc == PDF_ERR_MEMORY) return Fail(kExitMemory, "out of memory");
+  if (rc == EPUB_PDF_ERR_DOES_NOT_FIT)
+    return Fail(kExitPdf, "the book does not fit its pages: text would be lost: " + input);
   if (rc != 0) return Fail(kExitPdf, "cannot lay out the book as PDF (code " + std::to_string(rc) + ")");
 
   // mkstemps made the file private; the PDF gets the usual permissions.

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -166,6 +167,64 @@ TEST_F(FerruleTest, ArgumentsWithShellSyntaxArriveAsTheyAre) {
   EXPECT_TRUE(Entries(workDir).empty());
   EXPECT_FALSE(fs::exists(dir / "pwned"));
   EXPECT_FALSE(fs::exists(dir / "pwned2"));
+}
+
+std::string WriteBook(const TempFolder& dir, const std::string& name, const std::string& body) {
+  mobitest::Book book;
+  book.text = "<html><head></head><body>" + body + "</body></html>";
+  book.compression = 1;
+  std::string path = dir / name;
+  EXPECT_TRUE(mobitest::WriteFile(path, mobitest::BuildBook(book)));
+  return path;
+}
+
+// The text as read back, without white space and zero-width spaces.
+std::string Letters(const std::string& text) {
+  std::string letters;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!text.compare(i, 3, "\xE2\x80\x8B")) {
+      i += 2;
+      continue;
+    }
+    if (!std::isspace(static_cast<unsigned char>(text[i]))) letters += text[i];
+  }
+  return letters;
+}
+
+// A word too long for a line breaks at the page's edge, over as many lines
+// and pages as it needs, and all of it is there; text that still cannot fit
+// (a paragraph that may not wrap) fails the job rather than be cut.
+TEST_F(FerruleTest, LongWordsBreakAtThePageEdgeAndNoTextIsLost) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string letters;  // the whole text, "" when the job must fail
+    int minPages;
+  } cases[] = {
+      {"one-word-81920.mobi", "<p>" + std::string(81920, 'x') + "</p>", std::string(81920, 'x'), 20},
+      {"one-word-2000000.mobi", "<p>" + std::string(2000000, 'w') + "</p>", std::string(2000000, 'w'), 500},
+      {"words-and-a-long-one.mobi", "<h1>" + std::string(100, 'h') + "</h1><p>short words " +
+                                        std::string(300, 'q') + " and more</p>",
+       std::string(100, 'h') + "shortwords" + std::string(300, 'q') + "andmore", 1},
+      {"no-wrap.mobi", "<p style=\"white-space:nowrap\">" + std::string(3000, 'y') + "</p>", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pdf = out + "/book.pdf";
+    Outcome run = Ferrule(dir, {WriteBook(dir, c.name, c.body), pdf, work + "/"});
+    if (c.letters.empty()) {
+      EXPECT_EQ(run.exitCode, 4);
+      EXPECT_NE(run.said.find("does not fit its pages"), std::string::npos) << run.said;
+      ExpectOnly({});
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 0) << run.said;
+    PdfFacts facts = ReadPdfFacts(dir.path(), pdf);
+    EXPECT_GE(facts.pages, c.minPages);
+    EXPECT_TRUE(Letters(facts.text) == c.letters) << Letters(facts.text).size() << " letters of " << c.letters.size();
+    fs::remove(pdf);
+    ExpectOnly({});
+  }
 }
 
 // A book of plain words, `chars` characters long in one paragraph: its

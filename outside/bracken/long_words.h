@@ -1,0 +1,23 @@
+// Break opportunities in words too long for a line: MuPDF's HTML engine
+// breaks lines only where the text allows it, so a word wider than its page
+// would run off the page's edge and be lost.
+#ifndef BRACKEN_LONG_WORDS_H
+#define BRACKEN_LONG_WORDS_H
+
+#include <string>
+
+namespace bracken {
+
+// A word of more characters than this gets a break opportunity (a zero-width
+// space) after every kBreakStep characters from there on; shorter words are
+// left as they are.
+constexpr size_t kLongWord = 20;
+constexpr size_t kBreakStep = 4;
+
+// The (X)HTML page with the break opportunities in its text (not in tags,
+// comments, character references, or style and script elements).
+std::string AllowBreaksInLongWords(const std::string& page);
+
+}  // namespace bracken
+
+#endif

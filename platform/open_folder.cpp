@@ -11,6 +11,14 @@ FolderOpener& Opener() {
   return opener;
 }
 
+// The desktop's opener shows a folder or a web page; a missing one is told
+// apart before anything is started.
+bool OpenWithDesktop(const std::string& target) {
+  if (FindProgram("xdg-open").empty()) return false;
+  // The argument is one element of the vector: it is never read by a shell.
+  return StartDetached({"xdg-open", target});
+}
+
 }  // namespace
 
 FolderOpener SetFolderOpener(FolderOpener opener) {
@@ -27,8 +35,9 @@ bool OpenFolder(const std::string& path) {
     opener = Opener();
   }
   if (opener) return opener(path);
-  // The argument is one element of the vector: a path is never read by a shell.
-  return StartDetached({"xdg-open", path});
+  return OpenWithDesktop(path);
 }
+
+bool OpenUrl(const std::string& url) { return OpenWithDesktop(url); }
 
 }  // namespace os

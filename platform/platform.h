@@ -18,11 +18,14 @@ std::string DocumentsDir();
 // The real path of the running executable (/proc/self/exe), "" when unknown.
 std::string ExecutablePath();
 
-// Shows a folder in the desktop's file manager, without waiting.
+// Shows a folder in the desktop's file manager, without waiting; false when
+// the desktop has no opener (xdg-open on PATH) or it could not be started.
 // Tests replace the opener to see what would be opened.
 using FolderOpener = std::function<bool(const std::string& path)>;
 bool OpenFolder(const std::string& path);
 FolderOpener SetFolderOpener(FolderOpener opener);
+// Opens a web address in the default browser, the same way.
+bool OpenUrl(const std::string& url);
 
 struct ProcessOptions {
   int timeoutMs = -1;              // -1 waits for ever

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <signal.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "test_folder.h"
@@ -167,6 +172,42 @@ TEST(OpenFolder, GoesThroughReplaceableOpener) {
   EXPECT_TRUE(os::OpenFolder("/tmp/a b"));
   EXPECT_EQ(seen, "/tmp/a b");
   os::SetFolderOpener(old);
+}
+
+// The desktop's opener, xdg-open on PATH, is handed the folder or address
+// as one argument; without one nothing starts and the answer is false.
+TEST(OpenFolder, FoldersAndPagesGoToTheDesktopsOpenerWhenThereIsOne) {
+  TempFolder folder;
+  const std::string dir = folder.path();
+  const std::string seen = dir + "/seen";
+  const char* path = std::getenv("PATH");
+  const std::string savedPath = path ? path : "";
+  os::FolderOpener saved = os::SetFolderOpener(nullptr);
+
+  setenv("PATH", dir.c_str(), 1);
+  EXPECT_FALSE(os::OpenFolder("/tmp/a b"));
+  EXPECT_FALSE(os::OpenUrl("https://help.example/a b"));
+
+  const std::string opener = dir + "/xdg-open";
+  {
+    std::ofstream script(opener);
+    script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << seen << "'\n";
+  }
+  chmod(opener.c_str(), 0755);
+  EXPECT_TRUE(os::OpenFolder("/tmp/a b"));
+  EXPECT_TRUE(os::OpenUrl("https://help.example/a b"));
+  setenv("PATH", savedPath.c_str(), 1);
+  os::SetFolderOpener(saved);
+
+  // The opener runs on its own; its record shows once it has.
+  std::string text;
+  for (int i = 0; i < 500 && std::count(text.begin(), text.end(), '\n') < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(seen);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(text.find("/tmp/a b\n") != std::string::npos, true) << text;
+  EXPECT_EQ(text.find("https://help.example/a b\n") != std::string::npos, true) << text;
 }
 
 TEST(CodePage, Windows1252ToUtf8) {

@@ -1,5 +1,7 @@
 #include "core/app_util.h"
 
+#include <wx/msgdlg.h>
+
 #include "core/file_util.h"
 #include "core/product_identity.h"
 #include "core/service_text.h"
@@ -32,7 +34,14 @@ wxString AppUtil::SetProgramDir(const wxString& path) {
 
 wxString AppUtil::GetInstallDir() { return CutBeforeLastSlash(GetProgramDir()); }
 
-void AppUtil::OpenFolder(const wxString& path) { os::OpenFolder(ToServiceText(path)); }
+void AppUtil::OpenFolder(const wxString& path) {
+  if (!os::OpenFolder(ToServiceText(path))) TellNoOpener("folder", path);
+}
+
+void AppUtil::TellNoOpener(const wxString& kind, const wxString& what) {
+  wxMessageBox("No program was found to open the " + kind + ":\n" + what, GetMessageCaption(),
+               wxOK | wxICON_INFORMATION, nullptr);
+}
 
 wxString GetDocumentsDir() { return FromServiceText(os::DocumentsDir()); }
 

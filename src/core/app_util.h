@@ -19,8 +19,11 @@ class AppUtil {
   static wxString SetProgramDir(const wxString& path);
   // The parent of the program folder: option.cfg, Themes/, Template/.
   static wxString GetInstallDir();
-  // Shows the folder in the desktop's file manager.
+  // Shows the folder in the desktop's file manager; tells the user when the
+  // desktop has no program for it.
   static void OpenFolder(const wxString& path);
+  // The notice of a folder or web page (what) that no program could open.
+  static void TellNoOpener(const wxString& kind, const wxString& what);
 
   // The rule both folders follow: the text cut before its last "/", "" when
   // it holds none.

@@ -2,7 +2,9 @@
 
 #include <utility>
 
-#include <wx/utils.h>
+#include "core/app_util.h"
+#include "core/service_text.h"
+#include "platform.h"
 
 namespace {
 FileDialogRunner& FileRunner() {
@@ -35,7 +37,11 @@ int ShowDirDialog(wxDirDialog& dialog, wxString* path) {
 
 bool OpenInBrowser(const wxString& url) {
   if (Browser()) return Browser()(url);
-  return wxLaunchDefaultBrowser(url);
+  // The desktop's opener, as for folders: one notice of our own when there
+  // is none, not the toolkit's error.
+  if (os::OpenUrl(ToServiceText(url))) return true;
+  AppUtil::TellNoOpener("web page", url);
+  return false;
 }
 
 FileDialogRunner SetFileDialogRunner(FileDialogRunner runner) { return std::exchange(FileRunner(), std::move(runner)); }

@@ -1,20 +1,24 @@
 // The main menu bar: its titles and entries, what every entry does, the
 // entries a run switches off, the drag of its empty area and a picture.
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 
+#include "core/dialog_seam.h"
 #include "core/domain_option.h"
 #include "core/daily_log.h"
 #include "core/tests/tiny_http_server.h"
 #include "mouse_script.h"
 #include "panel_test_frame.h"
+#include "platform.h"
 #include "window/base/ky_menu_button.h"
 #include "window/panel/select_window_pdf.h"
 #include "window/panel/tu_menu_bar.h"
@@ -359,6 +363,60 @@ TEST_F(MenuBarTest, Picture) {
   guitest::PlayMouse(edit, "enter");
   EXPECT_TRUE(guitest::SaveScreenshot(bar_, guitest::PictureDir() + "/menu_bar.png"));
   guitest::PlayMouse(edit, "leave");
+}
+
+// A desktop without an opener: PATH holds no xdg-open and the real openers
+// are used, for as long as it lives.
+class DesktopWithoutOpener {
+ public:
+  explicit DesktopWithoutOpener(const std::string& emptyFolder) {
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    setenv("PATH", emptyFolder.c_str(), 1);
+    savedBrowser_ = SetBrowserOpener({});
+    savedFolders_ = os::SetFolderOpener({});
+  }
+  ~DesktopWithoutOpener() {
+    setenv("PATH", savedPath_.c_str(), 1);
+    SetBrowserOpener(savedBrowser_);
+    os::SetFolderOpener(savedFolders_);
+  }
+  DesktopWithoutOpener(const DesktopWithoutOpener&) = delete;
+  DesktopWithoutOpener& operator=(const DesktopWithoutOpener&) = delete;
+
+ private:
+  std::string savedPath_;
+  BrowserOpener savedBrowser_;
+  os::FolderOpener savedFolders_;
+};
+
+TEST_F(MenuBarTest, WithoutAnOpenerTheUserIsToldOnceWhatCouldNotBeOpened) {
+  MakeBar();
+  const std::string bin = folder_ / "bin";
+  ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(bin)));
+  DesktopWithoutOpener desktop(bin);
+  struct Case {
+    int title;
+    int entry;
+    std::string text;
+  } cases[] = {
+      {ID_MENUBAR_FILE, ID_MENU_OPEN_LOG_DIR, "No program was found to open the folder:\n" + Text(GetWorkDir() + "/Log")},
+      {ID_MENUBAR_HELP, ID_MENU_HELP, "No program was found to open the web page:\nhttps://help.example/osprey"},
+      {ID_MENUBAR_HELP, ID_MENU_SUPPORT, "No program was found to open the web page:\nhttps://support.example/osprey"},
+  };
+  std::vector<std::string> told;
+  for (const Case& c : cases) {
+    Choose(c.title, c.entry, [] { guitest::AnswerMessageBox(wxID_OK); });
+    guitest::Pump(30);
+    told.push_back(c.text);
+    EXPECT_EQ(told, paneltest::DialogTexts()) << c.entry;
+  }
+  for (const guitest::DialogRecord& box : guitest::Dialogs()) {
+    EXPECT_EQ("wxMessageDialog", box.kind);
+    EXPECT_EQ(Text(GetMessageCaption()), box.caption);
+  }
+  EXPECT_TRUE(guitest::OpenedFolders().empty());
+  EXPECT_TRUE(guitest::OpenedUrls().empty());
 }
 
 }  // namespace

@@ -109,8 +109,14 @@ void ChooseFolderAndScan(wxWindow* parent) {
   StartFolderScan(folder);
 }
 
+namespace {
+// The scan's thread frees it as it goes, also when it never ran its entry
+// (it could not be created or started).
+void EndFolderScan(void* userData) { delete static_cast<FolderScan*>(userData); }
+}  // namespace
+
 int AddFolderTask(void* userData) {
-  std::unique_ptr<FolderScan> scan(static_cast<FolderScan*>(userData));
+  const FolderScan* scan = static_cast<const FolderScan*>(userData);
   wxString list;
   const int found = CollectFolderFiles(scan->wildcards, scan->folder, list);
   if (theScansStopped) return 0;
@@ -127,7 +133,7 @@ int AddFolderTask(void* userData) {
 void StartFolderScan(const wxString& folder) {
   // The program is closing.
   if (theAbortRequested || theScansStopped) return;
-  StartTaskThread(new TaskThread(new FolderScan(folder), AddFolderTask, nullptr, nullptr));
+  StartTaskThread(new TaskThread(new FolderScan(folder), AddFolderTask, nullptr, EndFolderScan));
 }
 
 void StopFolderScans() { theScansStopped = true; }

@@ -22,8 +22,8 @@ struct FolderScan {
   wxString typeName;
 };
 
-// Entry of a folder-scan TaskThread; userData is a heap FolderScan, deleted
-// here. Queues EVT_ADD_FILES to the file list, or shows the nothing-added
+// Entry of a folder-scan TaskThread; userData is a heap FolderScan, which
+// the thread's exit callback deletes. Queues EVT_ADD_FILES to the file list, or shows the nothing-added
 // notice; a stopped scan does neither.
 int AddFolderTask(void* userData);
 // Starts the scan of one folder for the current kind on its own worker;

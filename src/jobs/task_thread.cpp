@@ -1,5 +1,6 @@
 #include "jobs/task_thread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -10,6 +11,7 @@ std::condition_variable theEndingChanged;
 // Started and not yet gone; of those, the ones whose entry has returned.
 int theLiveThreads = 0;
 int theEndingThreads = 0;
+std::atomic<TaskStartFailure> theStartFailure{TaskStartFailure::kNone};
 
 // Destroyed with the thread's own storage, after the toolkit's code on the
 // thread has unwound.
@@ -51,8 +53,11 @@ wxThread::ExitCode TaskThread::Entry() {
   return 0;
 }
 
+void SetTaskStartFailure(TaskStartFailure failure) { theStartFailure = failure; }
+
 void StartTaskThread(TaskThread* thread) {
-  if (thread->Create() != wxTHREAD_NO_ERROR) {
+  const TaskStartFailure failure = theStartFailure;
+  if (failure == TaskStartFailure::kCreate || thread->Create() != wxTHREAD_NO_ERROR) {
     delete thread;
     return;
   }
@@ -61,7 +66,7 @@ void StartTaskThread(TaskThread* thread) {
     ++theLiveThreads;
   }
   thread->counted = true;
-  if (thread->Run() == wxTHREAD_NO_ERROR) return;
+  if (failure != TaskStartFailure::kRun && thread->Run() == wxTHREAD_NO_ERROR) return;
   {
     std::lock_guard<std::mutex> hold(theEndingLock);
     --theLiveThreads;

@@ -44,6 +44,12 @@ void StartTaskThread(TaskThread* thread);
 // waited for). Called at exit, before the toolkit is cleaned up.
 void WaitForEndingTaskThreads();
 
+// Tests only: every later StartTaskThread fails the way a thread fails that
+// the system cannot create (kCreate) or cannot run (kRun); kNone starts them
+// for real again.
+enum class TaskStartFailure { kNone, kCreate, kRun };
+void SetTaskStartFailure(TaskStartFailure failure);
+
 // Whether a thread started by StartTaskThread has not yet gone, at work or
 // ending. A caller that waits for it keeps dispatching events: a worker may
 // be waiting for the GUI thread.

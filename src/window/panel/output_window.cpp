@@ -171,7 +171,15 @@ void OutputWindow::OnCustomDir(wxCommandEvent&) {
   folderBox->Enable();
 }
 
-void OutputWindow::OnMergeClicked(wxCommandEvent&) { theMergeOutput = mergeBox->GetValue(); }
+void OutputWindow::OnMergeClicked(wxCommandEvent&) {
+  // The box is switched off only when the run's start event is handled; the
+  // worker reads the flag before that.
+  if (SelectWindow::IsRunLasting()) {
+    mergeBox->SetValue(theMergeOutput);
+    return;
+  }
+  theMergeOutput = mergeBox->GetValue();
+}
 
 void OutputWindow::OnBrowse(wxCommandEvent&) {
   wxDirDialog dialog(this, wxGetTranslation("Select a output folder"), folderBox->GetValue(), 0, wxDefaultPosition,

@@ -109,8 +109,17 @@ void RadioBar::OnPaint(wxPaintEvent&) {
   if (background && background->IsOk()) dc.DrawBitmap(*background, 0, 0, true);
 }
 
+// The tabs are switched off only when the run's start event is handled; a
+// click that comes before it must not change the kind the worker reads.
+bool RadioBar::RefusedDuringRun(wxCommandEvent& event) {
+  if (!SelectWindow::IsRunLasting()) return false;
+  event.SetInt(0);
+  return true;
+}
+
 // The kind change reaches the frame before the tab shows as checked.
 void RadioBar::OnTab(wxCommandEvent& event) {
+  if (RefusedDuringRun(event)) return;
   wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
   if (!top) return;
   wxCommandEvent change(EVT_CONVERSION_TYPE_CHANGED, event.GetId());
@@ -154,6 +163,7 @@ void EpubRadioBar::ShowWordTab(bool show) {
 }
 
 void EpubRadioBar::OnTab(wxCommandEvent& event) {
+  if (RefusedDuringRun(event)) return;
   if (!ConfirmClearList()) {
     event.SetInt(0);
     return;

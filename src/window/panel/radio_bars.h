@@ -47,6 +47,8 @@ class RadioBar : public wxPanel {
   // EVT_CONVERSION_TYPE_CHANGED with the tab's kind, processed at once by
   // the top window.
   void OnTab(wxCommandEvent& event);
+  // While a run lasts the tab change is refused (true).
+  static bool RefusedDuringRun(wxCommandEvent& event);
 
   TuButtonGroup* group = nullptr;
   wxBitmap* background = nullptr;

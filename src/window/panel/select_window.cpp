@@ -89,6 +89,12 @@ void SelectWindow::InstallStatusColumnSource() {
   SetStatusColumnSource([list] { return list ? list->GetStatusColumn() : 0; });
 }
 
+bool SelectWindow::IsRunLasting() {
+  if (theThreadFinished == 0) return true;
+  auto* list = dynamic_cast<SelectWindow*>(wxWindow::FindWindowById(ID_FILE_LIST));
+  return list && list->IsBusy();
+}
+
 bool SelectWindow::HasRow(int row) const { return grid && row >= 0 && row < grid->GetNumberRows(); }
 
 int SelectWindow::GetRowCount() { return grid ? grid->GetNumberRows() : 0; }

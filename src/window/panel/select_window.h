@@ -99,6 +99,10 @@ class SelectWindow : public TuPieceWindow {
 
   // The context menu's entries, for the caller to show and delete.
   static wxMenu* MakeContextMenu();
+  // Whether a run lasts: from its start (the list made busy, then the worker
+  // created) until the frame has handled its end. What a run reads (the
+  // kind's hooks, the merge flag) must not change then.
+  static bool IsRunLasting();
 
  protected:
   // What a cell of a new row is.

@@ -7,6 +7,7 @@
 #include "core/window_ids.h"
 #include "core/app_events.h"
 #include "window/base/ru_grid.h"
+#include "window/panel/tu_page_range_window.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(SelectWindowPDF, SelectWindow);
 
@@ -133,6 +134,11 @@ void SelectWindowPDF::OnSelectCell(wxGridEvent& event) {
   if (!HasRow(row)) return;
   SendToPanel(ID_PREVIEW_WINDOW, EVT_PREVIEW_FILE);
   ShowPageRange(GetCellValue(row, PDF_COL_PAGE_RANGE));
+}
+
+bool SelectWindowPDF::ConfirmRun(int) {
+  auto* range = dynamic_cast<TuPageRangeWindow*>(FindWindowById(ID_PAGE_RANGE_WINDOW));
+  return !range || range->CommitTypedRange();
 }
 
 void SelectWindowPDF::OnPageRangeChanged(wxCommandEvent& event) {

@@ -50,6 +50,9 @@ class SelectWindowPDF : public SelectWindow {
   wxString GetSizeText() const override { return " It's not a valid file,file size is %dKB. \n "; }
   int GetOutputTypeColumn() const override { return PDF_COL_OUTPUT_TYPE; }
   bool AddsEmptyChoice() const override { return true; }
+  // A range still being typed in the page-range panel is applied first; a
+  // refused one starts nothing.
+  bool ConfirmRun(int count) override;
 
  private:
   void ConnectSelectCell(bool on);

@@ -31,8 +31,26 @@ wxEND_EVENT_TABLE()
 namespace {
 
 const char kInvalidRange[] = "Invalid format or out of range!";
+const char kNoSelectedRow[] = "Select File failed! No selected file!";
 
 SelectWindow* FindFileList() { return dynamic_cast<SelectWindow*>(wxWindow::FindWindowById(ID_FILE_LIST)); }
+
+// The lowest selected row of the list, -1 when none is.
+int LowestSelectedRow() {
+  wxArrayInt rows;
+  SelectWindow* list = FindFileList();
+  return list && list->GetSelectedRows(rows) > 0 && !rows.empty() ? rows[0] : -1;
+}
+
+// A notice of the panel; later, when a modal loop must not run inside the
+// handler that found it (a focus change).
+void Tell(wxWindow* panel, const wxString& text, bool later) {
+  auto show = [text, panel] { wxMessageBox(text, GetMessageCaption(), wxOK | wxICON_INFORMATION, panel); };
+  if (later)
+    panel->CallAfter(show);
+  else
+    show();
+}
 
 wxString Normalized(wxString text) { return NormalizePageRange(text); }
 
@@ -59,8 +77,11 @@ VoRadioButton* TuPageRangeWindow::MakeRadio(wxWindowID id, const wxString& label
 
 bool TuPageRangeWindow::Create(wxWindow* parent, wxBitmap* bitmap, wxWindowID id, const wxPoint& pos,
                                const wxSize& size) {
-  if (!TuPieceWindow::Create(parent, bitmap, id, pos, size, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"))
+  if (!TuPieceWindow::Create(parent, bitmap, id, pos, size, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel")) {
+    // The piece was handed over for good: nobody else frees it.
+    if (bitmap != background) delete bitmap;
     return false;
+  }
   radio_group = new VoRadioButtonGroup;
   const wxBitmap unchecked = ImageUtil::LoadThemeBitmap("image/base/radio-uncheck.png", wxBITMAP_TYPE_PNG);
   const wxBitmap checked = ImageUtil::LoadThemeBitmap("image/base/radio-checked.png", wxBITMAP_TYPE_PNG);
@@ -78,6 +99,7 @@ bool TuPageRangeWindow::Create(wxWindow* parent, wxBitmap* bitmap, wxWindowID id
                              wxPoint(range.x + range.width + 8, current.y + current.height + 6), wxSize(150, 20),
                              wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
   range_box->SetToolTip("Press Enter to confirm ");
+  range_box->Bind(wxEVT_KILL_FOCUS, &TuPageRangeWindow::OnRangeFocusLost, this);
 
   const wxFont font(hint_font_size, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial",
                     wxFONTENCODING_ISO8859_1);
@@ -141,12 +163,12 @@ void TuPageRangeWindow::SetCurrentTextColour(const wxColour& colour) {
 }
 
 bool TuPageRangeWindow::GetSelectedRow(int& row) {
-  wxArrayInt rows;
-  if (SelectWindow* list = FindFileList(); list && list->GetSelectedRows(rows) > 0 && !rows.empty()) {
-    row = rows[0];
+  const int selected = LowestSelectedRow();
+  if (selected >= 0) {
+    row = selected;
     return true;
   }
-  wxMessageBox("Select File failed! No selected file!", GetMessageCaption(), wxOK | wxICON_INFORMATION, this);
+  Tell(this, kNoSelectedRow, false);
   return false;
 }
 
@@ -163,13 +185,19 @@ wxString TuPageRangeWindow::CheckedRange(int row, const wxString& text) {
   return !range.empty() && IsValidPageRange(range, GetPageCount(row)) ? range : wxString();
 }
 
-void TuPageRangeWindow::SendRange(int row, const wxString& range) {
+void TuPageRangeWindow::SendRange(int row, const wxString& range, bool now) {
   SelectWindow* list = FindFileList();
   if (!list) return;
   auto* event = new wxCommandEvent(EVT_PAGE_RANGE_CHANGED, ID_FILE_LIST);
   event->SetInt(row);
   event->SetString(range);
-  list->GetEventHandler()->QueueEvent(event);
+  if (!now) {
+    list->GetEventHandler()->QueueEvent(event);
+    return;
+  }
+  // A run about to start reads the cell.
+  list->GetEventHandler()->ProcessEvent(*event);
+  delete event;
 }
 
 void TuPageRangeWindow::ShowInvalid() {
@@ -191,19 +219,57 @@ void TuPageRangeWindow::ApplyRange(const wxString& text) {
     SendRange(row, range);
 }
 
+bool TuPageRangeWindow::ApplyTypedText(int row, bool now, bool tellLater) {
+  const wxString range = CheckedRange(row, range_box->GetValue());
+  if (!range.empty()) {
+    SendRange(row, range, now);
+    return true;
+  }
+  range_box->ChangeValue(wxString());
+  Tell(this, kInvalidRange, tellLater);
+  return false;
+}
+
+bool TuPageRangeWindow::CommitTyped(bool now, bool tellLater) {
+  if (!range_typed || !range_box) return true;
+  range_typed = false;
+  if (range_box->GetValue().empty()) return true;
+  // The text belongs to the row shown when it was typed.
+  SelectWindow* list = FindFileList();
+  int row = typed_row;
+  if (!list || row < 0 || row >= list->GetRowCount()) row = LowestSelectedRow();
+  if (row < 0) {
+    Tell(this, kNoSelectedRow, tellLater);
+    return false;
+  }
+  return ApplyTypedText(row, now, tellLater);
+}
+
+bool TuPageRangeWindow::CommitTypedRange() { return CommitTyped(true, false); }
+
+void TuPageRangeWindow::OnRangeFocusLost(wxFocusEvent& event) {
+  event.Skip();
+  CommitTyped(false, true);
+}
+
 void TuPageRangeWindow::OnShowPageRange(wxCommandEvent& event) {
   if (!all_radio || !range_radio || !range_box) return;
+  // Another row is shown: what was typed for the last one goes to it first.
+  CommitTyped(false, true);
   if (event.GetInt() == 1) {
     all_radio->SetChecked(true);
     range_box->Disable();
     return;
   }
   range_radio->SetChecked(true);
+  showing_range = true;
   range_box->SetValue(event.GetString());
+  showing_range = false;
   range_box->Enable();
 }
 
 void TuPageRangeWindow::OnAllSelected(wxCommandEvent&) {
+  range_typed = false;
   int row = 0;
   if (!GetSelectedRow(row)) return;
   SendRange(row, "All Pages");
@@ -215,6 +281,7 @@ void TuPageRangeWindow::OnRangeSelected(wxCommandEvent&) {
 }
 
 void TuPageRangeWindow::OnCurrentSelected(wxCommandEvent&) {
+  range_typed = false;
   if (current_radio) current_radio->SetChecked(true);
   if (range_box) range_box->Disable();
   auto* preview = dynamic_cast<PreviewWindow*>(FindWindowById(ID_PREVIEW_WINDOW));
@@ -225,24 +292,22 @@ void TuPageRangeWindow::OnRangeText(wxCommandEvent& event) {
   const wxString text = event.GetString();
   if (text.empty()) return;
   if (!Normalized(text).empty()) {
+    if (!showing_range && !range_typed) {
+      range_typed = true;
+      typed_row = LowestSelectedRow();
+    }
     event.Skip();
     return;
   }
+  range_typed = false;
   range_box->ChangeValue(wxString());
   // No modal loop inside GTK's change signal of the entry.
   CallAfter(&TuPageRangeWindow::ShowInvalid);
 }
 
 void TuPageRangeWindow::OnRangeEnter(wxCommandEvent&) {
-  const wxString text = range_box->GetValue();
-  if (text.empty()) return;
+  if (range_box->GetValue().empty()) return;
+  range_typed = false;
   int row = 0;
-  if (!GetSelectedRow(row)) return;
-  const wxString range = CheckedRange(row, text);
-  if (!range.empty()) {
-    SendRange(row, range);
-    return;
-  }
-  ShowInvalid();
-  range_box->ChangeValue(wxString());
+  if (GetSelectedRow(row)) ApplyTypedText(row, false, false);
 }

@@ -22,7 +22,7 @@ class TuPageRangeWindow : public TuPieceWindow {
   TuPageRangeWindow();
   ~TuPageRangeWindow() override;
 
-  // On success the panel owns background.
+  // The panel owns background from the call on; a failed Create frees it.
   bool Create(wxWindow* parent, wxBitmap* background, wxWindowID id, const wxPoint& pos, const wxSize& size);
 
   // Before Create only.
@@ -42,6 +42,9 @@ class TuPageRangeWindow : public TuPieceWindow {
   // Sends text, normalised, as the selected row's range when it names only
   // pages of that row; tells the user otherwise.
   void ApplyRange(const wxString& text);
+  // Text typed into the range box and not yet confirmed is applied to its
+  // row at once, or refused as Enter refuses it (false then).
+  bool CommitTypedRange();
 
   wxTextCtrl* GetRangeBox() const { return range_box; }
   VoRadioButton* GetAllRadio() const { return all_radio; }
@@ -56,6 +59,7 @@ class TuPageRangeWindow : public TuPieceWindow {
   void OnRangeEnter(wxCommandEvent& event);
   void OnShowPageRange(wxCommandEvent& event);
   void OnRangeText(wxCommandEvent& event);
+  void OnRangeFocusLost(wxFocusEvent& event);
 
  protected:
   virtual void OnPaint(wxPaintEvent& event);
@@ -65,8 +69,12 @@ class TuPageRangeWindow : public TuPieceWindow {
                            const wxBitmap& checked);
   // The normal form of text when it names only pages of the row, else "".
   wxString CheckedRange(int row, const wxString& text);
-  void SendRange(int row, const wxString& range);
+  void SendRange(int row, const wxString& range, bool now = false);
   void ShowInvalid();
+  // Enter's check of the box's text for row: sent when valid, else refused
+  // (the message now or after the running handler) and the box emptied.
+  bool ApplyTypedText(int row, bool now, bool tellLater);
+  bool CommitTyped(bool now, bool tellLater);
 
   wxTextCtrl* range_box = nullptr;
   VoRadioButton* all_radio = nullptr;
@@ -74,6 +82,11 @@ class TuPageRangeWindow : public TuPieceWindow {
   VoRadioButton* current_radio = nullptr;
   VoRadioButtonGroup* radio_group = nullptr;
   int hint_font_size = 9;
+  // The box holds typed text not yet sent; typed_row is the row selected
+  // when the typing began (-1: none was).
+  bool range_typed = false;
+  bool showing_range = false;
+  int typed_row = -1;
   std::vector<MyStaticText*> hints;
   // Lent to the hint lines.
   std::vector<std::unique_ptr<wxBitmap>> hint_backgrounds;

@@ -258,4 +258,60 @@ TEST_F(PageRangeTest, TheLabelColoursArePaintedAsSet) {
   }
 }
 
+// Text typed without Enter is not lost: it goes to the row it was typed for
+// when the box loses the focus or another row is shown, and is refused as
+// Enter refuses it.
+TEST_F(PageRangeTest, TypedTextIsAppliedWhenTheBoxLosesFocusOrAnotherRowIsShown) {
+  AddTwo();
+  struct Case {
+    const char* typed;
+    bool focusMoves;  // else the second row is selected
+    const char* cell;
+    const char* notice;
+  } cases[] = {
+      {"2,5", true, "2,5", nullptr},
+      {"9", true, "All Pages", kInvalid},
+      {"3-4", false, "3-4", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    guitest::BeginTest();
+    list_->GetGrid()->SetCellValue(0, PDF_COL_PAGE_RANGE, "All Pages");
+    Select({0});
+    Choose(range_->GetRangeRadio());
+    range_->GetRangeBox()->ChangeValue(wxString());
+    wxWindow* box = range_->GetRangeBox();
+    // Other windows on a busy display may take the focus away: ask again.
+    ASSERT_TRUE(guitest::RunUntil([&] {
+      if (box->HasFocus()) return true;
+      frame_->Raise();
+      box->SetFocus();
+      return false;
+    }, 15000));
+    // Another window may take the focus while the text is typed: the
+    // answer is ready before.
+    if (c.notice) guitest::AnswerMessageBox(wxID_OK);
+    Type(c.typed);
+    if (c.focusMoves) {
+      wxWindow* grid = list_->GetGrid()->GetGridWindow();
+      EXPECT_TRUE(guitest::RunUntil([&] {
+        if (grid->HasFocus()) return true;
+        grid->SetFocus();
+        return false;
+      }, 15000));
+    } else {
+      Select({1});
+    }
+    guitest::Pump(50);
+    EXPECT_EQ(c.cell, Cell(0));
+    EXPECT_EQ("All Pages", Cell(1));
+    if (c.notice) {
+      EXPECT_EQ(std::vector<std::string>{c.notice}, DialogTexts());
+      EXPECT_EQ("", Box());
+    } else {
+      EXPECT_TRUE(DialogTexts().empty());
+    }
+  }
+}
+
 }  // namespace

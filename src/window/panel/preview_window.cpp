@@ -98,7 +98,11 @@ VoBitmapButton* PreviewWindow::MakeButton(wxWindowID id, const wxString& stem, i
 
 bool PreviewWindow::Create(wxBitmap* bitmap, wxWindow* parent, wxWindowID id, const wxPoint& pos,
                            const wxSize& size, long style) {
-  if (!TuPieceWindow::Create(parent, bitmap, id, pos, size, style, "panel")) return false;
+  if (!TuPieceWindow::Create(parent, bitmap, id, pos, size, style, "panel")) {
+    // The piece was handed over for good: nobody else frees it.
+    if (bitmap != background) delete bitmap;
+    return false;
+  }
   if (background && background->IsOk())
     placeholder =
         ImageUtil::CreateSubBitmap(*background, page_pos.x, page_pos.y, page_size.x, page_size.y);

@@ -29,7 +29,7 @@ class PreviewWindow : public TuPieceWindow {
   void SetPageSize(int width, int height);
   void GrowPage(int dw, int dh);
 
-  // On success the panel owns background.
+  // The panel owns background from the call on; a failed Create frees it.
   bool Create(wxBitmap* background, wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
               long style);
 

@@ -53,7 +53,8 @@ wxEND_EVENT_TABLE()
 bool TuMenuBar::Create(wxBitmap* bitmap, wxWindow* parent, wxWindowID id, const wxPoint& pos, long style) {
   Init();
   SetBackground(bitmap);
-  KyMenuBar::Create(parent, id, pos, style);
+  // The bar owns the background from here on, also when it is not made.
+  if (!KyMenuBar::Create(parent, id, pos, style)) return false;
 
   file_menu = new wxMenu;
   file_menu->Append(ID_MENU_ADD_FILES, "Add File(s)...");

@@ -39,7 +39,8 @@ class TuMenuBar : public KyMenuBar {
   void SetShowPreference(bool show) { show_preference = show; }
   bool GetShowPreference() const { return show_preference; }
 
-  // Owns background; the bar takes its size.
+  // Owns background, also when it fails (false: the panel could not be
+  // made, and no menu is); the bar takes its size.
   bool Create(wxBitmap* background, wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
               long style = wxTAB_TRAVERSAL | wxBORDER_NONE);
 

@@ -39,6 +39,10 @@ Panel* Find(wxWindow& frame, int id) {
 
 PanelPlace Place(int id, int x, int y, int w, int h) { return PanelPlace{id, wxRect(x, y, w, h), wxPoint(x, y)}; }
 
+PanelPlace PlaceSizedBy(int id, int x, int y, const char* image) {
+  return PanelPlace{id, wxRect(x, y, 0, 0), wxPoint(x, y), image};
+}
+
 EditionLayout EditionLayout::With(std::initializer_list<PanelPlace> changes) const {
   EditionLayout changed = *this;
   for (const PanelPlace& change : changes)
@@ -122,7 +126,7 @@ void CreateEditionServices(const EditionPlan& plan) {
 }
 
 void FreeEditionServices(const EditionPlan& plan) {
-  for (EditionService service : plan.services) {
+  for (EditionService service : plan.freed.empty() ? plan.services : plan.freed) {
     switch (service) {
       case SERVICE_PDF:
         std::free(thePdfService);
@@ -177,10 +181,35 @@ void InstallWordHooks(wxWindow* parent) {
 
 namespace {
 
-// Makes one panel of the layout on its piece of the screen image.
-void MakePanel(const EditionPlan& plan, const PanelPlace& place, wxWindow* back, const wxBitmap& screen) {
+// A panel made in two steps, deleted when its Create failed (it holds its
+// piece by then, so the piece goes with it).
+template <typename Panel>
+bool KeptIfMade(Panel* panel, bool made) {
+  if (!made) delete panel;
+  return made;
+}
+
+// The preview's page and navigator row as the layout places them.
+void PlacePreviewParts(PreviewWindow& preview, const EditionLayout& layout) {
+  if (layout.pagePos != wxDefaultPosition) preview.SetPagePos(layout.pagePos.x, layout.pagePos.y);
+  if (layout.pageSize != wxDefaultSize) preview.SetPageSize(layout.pageSize.x, layout.pageSize.y);
+  if (layout.navigatorPos != wxDefaultPosition) preview.SetNavigatorPos(layout.navigatorPos.x, layout.navigatorPos.y);
+  preview.MovePage(layout.pageMove.x, layout.pageMove.y);
+  preview.MoveNavigator(layout.navigatorMove.x, layout.navigatorMove.y);
+}
+
+// The cut-out of a place, sized by its image where it names one.
+wxRect CutOf(const PanelPlace& place) {
+  if (!place.sizeImage) return place.cut;
+  wxBitmap image = ImageUtil::LoadThemeBitmap(place.sizeImage, wxBITMAP_TYPE_PNG);
+  return wxRect(place.cut.GetPosition(), image.IsOk() ? image.GetSize() : wxSize(0, 0));
+}
+
+}  // namespace
+
+bool MakeEditionPanel(const EditionPlan& plan, const PanelPlace& place, wxWindow* back, const wxBitmap& screen) {
   const EditionLayout& layout = plan.layout;
-  const wxRect& r = place.cut;
+  const wxRect r = CutOf(place);
   wxBitmap* piece = ImageUtil::CreateSubBitmap(screen, r.x, r.y, r.width, r.height);
   const wxSize size = r.GetSize();
   const bool pdfList = layout.family == ListFamily::kPdf;
@@ -189,29 +218,30 @@ void MakePanel(const EditionPlan& plan, const PanelPlace& place, wxWindow* back,
       auto* caption = new TitleWindow;
       if (layout.titlePos != wxDefaultPosition) caption->SetTitlePos(layout.titlePos.x, layout.titlePos.y);
       if (layout.buttonsPos != wxDefaultPosition) caption->SetButtonsPos(layout.buttonsPos.x, layout.buttonsPos.y);
-      if (!caption->Create(piece, back, ID_TITLE_WINDOW, place.at, size, wxBORDER_NONE, "panel")) {
-        delete piece;
-        delete caption;
-      }
-      break;
+      if (caption->Create(piece, back, ID_TITLE_WINDOW, place.at, size, wxBORDER_NONE, "panel")) return true;
+      delete piece;
+      delete caption;
+      return false;
     }
-    case ID_MENU_BAR:
-      (new TuMenuBar)->Create(piece, back, ID_MENU_BAR, place.at, kPanelStyle);
-      break;
+    case ID_MENU_BAR: {
+      auto* menus = new TuMenuBar;
+      return KeptIfMade(menus, menus->Create(piece, back, ID_MENU_BAR, place.at, kPanelStyle));
+    }
     case ID_TOOL_BAR: {
       auto* tools = new TuToolBar;
       tools->SetButtonOrigin(layout.toolOrigin.x, layout.toolOrigin.y);
       tools->SetButtonSpacing(layout.toolSpacing);
       tools->SetBackground(piece);
-      tools->Create(piece, back, ID_TOOL_BAR, place.at, size, kPanelStyle);
-      break;
+      return KeptIfMade(tools, tools->Create(piece, back, ID_TOOL_BAR, place.at, size, kPanelStyle));
     }
     case ID_RADIO_BAR:
-      if (pdfList)
-        (new PdfRadioBar(piece))->Create(back, ID_RADIO_BAR, place.at, kPanelStyle);
-      else
-        (new EpubRadioBar(piece))->Create(back, ID_RADIO_BAR, place.at, kPanelStyle);
-      break;
+      if (pdfList) {
+        auto* bar = new PdfRadioBar(piece);
+        return KeptIfMade(bar, bar->Create(back, ID_RADIO_BAR, place.at, kPanelStyle));
+      } else {
+        auto* bar = new EpubRadioBar(piece);
+        return KeptIfMade(bar, bar->Create(back, ID_RADIO_BAR, place.at, kPanelStyle));
+      }
     case ID_FILE_LIST: {
       SelectWindow* list = nullptr;
       if (pdfList) {
@@ -225,35 +255,34 @@ void MakePanel(const EditionPlan& plan, const PanelPlace& place, wxWindow* back,
       list->SetFileProbe(GetProductRowInfo);
       for (const ColumnPlan& column : layout.columns) list->AddColumn(column.label, column.width);
       if (plan.store == KindStore::kAfterColumns) theProductHooks.kind = plan.kindCode;
-      break;
+      return true;
     }
     case ID_OUTPUT_WINDOW: {
       auto* output = new OutputWindow(piece, back, ID_OUTPUT_WINDOW, place.at, size);
       if (plan.merge) output->ShowMergeOption();
-      break;
+      return true;
     }
     case ID_PREVIEW_WINDOW: {
       auto* preview = new PreviewWindow;
-      preview->MovePage(layout.pageMove.x, layout.pageMove.y);
-      preview->MoveNavigator(layout.navigatorMove.x, layout.navigatorMove.y);
-      preview->Create(piece, back, ID_PREVIEW_WINDOW, place.at, size, wxBORDER_NONE);
+      PlacePreviewParts(*preview, layout);
+      if (!KeptIfMade(preview, preview->Create(piece, back, ID_PREVIEW_WINDOW, place.at, size, wxBORDER_NONE)))
+        return false;
       // Until files are added.
       preview->Disable();
-      break;
+      return true;
     }
-    case ID_PAGE_RANGE_WINDOW:
-      (new TuPageRangeWindow)->Create(back, piece, ID_PAGE_RANGE_WINDOW, place.at, size);
-      break;
+    case ID_PAGE_RANGE_WINDOW: {
+      auto* range = new TuPageRangeWindow;
+      return KeptIfMade(range, range->Create(back, piece, ID_PAGE_RANGE_WINDOW, place.at, size));
+    }
     case ID_START_WINDOW:
       new StartWindow(piece, back, ID_START_WINDOW, place.at, size);
-      break;
+      return true;
     default:
       delete piece;
-      break;
+      return false;
   }
 }
-
-}  // namespace
 
 bool BuildEdition(MainFrame& frame, int id, const wxString& title, const EditionPlan& plan) {
   InstallKindHooks(plan.kind);
@@ -265,7 +294,7 @@ bool BuildEdition(MainFrame& frame, int id, const wxString& title, const Edition
   if (!screen) return false;
   const wxBitmap& source = *screen;
   auto* back = new TuPieceWindow(&frame, screen, ID_BACKGROUND, wxPoint(0, 0), source.GetSize(), kPanelStyle, "panel");
-  for (const PanelPlace& place : plan.layout.panels) MakePanel(plan, place, back, source);
+  for (const PanelPlace& place : plan.layout.panels) MakeEditionPanel(plan, place, back, source);
 
   frame.Fit();
   frame.Centre(wxBOTH);

@@ -17,11 +17,13 @@ class MainFrame;
 class wxWindow;
 
 // One panel: its window id names what it is; its background is cut from
-// the screen image at cut and it is placed at `at`.
+// the screen image at cut and it is placed at `at`. With sizeImage the cut
+// takes the size of that theme image (0 x 0 when it does not load).
 struct PanelPlace {
   int id;
   wxRect cut;
   wxPoint at;
+  const char* sizeImage = nullptr;
 };
 
 struct ColumnPlan {
@@ -41,7 +43,11 @@ struct EditionLayout {
   wxPoint buttonsPos = wxDefaultPosition;
   wxPoint toolOrigin{13, 10};
   int toolSpacing = 4;
-  // The preview's page and navigator row, moved from their defaults.
+  // The preview's page and navigator row: placed and sized where set,
+  // else moved from the preview's defaults.
+  wxPoint pagePos = wxDefaultPosition;
+  wxSize pageSize = wxDefaultSize;
+  wxPoint navigatorPos = wxDefaultPosition;
   wxPoint pageMove{0, 0};
   wxPoint navigatorMove{0, 0};
 
@@ -53,6 +59,8 @@ struct EditionLayout {
 
 // A panel placed at the corner of its cut-out.
 PanelPlace Place(int id, int x, int y, int w, int h);
+// The same, the size of the theme image.
+PanelPlace PlaceSizedBy(int id, int x, int y, const char* image);
 
 // The single-kind editions' two layouts.
 const EditionLayout& PdfListLayout();
@@ -79,8 +87,9 @@ struct EditionPlan {
   KindStore store;
   const char* types;  // output-type choices, joined by ","
   bool merge;         // the merge option offered
-  std::vector<EditionService> services;  // created and freed in this order
+  std::vector<EditionService> services;  // created in this order
   EditionLayout layout;
+  std::vector<EditionService> freed = {};  // freed in this order; empty: as created
 };
 
 // Creates the services into their process-wide pointers, in order.
@@ -99,6 +108,9 @@ void InstallWordHooks(wxWindow* parent);
 // panels, then fitted and centred. False, with no panel made, when the
 // frame cannot be made.
 bool BuildEdition(MainFrame& frame, int id, const wxString& title, const EditionPlan& plan);
+// One panel of the plan on back, cut from screen. False when it could not
+// be made; then nothing of it is left.
+bool MakeEditionPanel(const EditionPlan& plan, const PanelPlace& place, wxWindow* back, const wxBitmap& screen);
 
 // The panels a run must not change, switched off (running) or on again;
 // each only where the frame has it.

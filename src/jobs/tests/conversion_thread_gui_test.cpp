@@ -215,18 +215,34 @@ TEST_F(ConversionRun, FinishedEventIsQueuedBeforeTheThreadCountsAsFinished) {
 bool theRunCalled = false;
 void MarkRun(const wxArrayInt&) { theRunCalled = true; }
 
-TEST_F(ConversionRun, ThreadThatNeverStartsStillEndsTheRun) {
-  // What StartTaskThread does with a thread that cannot be created.
-  theProductHooks.run = MarkRun;
-  theConversionState = CONVERSION_RUNNING;
-  TaskThread* thread = new TaskThread(&rows_, ConversionThreadEntry, ConversionThreadInit, ConversionThreadExit);
-  EXPECT_EQ(theThreadFinished, 0);
-  delete thread;
-  EXPECT_EQ(theThreadFinished, 1);
-  EXPECT_EQ(theConversionState, CONVERSION_FINISHED);
+// A run whose thread the system refuses to create or to run.
+class RefusedConversionRun : public ConversionRun, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    ConversionRun::SetUp();
+    theRunCalled = false;
+    SetTaskStartFailure(std::string(GetParam()) == "create" ? TaskStartFailure::kCreate : TaskStartFailure::kRun);
+  }
+  void TearDown() override {
+    SetTaskStartFailure(TaskStartFailure::kNone);
+    ConversionRun::TearDown();
+  }
+};
+
+TEST_P(RefusedConversionRun, ThreadThatNeverStartsStillEndsTheRun) {
+  rows_.Add(0);
+  StartRun(MarkRun);
   ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(theConversionState, CONVERSION_FINISHED);
+  EXPECT_EQ(seen_.events, (std::vector<std::string>{"started id=2000", "finished id=2000"}));
   EXPECT_FALSE(theRunCalled);
+  EXPECT_TRUE(guitest::RunUntil([] { return !AnyTaskThreadLive(); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, RefusedConversionRun, ::testing::Values("create", "run"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "create" ? "CannotBeCreated" : "CannotRun";
+                         });
 
 TEST(TaskThreadCallbacks, InitOnTheCallerEntryAndExitOnTheWorker) {
   struct Record {

@@ -40,9 +40,12 @@ namespace {
 // settings and makes folders, too slow for every line under the lock. It is
 // found again when the date changes or the folder has gone. Callers hold
 // DailyLog::Lock().
+std::string theLogDay;
+wxString theLogDir;
+
 wxString LogFilePathLocked() {
-  static std::string day;
-  static wxString dir;
+  std::string& day = theLogDay;
+  wxString& dir = theLogDir;
   const std::string today = LocalTime("%Y%m%d");
   if (today != day || dir.empty() || !FileUtil::FileOrDirExists(dir)) {
     dir = GetWorkDir() + "/Log";
@@ -57,6 +60,12 @@ wxString LogFilePathLocked() {
 wxString GetLogFilePath() {
   std::lock_guard<std::mutex> hold(DailyLog::Lock());
   return LogFilePathLocked();
+}
+
+void ForgetLogFolder() {
+  std::lock_guard<std::mutex> hold(DailyLog::Lock());
+  theLogDay.clear();
+  theLogDir.clear();
 }
 
 void WriteLog(const wxString& text) {

@@ -20,6 +20,8 @@ class DailyLog {
 
 // Today's file, work folder + "/Log/" + yyyymmdd + ".log"; creates "Log".
 wxString GetLogFilePath();
+// The Log folder is found again at the next line (the documents folder moved).
+void ForgetLogFolder();
 // An empty text writes the separator line; any other text is written after
 // "# " and the time, and carries its own line end.
 void WriteLog(const wxString& text);

@@ -139,3 +139,5 @@ void StartFolderScan(const wxString& folder) {
 void StopFolderScans() { theScansStopped = true; }
 
 void ResumeFolderScans() { theScansStopped = false; }
+
+bool FolderScansStopped() { return theScansStopped; }

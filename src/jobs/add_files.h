@@ -35,6 +35,7 @@ void StartFolderScan(const wxString& folder);
 // end). The window still waits for their threads (AnyTaskThreadLive).
 void StopFolderScans();
 void ResumeFolderScans();
+bool FolderScansStopped();
 // "Select a folder" from the last input folder; on OK the folder becomes the
 // last input folder (before the scan starts) and is scanned. Cancel changes
 // nothing. GUI thread.

@@ -30,6 +30,8 @@ void SetStatusColumnSource(std::function<int()> source) { StatusColumnSource() =
 
 int GetRunStatusColumn() { return theStatusColumn; }
 
+void ResetRunStatusColumn() { theStatusColumn = 0; }
+
 void ConversionThreadInit(void* /*rows*/) {
   theThreadFinished = 0;
   theStatusColumn = StatusColumnSource() ? StatusColumnSource()() : 0;

@@ -20,6 +20,8 @@ void ConversionThreadExit(void* rows);
 void SetStatusColumnSource(std::function<int()> source);
 // The column read when the current run started.
 int GetRunStatusColumn();
+// Back to no column read, as at start-up.
+void ResetRunStatusColumn();
 
 void NotifyConversionStarted();
 void NotifyConversionFinished();

@@ -184,3 +184,8 @@ int KyMenuBar::HitTestTitles(const wxPoint& screenPoint) const {
 
 int KyMenuBar::GetOpenMenuId() { return theMenuLoop.bar ? theMenuLoop.openId : -1; }
 int KyMenuBar::GetNextMenuId() { return theNextMenuId; }
+
+void KyMenuBar::ResetMenuLoop() {
+  theMenuLoop = MenuLoop();
+  theNextMenuId = -1;
+}

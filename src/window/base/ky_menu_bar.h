@@ -51,6 +51,8 @@ class KyMenuBar : public wxPanel {
   // none.
   static int GetOpenMenuId();
   static int GetNextMenuId();
+  // No menu open and none chosen, as at start-up.
+  static void ResetMenuLoop();
 
  protected:
   wxSize DoGetBestSize() const override;

@@ -22,17 +22,18 @@ namespace {
 
 std::optional<std::chrono::milliseconds> theStopGuard;
 
-std::chrono::milliseconds StopGuard() {
-  if (theStopGuard) return *theStopGuard;
-  const int ms = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
-  return std::chrono::milliseconds(ms > 0 ? ms : 500);
-}
 
 wxSize SizeOf(const wxBitmap* bitmap) { return bitmap && bitmap->IsOk() ? bitmap->GetSize() : wxSize(0, 0); }
 
 }  // namespace
 
-void StartWindow::SetStopGuard(std::chrono::milliseconds guard) { theStopGuard = guard; }
+void StartWindow::SetStopGuard(std::optional<std::chrono::milliseconds> guard) { theStopGuard = guard; }
+
+std::chrono::milliseconds StartWindow::GetStopGuard() {
+  if (theStopGuard) return *theStopGuard;
+  const int ms = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+  return std::chrono::milliseconds(ms > 0 ? ms : 500);
+}
 
 StartWindow::StartWindow(wxBitmap* background, wxWindow* parent, wxWindowID id, const wxPoint& pos,
                          const wxSize& size) {
@@ -90,7 +91,7 @@ void StartWindow::OnStart(wxCommandEvent&) {
 }
 
 void StartWindow::OnStop(wxCommandEvent&) {
-  if (std::chrono::steady_clock::now() - stopShownAt < StopGuard()) return;
+  if (std::chrono::steady_clock::now() - stopShownAt < GetStopGuard()) return;
   int running = CONVERSION_RUNNING;
   if (!theConversionState.compare_exchange_strong(running, CONVERSION_STOPPING)) return;
   WriteLogEntry("Stop", wxString(), 0);

@@ -4,6 +4,7 @@
 #define WINDOW_PANEL_START_WINDOW_H
 
 #include <chrono>
+#include <optional>
 
 #include "window/base/tu_piece_window.h"
 
@@ -31,8 +32,9 @@ class StartWindow : public TuPieceWindow {
 
   // A click on Stop this soon after it appeared is the second click of a
   // double click on Start and stops nothing; the system's double-click
-  // time unless set (tests set 0).
-  static void SetStopGuard(std::chrono::milliseconds guard);
+  // time unless set (tests set 0; none: the system's again).
+  static void SetStopGuard(std::optional<std::chrono::milliseconds> guard);
+  static std::chrono::milliseconds GetStopGuard();
 
  private:
   wxBitmap* stopNormal = nullptr;

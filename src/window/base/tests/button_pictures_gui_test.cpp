@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/settings.h>
 
 #include "core/image_util.h"
 #include "gui_test_support.h"
 #include "mouse_script.h"
+#include "picture_checks.h"
 #include "staged_theme.h"
 #include "window/base/ky_button.h"
 #include "window/base/tu_button.h"
@@ -32,9 +34,13 @@ class ButtonPictures : public ::testing::Test {
     frame_->Destroy();
     guitest::Pump(20);
   }
-  void Save(wxWindow* window, const std::string& name) {
+  // The frame's picture, also kept as a file.
+  wxImage Picture(const std::string& name) {
     guitest::Pump(50);
-    ASSERT_TRUE(guitest::SaveScreenshot(window, guitest::PictureDir() + "/" + name));
+    wxImage picture = guitest::GrabWindow(frame_);
+    EXPECT_TRUE(picture.IsOk() && picture.SaveFile(wxString::FromUTF8(guitest::PictureDir() + "/" + name),
+                                                  wxBITMAP_TYPE_PNG));
+    return picture;
   }
   guitest::StagedTheme theme_;
   wxFrame* frame_ = nullptr;
@@ -63,7 +69,20 @@ TEST_F(ButtonPictures, PushButtonsOnTheAboutBackground) {
     guitest::PlayMouse(buttons[2 * s + 1], scripts[s]);
     EXPECT_EQ(s, buttons[2 * s]->GetState());
   }
-  Save(frame_, "push_buttons.png");
+  const wxImage picture = Picture("push_buttons.png");
+  // Each button shows the image of its state; around them, the background.
+  const char* states[] = {"normal", "current", "pressed"};
+  std::vector<wxRect> places;
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_TRUE(guitest::ShowsThemeImage(picture, buttons[2 * s]->GetPosition(),
+                                         std::string("image/base/close-") + states[s] + ".png"));
+    EXPECT_TRUE(guitest::ShowsThemeImage(picture, buttons[2 * s + 1]->GetPosition(),
+                                         std::string("image/about/ok-") + states[s] + ".png"));
+    places.push_back(guitest::RectIn(buttons[2 * s], frame_));
+    places.push_back(guitest::RectIn(buttons[2 * s + 1], frame_));
+  }
+  EXPECT_TRUE(guitest::ShowsOnlyBackground(picture, background->ConvertToImage(), wxPoint(0, 0),
+                                           wxRect(background->GetSize()), places));
   EXPECT_EQ(std::vector<std::string>{}, guitest::AssertMessages());
 }
 
@@ -157,7 +176,43 @@ TEST_F(ButtonPictures, WorkspaceButtonsTabsAndARadioGroup) {
   guitest::PlayMouse(arrows[0], "enter");
   guitest::PlayMouse(arrows[1], "disable");
   for (auto& [button, script] : pressed) guitest::PlayMouse(button, script);
-  Save(frame_, "workspace_buttons.png");
+  const wxImage picture = Picture("workspace_buttons.png");
+
+  // Every control shows the theme's image of its state at its place.
+  std::vector<wxRect> places;
+  auto shows = [&](wxWindow* control, const std::string& image) {
+    EXPECT_TRUE(guitest::ShowsThemeImage(picture, control->GetPosition(), image)) << "at " << image;
+    places.push_back(guitest::RectIn(control, frame_));
+  };
+  shows(arrows[0], "image/radiobar/arrow-left-enter.png");
+  shows(arrows[1], "image/radiobar/arrow-right-disable.png");
+  for (int i = 0; i < 4; ++i)
+    shows(tabs.GetButton(i), std::string("image/radiobar/") + stems[i] + (i == 1 ? "-pressed.png" : "-normal.png"));
+  int n = 0;
+  for (const Set& set : sets)
+    for (int s = 0; s < 3; ++s) shows(pressed[n++].first, std::string(set.stem) + states[s] + ".png");
+  // A radio button: its image centred on its height at the left, its label
+  // right of it after the spacing, inside the button.
+  for (int i = 0; i < 3; ++i) {
+    VoRadioButton* radio = radios.GetButton(i);
+    const wxRect place = guitest::RectIn(radio, frame_);
+    const wxBitmap image = ThemeCopy(i == 1 ? "image/base/radio-checked.png" : "image/base/radio-uncheck.png");
+    EXPECT_TRUE(guitest::ShowsImage(picture, place.GetPosition() + wxPoint(0, (place.height - image.GetHeight()) / 2),
+                                    image))
+        << labels[i];
+    const wxSize text = radio->GetTextExtent(labels[i]);
+    const wxRect label(place.x + image.GetWidth() + radio->GetSpacing(), place.y + (place.height - text.y) / 2, text.x,
+                       text.y);
+    const wxRect right(label.x, place.y, place.GetRight() + 1 - label.x, place.height);
+    EXPECT_TRUE(guitest::InkInside(picture, sheet.ConvertToImage(), wxPoint(0, 0), right, label)) << labels[i];
+    EXPECT_TRUE(guitest::ShowsText(picture, sheet.ConvertToImage(), wxPoint(0, 0), label, labels[i], radio->GetFont(),
+                                   wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)))
+        << labels[i];
+    EXPECT_TRUE(place.Contains(label)) << labels[i];
+    places.push_back(place);
+  }
+  // Nothing else on the sheet.
+  EXPECT_TRUE(guitest::ShowsOnlyBackground(picture, sheet.ConvertToImage(), wxPoint(0, 0), wxRect(size), places));
   EXPECT_EQ(std::vector<std::string>{}, guitest::AssertMessages());
 }
 

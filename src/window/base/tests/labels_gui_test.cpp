@@ -14,6 +14,7 @@
 
 #include "core/image_util.h"
 #include "gui_test_support.h"
+#include "picture_checks.h"
 #include "mouse_script.h"
 #include "staged_theme.h"
 #include "test_bitmaps.h"
@@ -273,8 +274,8 @@ TEST_F(LabelTest, PictureOfTheLabelsOnADialogFace) {
   ASSERT_NE(nullptr, face);
   frame_->SetSize(face->GetSize());
   auto* panel = new TuPieceWindow(frame_, face, wxID_ANY, wxPoint(0, 0), face->GetSize());
-  new KyTitleLabel(panel->GetBackground(), "About Osprey", panel, wxID_ANY, wxPoint(10, 5), BoldGuiFont(),
-                   wxColour(255, 255, 255), frame_);
+  auto* title = new KyTitleLabel(panel->GetBackground(), "About Osprey", panel, wxID_ANY, wxPoint(10, 5),
+                                 BoldGuiFont(), wxColour(255, 255, 255), frame_);
   wxFont caption = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   auto* version = new KyStaticLabel(panel->GetBackground(), "", panel, wxID_ANY, wxPoint(0, 110),
                                     caption.Bold().Scaled(1.3f), wxColour(31, 42, 55));
@@ -300,6 +301,25 @@ TEST_F(LabelTest, PictureOfTheLabelsOnADialogFace) {
   wxImage shot = guitest::GrabWindow(frame_);
   ASSERT_TRUE(shot.IsOk());
   ASSERT_TRUE(shot.SaveFile(wxString::FromUTF8(guitest::PictureDir()) + "/labels.png", wxBITMAP_TYPE_PNG));
+  // Each text in its colour within its box, the face everywhere else.
+  const wxImage ground = face->ConvertToImage();
+  const struct {
+    wxWindow* label;
+    wxString text;
+    wxFont font;
+    wxColour colour;
+  } texts[] = {{title, title->GetText(), title->GetTextFont(), title->GetTextColour()},
+               {version, version->GetText(), version->GetTextFont(), version->GetTextColour()},
+               {notice, notice->GetText(), caption, wxColour(94, 110, 128)},
+               {link, link->GetText(), link->GetFont(), link->GetForegroundColour()}};
+  std::vector<wxRect> boxes;
+  for (const auto& text : texts) {
+    EXPECT_TRUE(guitest::ShowsText(shot, ground, wxPoint(0, 0), text.label->GetRect(),
+                                   text.text, text.font, text.colour))
+        << guitest::Text(text.text);
+    boxes.push_back(text.label->GetRect());
+  }
+  EXPECT_TRUE(guitest::ShowsOnlyBackground(shot, ground, wxPoint(0, 0), wxRect(ground.GetSize()), boxes));
   EXPECT_TRUE(guitest::AssertMessages().empty());
 }
 

@@ -2,6 +2,7 @@
 // their titles through the menu seam, the slide from one open menu to the
 // next and the click guard.
 #include "menu_bar_fixture.h"
+#include "picture_checks.h"
 #include "window/base/menu_seam.h"
 
 namespace {
@@ -188,6 +189,8 @@ TEST_F(MenuBarTest, PictureOfTheBarWithItsTitles) {
   wxImage shot = guitest::GrabWindow(frame_);
   ASSERT_TRUE(shot.IsOk());
   ASSERT_TRUE(shot.SaveFile(wxString::FromUTF8(guitest::PictureDir()) + "/menu_bar.png", wxBITMAP_TYPE_PNG));
+  // The second title activated, the others normal, the band between them.
+  EXPECT_TRUE(guitest::ShowsMenuBar(shot, *bar, bar->GetPosition(), {kStems[0], kStems[1], kStems[2]}));
   EXPECT_TRUE(guitest::AssertMessages().empty());
 }
 

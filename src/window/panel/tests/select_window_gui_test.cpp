@@ -8,6 +8,7 @@
 
 #include "jobs/conversion_thread.h"
 #include "panel_test_frame.h"
+#include "picture_checks.h"
 #include "window/base/ru_grid.h"
 #include "window/base/tu_grid_cell_renderer.h"
 #include "window/panel/dnd_file.h"
@@ -607,7 +608,29 @@ TEST_P(ListTest, Picture) {
   list_->GetGrid()->SelectRow(2);
   guitest::Pump(50);
   std::string path = guitest::PictureDir() + (pdf_ ? "/pdf_list_states.png" : "/document_list_output_names.png");
-  EXPECT_TRUE(guitest::SaveScreenshot(list_, path));
+  const wxImage picture = guitest::GrabWindow(list_);
+  EXPECT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+  // Each status cell shows its bar: percent x cell width / 100 wide, from
+  // the cell's left edge, filled with the bar's colour inside its black
+  // outline (the status text over it takes part of it); no bar colour
+  // beyond it. Only the part of the cell the grid shows is looked at.
+  RuGrid* grid = list_->GetGrid();
+  const wxRect cells = guitest::RectIn(grid->GetGridWindow(), list_);
+  for (int row = 0; row < 5; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    TuGridCellRenderer* renderer = Renderer(row);
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(row >= 2, renderer->percent > 0);  // a bar for progress, stop and failure
+    wxRect cell = grid->CellToRect(row, Status());
+    cell.SetPosition(cells.GetPosition() + grid->CalcScrolledPosition(cell.GetPosition()));
+    const int width = renderer->percent * cell.width / 100;
+    const wxRect inside = wxRect(cell.x + 1, cell.y + 1, width - 2, cell.height - 2).Intersect(cells);
+    const wxRect beyond = wxRect(cell.x + width + 1, cell.y, cell.width - width - 1, cell.height).Intersect(cells);
+    if (width <= 2) continue;  // no bar: the colour may be the cell's own
+    ASSERT_FALSE(inside.IsEmpty());  // the grid shows the start of every bar
+    EXPECT_GE(2 * guitest::CountColour(picture, inside, renderer->GetColour()), inside.width * inside.height);
+    EXPECT_EQ(0, guitest::CountColour(picture, beyond, renderer->GetColour()));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The conversion-mode question: texts, ids, the shown mode, the widening
 // rule and both ways out with the check box.
+#include <map>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -11,6 +14,7 @@
 #include <wx/uiaction.h>
 
 #include "gui_test_support.h"
+#include "picture_checks.h"
 #include "window/panel/tu_dialog.h"
 
 namespace {
@@ -131,7 +135,35 @@ TEST(TuDialogTest, Picture) {
   ASSERT_TRUE(dialog.Create(nullptr, wxID_ANY, "", Modes(), "Conversion Mode", wxDefaultPosition, wxSize(460, 240)));
   dialog.Show();
   guitest::Pump(200);
-  EXPECT_TRUE(guitest::SaveScreenshot(&dialog, guitest::PictureDir() + "/mode_dialog.png"));
+  const wxImage picture = guitest::GrabWindow(&dialog);
+  EXPECT_TRUE(picture.SaveFile(wxString::FromUTF8(guitest::PictureDir() + "/mode_dialog.png"), wxBITMAP_TYPE_PNG));
+  // The dialog's face is the system's plain colour, the one most of it
+  // shows; every text in its colour fits its box, every control lies inside
+  // the dialog, and nothing is drawn between them.
+  wxWindow* panel = dialog.GetChildren().front();
+  std::map<unsigned long, int> counts;
+  for (int y = 0; y < picture.GetHeight(); ++y)
+    for (int x = 0; x < picture.GetWidth(); ++x)
+      ++counts[(picture.GetRed(x, y) << 16) | (picture.GetGreen(x, y) << 8) | picture.GetBlue(x, y)];
+  unsigned long plain = 0;
+  for (const auto& [rgb, count] : counts)
+    if (count > counts[plain]) plain = rgb;
+  wxImage face(picture.GetSize());
+  face.SetRGB(wxRect(face.GetSize()), (plain >> 16) & 255, (plain >> 8) & 255, plain & 255);
+  std::vector<wxRect> places;
+  for (wxWindow* child : panel->GetChildren()) {
+    const wxRect place = guitest::RectIn(child, &dialog);
+    EXPECT_TRUE(wxRect(dialog.GetClientSize()).Contains(place)) << guitest::Text(child->GetLabel());
+    if (dynamic_cast<wxStaticText*>(child)) {
+      EXPECT_TRUE(guitest::ShowsText(picture, face, wxPoint(0, 0), place,
+                                     child->GetLabel(), child->GetFont(),
+                                     child->GetForegroundColour()))
+          << guitest::Text(child->GetLabel());
+    }
+    places.push_back(place);
+  }
+  EXPECT_EQ(10u, places.size());  // seven texts, the box, the check box and OK
+  EXPECT_TRUE(guitest::ShowsOnlyBackground(picture, face, wxPoint(0, 0), wxRect(face.GetSize()), places));
   dialog.Hide();
 }
 

@@ -18,6 +18,7 @@
 #include "core/tests/tiny_http_server.h"
 #include "mouse_script.h"
 #include "panel_test_frame.h"
+#include "picture_checks.h"
 #include "platform.h"
 #include "window/base/ky_menu_button.h"
 #include "window/panel/select_window_pdf.h"
@@ -361,7 +362,10 @@ TEST_F(MenuBarTest, Picture) {
   MakeBar();
   KyMenuButton* edit = Title(ID_MENUBAR_EDIT);
   guitest::PlayMouse(edit, "enter");
-  EXPECT_TRUE(guitest::SaveScreenshot(bar_, guitest::PictureDir() + "/menu_bar.png"));
+  const wxImage picture = guitest::GrabWindow(bar_);
+  EXPECT_TRUE(picture.SaveFile(wxString::FromUTF8(guitest::PictureDir() + "/main_menu_bar.png"), wxBITMAP_TYPE_PNG));
+  // Edit under the pointer, File and Help normal, the band between them.
+  EXPECT_TRUE(guitest::ShowsMenuBar(picture, *bar_, wxPoint(0, 0), {"file", "edit", "help"}));
   guitest::PlayMouse(edit, "leave");
 }
 

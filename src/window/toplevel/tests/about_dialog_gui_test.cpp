@@ -15,6 +15,7 @@
 #include "core/product_identity.h"
 #include "gui_test_support.h"
 #include "mouse_script.h"
+#include "picture_checks.h"
 #include "staged_theme.h"
 #include "test_folder.h"
 #include "window/base/ky_hyperlink_ctrl.h"
@@ -166,7 +167,38 @@ TEST_F(AboutTest, OnlyTheTopStripOfThePanelDragsTheDialog) {
 
 TEST_F(AboutTest, Picture) {
   Show();
-  EXPECT_TRUE(guitest::SaveScreenshot(dialog_.get(), guitest::PictureDir() + "/about_box.png"));
+  const wxImage picture = guitest::GrabWindow(dialog_.get());
+  EXPECT_TRUE(picture.SaveFile(wxString::FromUTF8(guitest::PictureDir() + "/about_box.png"), wxBITMAP_TYPE_PNG));
+  const wxImage ground = dialog_->GetBackground()->ConvertToImage();
+  wxWindow* dialog = dialog_.get();
+  // The close and OK buttons as they rest.
+  std::vector<wxRect> places = {guitest::RectIn(dialog_->GetCloseButton(), dialog), guitest::RectIn(Ok(), dialog)};
+  EXPECT_TRUE(guitest::ShowsThemeImage(picture, places[0].GetPosition(), "image/base/close-normal.png"));
+  EXPECT_TRUE(guitest::ShowsThemeImage(picture, places[1].GetPosition(), "image/about/ok-normal.png"));
+  // Each text in its colour within its box.
+  KyStaticLabel* title = dialog_->GetTitleLabel();
+  const wxRect titleBox = guitest::RectIn(title, dialog);
+  EXPECT_TRUE(guitest::ShowsText(picture, ground, wxPoint(0, 0), titleBox,
+                                 title->GetText(), title->GetTextFont(), title->GetTextColour()));
+  places.push_back(titleBox);
+  std::vector<wxWindow*> texts = {Line("Tandrel Osprey 2.1.6"), Line("Copyright (C) 2012 Tandrel. All rights reserved.")};
+  for (wxWindow* text : texts) {
+    ASSERT_TRUE(text);
+    const wxRect box = guitest::RectIn(text, dialog);
+    EXPECT_TRUE(guitest::ShowsText(picture, ground, wxPoint(0, 0), box,
+                                   text->GetLabel(), text->GetFont(),
+                                   text->GetForegroundColour()))
+        << Text(text->GetLabel());
+    places.push_back(box);
+  }
+  KyHyperlinkCtrl* link = Link();
+  ASSERT_TRUE(link);
+  const wxRect linkBox = guitest::RectIn(link, dialog);
+  EXPECT_TRUE(guitest::ShowsText(picture, ground, wxPoint(0, 0), linkBox,
+                                 link->GetText(), link->GetFont(), link->GetForegroundColour()));
+  places.push_back(linkBox);
+  // Nothing else on the background.
+  EXPECT_TRUE(guitest::ShowsOnlyBackground(picture, ground, wxPoint(0, 0), wxRect(ground.GetSize()), places));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/window_ids.h"
 #include "gui_test_support.h"
 #include "mouse_script.h"
+#include "picture_checks.h"
 #include "staged_theme.h"
 #include "test_bitmaps.h"
 #include "window/base/iconize_seam.h"
@@ -240,7 +241,23 @@ TEST_F(TitleWindowTest, Picture) {
   guitest::PlayMouse(close, "enter");
   ASSERT_TRUE(guitest::RunUntil([&] { return close->GetState() == VoBitmapButton::STATE_CURRENT; }));
   guitest::Pump(50);
-  EXPECT_TRUE(guitest::SaveScreenshot(bar, guitest::PictureDir() + "/caption_bar.png"));
+  const wxImage picture = guitest::GrabWindow(bar);
+  EXPECT_TRUE(picture.SaveFile(wxString::FromUTF8(guitest::PictureDir() + "/caption_bar.png"), wxBITMAP_TYPE_PNG));
+  const wxImage ground = bar->GetBackground()->ConvertToImage();
+  // Minimize as it rests, close under the pointer.
+  auto* minimize = Child<VoBitmapButton>(bar, ID_TITLE_MINIMIZE);
+  EXPECT_TRUE(guitest::ShowsThemeImage(picture, minimize->GetPosition(), "image/titlebar/minimize-normal.png"));
+  EXPECT_TRUE(guitest::ShowsThemeImage(picture, close->GetPosition(), "image/base/close-current.png"));
+  // The title in white within its label; the icon in its 16 x 16 box left of it.
+  auto* title = Child<KyTitleLabel>(bar, ID_TITLE_LABEL);
+  ASSERT_TRUE(title);
+  EXPECT_TRUE(guitest::ShowsText(picture, ground, wxPoint(0, 0), title->GetRect(),
+                                 title->GetText(), title->GetTextFont(), *wxWHITE));
+  const wxRect icon(13, title->GetPosition().y, 16, 16);
+  EXPECT_TRUE(guitest::InkInside(picture, ground, wxPoint(0, 0), wxRect(0, 0, title->GetPosition().x, 32), icon));
+  // Nothing else on the bar.
+  EXPECT_TRUE(guitest::ShowsOnlyBackground(picture, ground, wxPoint(0, 0), wxRect(bar->GetSize()),
+                                           {icon, title->GetRect(), minimize->GetRect(), close->GetRect()}));
   guitest::PlayMouse(close, "leave");
 }
 

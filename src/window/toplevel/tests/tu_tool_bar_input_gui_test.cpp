@@ -17,6 +17,7 @@
 #include "gui_test_support.h"
 #include "core/app_events.h"
 #include "mouse_script.h"
+#include "picture_checks.h"
 #include "staged_theme.h"
 #include "test_folder.h"
 #include "window/base/vo_bitmap_button.h"
@@ -128,9 +129,32 @@ TEST_F(ToolBarTest, DisabledButtonsSendNothing) {
 }
 
 TEST_F(ToolBarTest, Picture) {
-  guitest::PlayMouse(Button(ID_TOOL_ADD_FOLDER), "enter");
+  // The real pointer away from the bar, so only the scripted enter reaches it.
+  wxUIActionSimulator input;
+  const wxRect frame = frame_->GetScreenRect();
+  input.MouseMove(frame.GetRight() + 40, frame.GetBottom() + 40);
   guitest::Pump(50);
-  EXPECT_TRUE(guitest::SaveScreenshot(bar_, guitest::PictureDir() + "/toolbar.png"));
+  guitest::PlayMouse(Button(ID_TOOL_ADD_FOLDER), "enter");
+  ASSERT_TRUE(guitest::RunUntil([&] { return Button(ID_TOOL_ADD_FOLDER)->GetState() == VoBitmapButton::STATE_CURRENT; }));
+  guitest::Pump(50);
+  const wxImage picture = guitest::GrabWindow(bar_);
+  EXPECT_TRUE(picture.SaveFile(wxString::FromUTF8(guitest::PictureDir() + "/toolbar.png"), wxBITMAP_TYPE_PNG));
+  // Add Folder under the pointer, the others as they rest, and between them
+  // the toolbar's background.
+  const struct {
+    int id;
+    const char* image;
+  } shown[] = {{ID_TOOL_ADD_FILE, "image/toolbar/add-file-normal.png"},
+               {ID_TOOL_ADD_FOLDER, "image/toolbar/add-folder-current.png"},
+               {ID_TOOL_DELETE, "image/toolbar/delete-normal.png"},
+               {ID_TOOL_CLEAR_ALL, "image/toolbar/clear-all-normal.png"}};
+  std::vector<wxRect> places;
+  for (const auto& button : shown) {
+    EXPECT_TRUE(guitest::ShowsThemeImage(picture, Button(button.id)->GetPosition(), button.image));
+    places.push_back(Button(button.id)->GetRect());
+  }
+  EXPECT_TRUE(guitest::ShowsOnlyBackground(picture, bar_->GetBackground()->ConvertToImage(), wxPoint(0, 0),
+                                           wxRect(bar_->GetSize()), places));
   guitest::PlayMouse(Button(ID_TOOL_ADD_FOLDER), "leave");
 }
 

@@ -1,5 +1,6 @@
 #include "window/panel/tu_page_range_window.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <wx/dcclient.h>
@@ -11,6 +12,7 @@
 #include "core/window_ids.h"
 #include "core/app_events.h"
 #include "window/base/my_static_text.h"
+#include "window/base/text_extent.h"
 #include "window/base/vo_radio_button.h"
 #include "window/panel/preview_window.h"
 #include "window/panel/select_window.h"
@@ -111,13 +113,17 @@ bool TuPageRangeWindow::Create(wxWindow* parent, wxBitmap* bitmap, wxWindowID id
   const Hint lines[] = {{" Enter page numbers and/or page ranges ", wxRect(10, 56, 220, 16)},
                         {" separated by commas, for example:", wxRect(10, 72, 220, 16)},
                         {" 1,3,4,5-10.", wxRect(10, 88, 180, 16)}};
+  // A line as wide as its words where the panel has room: this font is
+  // wider than the given widths allow.
+  const int room = GetClientSize().x - 4;
   for (const Hint& line : lines) {
+    wxRect rect = line.rect;
+    rect.width = std::max(rect.width, std::min(TextExtent(line.text, font).x, room - rect.x));
     auto* hint = new MyStaticText;
-    hint->Create(this, wxID_ANY, line.text, font, nullptr, line.rect.GetPosition(), line.rect.GetSize(),
-                 wxBORDER_NONE);
+    hint->Create(this, wxID_ANY, line.text, font, nullptr, rect.GetPosition(), rect.GetSize(), wxBORDER_NONE);
     if (background && background->IsOk()) {
-      hint_backgrounds.emplace_back(ImageUtil::CreateSubBitmap(*background, line.rect.x, line.rect.y,
-                                                               line.rect.width, line.rect.height));
+      hint_backgrounds.emplace_back(
+          ImageUtil::CreateSubBitmap(*background, rect.x, rect.y, rect.width, rect.height));
       hint->SetBackgroundBitmap(hint_backgrounds.back().get());
     }
     hints.push_back(hint);

@@ -79,11 +79,14 @@ TEST_F(PageRangeTest, IsMadeWithAllCheckedAndTheBoxDisabled) {
   for (size_t i = 0; i < 3; ++i) {
     MyStaticText* line = range_->GetHints()[i];
     EXPECT_EQ(hints[i].text, Text(line->GetText()));
-    EXPECT_EQ(hints[i].rect, line->GetRect());
+    // At its place, wider than given where its words need it.
+    EXPECT_EQ(hints[i].rect.GetPosition(), line->GetPosition());
+    EXPECT_EQ(hints[i].rect.height, line->GetSize().y);
+    EXPECT_LE(hints[i].rect.width, line->GetSize().x);
     EXPECT_EQ(*wxBLACK, line->GetForegroundColour());
     EXPECT_EQ(nullptr, line->GetWindowToMove());
     ASSERT_NE(nullptr, line->GetBackgroundBitmap());
-    EXPECT_EQ(hints[i].rect.GetSize(), line->GetBackgroundBitmap()->GetSize());
+    EXPECT_EQ(line->GetSize(), line->GetBackgroundBitmap()->GetSize());
   }
 }
 

@@ -15,6 +15,8 @@
 #include "editions_fixture.h"
 #include "jobs/process_values.h"
 #include "window/base/gtk_symbol.h"
+#include "window/base/my_static_text.h"
+#include "window/base/text_extent.h"
 #include "window/base/tu_button.h"
 #include "window/base/vo_bitmap_button.h"
 #include "window/base/vo_radio_button.h"
@@ -204,6 +206,16 @@ TEST_F(EditionLooksTest, NoControlIsCutOrCoveredByAPanel) {
       EXPECT_TRUE(card.Contains(InFrame(button, frame))) << "output button " << button->GetId() << " at "
                                                          << InFrame(button, frame).GetRight() << " past "
                                                          << card.GetRight();
+    // The page-range hints show their words whole, inside their panel.
+    if (auto* range = Find<TuPageRangeWindow>(ID_PAGE_RANGE_WINDOW))
+      for (MyStaticText* hint : range->GetHints()) {
+        const wxFont font(range->GetHintFontSize(), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                          "Arial", wxFONTENCODING_ISO8859_1);
+        const wxRect line = hint->GetRect();
+        EXPECT_TRUE(wxRect(range->GetClientSize()).Contains(line)) << Text(hint->GetText());
+        const int words = TextExtent(hint->GetText().Strip(wxString::both), font).x;
+        EXPECT_GE(line.width, words) << Text(hint->GetText());
+      }
     const wxRect start = InFrame(Find<StartWindow>(ID_START_WINDOW), frame);
     EXPECT_FALSE(panel.Intersects(start)) << "the start panel covers the output panel";
     const wxRect window(frame->GetSize());

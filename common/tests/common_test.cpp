@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <string>
@@ -13,6 +16,7 @@
 #include "common/page_range.h"
 #include "common/paths.h"
 #include "common/percent.h"
+#include "common/staged_output.h"
 #include "common/utf8.h"
 #include "test_folder.h"
 
@@ -352,6 +356,185 @@ TEST(PageRange, ItemsAndTheirPages) {
   std::vector<std::string_view> items;
   while (common::TakeRangeItem(range, &item)) items.push_back(item);
   EXPECT_EQ(items, (std::vector<std::string_view>{"1-3", "", "5"}));
+}
+
+// What stands at a name of a folder: "file:TEXT", "link:TARGET", "folder:N"
+// (N entries) or "".
+std::string What(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return "";
+  if (S_ISLNK(st.st_mode)) {
+    char target[4096];
+    ssize_t n = readlink(path.c_str(), target, sizeof target);
+    return "link:" + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) n += entry.path().empty() ? 0 : 1;
+    return "folder:" + std::to_string(n);
+  }
+  return "file:" + ReadFile(path);
+}
+
+// The names in a folder that are ours.
+int Temporaries(const std::string& folder) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    n += common::IsTemporaryName(entry.path().filename().string());
+  return n;
+}
+
+TEST(StagedOutput, CommitReplacesWhatStandsAtTheNameAndNeverFollowsALink) {
+  const struct {
+    const char* name;
+    const char* before;  // "file", "folder", "link-file", "link-folder", "none"
+    bool stageFolder;    // the new output is a folder of two files, else a file
+  } cases[] = {
+      {"new-file", "none", false},      {"file-over-file", "file", false},
+      {"file-over-link", "link-file", false}, {"file-over-folder", "folder", false},
+      {"folder-over-folder", "folder", true}, {"folder-over-link", "link-folder", true},
+      {"folder-over-file", "file", true},     {"new-folder", "none", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder out, outside;
+    WriteFile(outside / "kept.txt", "outside");
+    mkdir((outside / "kept").c_str(), 0755);
+    WriteFile(outside / "kept/old.png", "old");
+    const std::string target = out / "X";
+    std::string before = c.before;
+    if (before == "file") WriteFile(target, "old");
+    if (before == "folder") {
+      mkdir(target.c_str(), 0755);
+      WriteFile(target + "/99.png", "old");
+    }
+    if (before == "link-file") {
+      ASSERT_EQ(0, symlink((outside / "kept.txt").c_str(), target.c_str()));
+    }
+    if (before == "link-folder") {
+      ASSERT_EQ(0, symlink((outside / "kept").c_str(), target.c_str()));
+    }
+
+    common::StagedOutput staged;
+    ASSERT_TRUE(staged.Begin(out.path()));
+    EXPECT_EQ(Temporaries(out.path()), 1);
+    // The path written through is short, wherever the folder lies.
+    EXPECT_LT(staged.PathOf("X").size(), 40u);
+    if (c.stageFolder) {
+      ASSERT_EQ(0, mkdirat(staged.stagingFd(), "X", 0777));
+      WriteFile(staged.PathOf("X") + "/1.png", "new");
+      WriteFile(staged.PathOf("X") + "/2.png", "new");
+    } else {
+      WriteFile(staged.PathOf("X"), "new");
+    }
+    // Nothing is in place before the commit.
+    if (before == "none") {
+      EXPECT_EQ(What(target), "");
+    }
+    ASSERT_TRUE(staged.Commit({"X"}));
+    EXPECT_EQ(What(target), c.stageFolder ? "folder:2" : "file:new");
+    EXPECT_EQ(Temporaries(out.path()), 0);
+    EXPECT_EQ(What(outside / "kept.txt"), "file:outside");
+    EXPECT_EQ(What(outside / "kept"), "folder:1");
+  }
+}
+
+TEST(StagedOutput, AGroupGoesInWholeAndANameWithNothingNewLosesItsOldEntry) {
+  TempFolder out;
+  WriteFile(out / "X.html", "old page");
+  mkdir((out / "X_files").c_str(), 0755);
+  WriteFile(out / "X_files/old.png", "old");
+  WriteFile(out / "other.txt", "not ours");
+  {
+    // Discarded: nothing changes and the staging folder goes.
+    common::StagedOutput staged;
+    ASSERT_TRUE(staged.Begin(out.path()));
+    WriteFile(staged.PathOf("X.html"), "new page");
+  }
+  EXPECT_EQ(What(out / "X.html"), "file:old page");
+  EXPECT_EQ(What(out / "X_files"), "folder:1");
+  EXPECT_EQ(Temporaries(out.path()), 0);
+
+  common::StagedOutput staged;
+  ASSERT_TRUE(staged.Begin(out.path()));
+  WriteFile(staged.PathOf("X.html"), "new page");
+  ASSERT_TRUE(staged.Commit({"X_files", "X.html"}));
+  EXPECT_EQ(What(out / "X.html"), "file:new page");
+  EXPECT_EQ(What(out / "X_files"), "");
+  EXPECT_EQ(What(out / "other.txt"), "file:not ours");
+}
+
+TEST(StagedOutput, AFailedCommitPutsBackWhatItMoved) {
+  TempFolder out;
+  mkdir((out / "X_files").c_str(), 0755);
+  WriteFile(out / "X_files/old.png", "old");
+  WriteFile(out / "X.html", "old page");
+  common::StagedOutput staged;
+  ASSERT_TRUE(staged.Begin(out.path()));
+  ASSERT_EQ(0, mkdirat(staged.stagingFd(), "X_files", 0777));
+  WriteFile(staged.PathOf("X_files/new.png"), "new");
+  ASSERT_EQ(0, mkdirat(staged.stagingFd(), "sub", 0777));
+  WriteFile(staged.PathOf("sub/X.html"), "new page");
+  // The page's place cannot be reached: the folder swapped first goes back.
+  ASSERT_FALSE(staged.Commit({"X_files", "sub/X.html"}));
+  EXPECT_EQ(What(out / "X_files/old.png"), "file:old");
+  EXPECT_EQ(What(out / "X.html"), "file:old page");
+  EXPECT_EQ(Temporaries(out.path()), 0);
+}
+
+TEST(StagedOutput, BeginRemovesTheStagingFoldersOfDeadMakersOnly) {
+  TempFolder out;
+  // A maker that ended: a child that stages, and is killed before committing.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    common::StagedOutput staged;
+    if (!staged.Begin(out.path())) _exit(1);
+    WriteFile(staged.PathOf("X.txt"), "partial");
+    kill(getpid(), SIGKILL);
+    _exit(2);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(Temporaries(out.path()), 1);
+  // Look-alikes that are not ours stay.
+  const char* others[] = {".cvtmp-0000000x-00000000-00000000", ".cvtmp-00000001-00000000-0000000", "X.txt.1-0"};
+  for (const char* name : others) WriteFile(out / name, "keep");
+  // A maker that lives (this process) keeps its folder.
+  common::StagedOutput live;
+  ASSERT_TRUE(live.Begin(out.path()));
+  EXPECT_EQ(Temporaries(out.path()), 1);
+  common::StagedOutput second;
+  ASSERT_TRUE(second.Begin(out.path()));
+  EXPECT_EQ(Temporaries(out.path()), 2);
+  for (const char* name : others) EXPECT_EQ(What(out / name), "file:keep") << name;
+  // The same for the work folder's passing folders.
+  std::string work = common::MakeTemporaryFolder(out.path());
+  ASSERT_FALSE(work.empty());
+  EXPECT_TRUE(common::IsTemporaryName(common::NameOf(work)));
+  EXPECT_TRUE(common::RemoveTree(work));
+}
+
+TEST(StagedOutput, AnOutputOfALegalPathIsMadeHoweverDeepItsFolder) {
+  TempFolder out;
+  // Folders of 250 bytes down to a path of 4,094 bytes with the output's name.
+  std::string folder = out.path();
+  const std::string name = std::string(200, 'n') + ".txt";
+  while (folder.size() + 1 + 250 + 1 + name.size() < 4094) {
+    std::string part(250, 'd');
+    ASSERT_EQ(0, mkdir((folder + "/" + part).c_str(), 0755)) << folder.size();
+    folder += "/" + part;
+  }
+  std::string part(4094 - folder.size() - 2 - name.size(), 'e');
+  ASSERT_EQ(0, mkdir((folder + "/" + part).c_str(), 0755));
+  folder += "/" + part;
+  ASSERT_EQ(folder.size() + 1 + name.size(), 4094u);
+  common::StagedOutput staged;
+  ASSERT_TRUE(staged.Begin(folder));
+  WriteFile(staged.PathOf(name), "deep");
+  ASSERT_TRUE(staged.Commit({name}));
+  EXPECT_TRUE(IsFile(folder + "/" + name));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/paths.h"
+#include "common/staged_output.h"
 #include "epub_pdf.h"
 #include "epub_service.h"
 
@@ -77,12 +78,13 @@ JobResult ConvertMobiToPdf(const std::string& input, const std::string& output,
   if (rc != 0 || !common::IsFile(book))
     return Fail(kExitInput, "cannot read the MOBI book (code " + std::to_string(rc) + "): " + input);
 
-  std::string temporary = outputFolder + "/.ferrule-XXXXXX.pdf";
-  int fd = mkstemps(&temporary[0], 4);
-  if (fd < 0)
+  // Written in a staging folder of ours beside the output, which a later run
+  // removes should this one be killed.
+  common::StagedOutput staged;
+  const std::string name = common::NameOf(output);
+  if (!staged.Begin(outputFolder))
     return Fail(kExitOutput, "cannot write in " + outputFolder + ": " + std::strerror(errno));
-  close(fd);
-  Removed temporaryFile{temporary, false};
+  const std::string temporary = staged.PathOf(name);
 
   rc = ConvertEpubToPdf(book.c_str(), temporary.c_str(), nullptr, PdfProgress);
   if (rc == PDF_CANCELLED || stopRequested) return Fail(kExitStopped, "stopped");
@@ -92,13 +94,8 @@ JobResult ConvertMobiToPdf(const std::string& input, const std::string& output,
     return Fail(kExitPdf, "the book does not fit its pages: text would be lost: " + input);
   if (rc != 0) return Fail(kExitPdf, "cannot lay out the book as PDF (code " + std::to_string(rc) + ")");
 
-  // mkstemps made the file private; the PDF gets the usual permissions.
-  mode_t mask = umask(0);
-  umask(mask);
-  chmod(temporary.c_str(), 0666 & ~mask);
-  if (rename(temporary.c_str(), output.c_str()) != 0)
+  if (!staged.Commit({name}))
     return Fail(kExitOutput, "cannot replace " + output + ": " + std::strerror(errno));
-  temporaryFile.path.clear();
   return JobResult{};
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/image_type.h"
+#include "common/staged_output.h"
 #include "nettle.h"
 
 namespace heather {
@@ -87,10 +88,11 @@ int DocxReader::Open(const std::string& docxPath, const std::string& workDir) {
     if (!xml_->OpenZipPart(package_.OpenPart(main))) rc = DOCX_ERR_XML;
   }
   if (rc == 0) {
-    std::string pattern = workDir + (workDir.back() == '/' ? "" : "/") + "docx_media_XXXXXX";
-    if (mkdtemp(&pattern[0])) {
-      mediaDir_ = pattern;
-      mediaTag_ = pattern.substr(pattern.size() - 6);
+    // A folder of ours: one that a killed run left is removed by a later one.
+    std::string folder = common::MakeTemporaryFolder(workDir);
+    if (!folder.empty()) {
+      mediaDir_ = folder;
+      mediaTag_ = folder.substr(folder.size() - 6);
     } else {
       rc = DOCX_ERR_WORK_DIR;
     }

@@ -5,19 +5,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "common/paths.h"
+#include "common/staged_output.h"
+
 namespace {
 
 // The archive's file, as libzip's file source writes it, with two changes:
-// its names come from a counter, not from the random generator of the crypto
-// library that libzip would load for them (a few megabytes for one name), and
-// it keeps the last stretch written in memory. libzip goes back to every
+// it is made as one of common's staged outputs beside the output (a short
+// name of a fixed length, removed by a later run when a killed one left it,
+// and no random generator of the crypto library that libzip would load for
+// its own name, a few megabytes for one name), and it keeps the last stretch written in memory. libzip goes back to every
 // entry's header once its data is written; inside the stretch that is no
 // call to the kernel, where a seek on a stdio stream would flush and seek.
 class OutputSink {
@@ -46,7 +49,8 @@ class OutputSink {
   }
 
   std::string path_;
-  std::string temp_;
+  std::string name_;  // the output's name in its folder
+  common::StagedOutput staged_;
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;
   off_t base_ = 0;    // where the buffer's first byte goes in the file
@@ -57,16 +61,19 @@ class OutputSink {
 };
 
 bool OutputSink::Begin() {
-  static std::atomic<unsigned> counter{0};
+  name_ = common::NameOf(path_);
+  if (name_.empty() || !staged_.Begin(common::FolderOrCurrent(path_))) return Fail(ZIP_ER_TMPOPEN);
+  // A file replaced keeps its mode; a link in its place is replaced, so its
+  // target's mode is not taken.
   struct stat st;
-  const bool replaces = stat(path_.c_str(), &st) == 0;
+  const bool replaces =
+      fstatat(staged_.folderFd(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
   const mode_t mode = replaces ? (st.st_mode & 07777) : 0666;
-  for (int tries = 0; fd_ < 0 && tries < 100; ++tries) {
-    temp_ = path_ + "." + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    fd_ = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd_ < 0 && errno != EEXIST) break;
+  fd_ = openat(staged_.stagingFd(), name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd_ < 0) {
+    staged_.Discard();
+    return Fail(ZIP_ER_TMPOPEN);
   }
-  if (fd_ < 0) return Fail(ZIP_ER_TMPOPEN);
   if (replaces) fchmod(fd_, mode);  // the output keeps its own mode, as libzip's own source keeps it
   buffer_.reset(new char[kStretch]);
   base_ = at_ = end_ = 0;
@@ -137,9 +144,9 @@ bool OutputSink::Commit() {
   ok = close(fd_) == 0 && ok;
   fd_ = -1;
   buffer_.reset();
-  if (ok && rename(temp_.c_str(), path_.c_str()) == 0) return true;
+  if (ok && staged_.Commit({name_})) return true;
   int cause = errno;
-  unlink(temp_.c_str());
+  staged_.Discard();
   errno = cause;
   return Fail(ok ? ZIP_ER_RENAME : ZIP_ER_WRITE);
 }
@@ -149,7 +156,7 @@ void OutputSink::Rollback() {
   close(fd_);
   fd_ = -1;
   buffer_.reset();
-  unlink(temp_.c_str());
+  staged_.Discard();
 }
 
 zip_int64_t OutputSink::Callback(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) {

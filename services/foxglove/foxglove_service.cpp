@@ -41,10 +41,10 @@ int ChmToHtml(FoxgloveService*, const char* chmPath, const char* indexHtmlPath,
   // Everything is made in a staging folder that replaces the output folder
   // only at the end: a failed or stopped job leaves the old one as it was.
   StagedFolder staged;
-  if (!staged.Create(names.folder)) return FOXGLOVE_ERR_EXTRACT;
+  if (!staged.Create(names.folder, indexHtmlPath)) return FOXGLOVE_ERR_EXTRACT;
   std::string hhcPath;
   int extracted = RunExtractHelper(
-      HelperPath(), chmPath, staged.path(), [&] { return !Cancelled(progress, user, 1); }, hhcPath);
+      HelperPath(), chmPath, staged.wholePath(), [&] { return !Cancelled(progress, user, 1); }, hhcPath);
   if (extracted == PROGRESS_CANCEL) return 0;
   if (extracted != 0) return extracted;
   if (Cancelled(progress, user, 2)) return 0;
@@ -68,12 +68,13 @@ int ChmToHtml(FoxgloveService*, const char* chmPath, const char* indexHtmlPath,
   if (Cancelled(progress, user, 4)) return 0;
 
   CopyFileOrDir(templateDir, staged.path().c_str());
-  if (!staged.Commit()) return FOXGLOVE_ERR_EXTRACT;
   // A page path without an extension names the folder itself: there is no page.
   if (names.folder != indexHtmlPath) {
-    if (int page = GenIndexFile(indexHtmlPath, names.baseName.c_str(), (names.baseName + "/frame.html").c_str()))
+    if (int page = GenIndexFile(staged.pagePath().c_str(), names.baseName.c_str(),
+                                (names.baseName + "/frame.html").c_str()))
       return page;
   }
+  if (!staged.Commit()) return FOXGLOVE_ERR_EXTRACT;
   if (progress) progress(user, 5, 5, 1);
   return 0;
 }

@@ -1,30 +1,32 @@
-// A fresh folder beside the output folder that takes the output's place only
-// when the job succeeds: a failed or stopped job leaves what was there.
+// The output of a CHM job (its folder and the index page beside it) made in a
+// staging folder of ours beside them, which takes their places only when the
+// job succeeds: a failed, stopped or killed job leaves what was there.
 #ifndef FOXGLOVE_STAGED_FOLDER_H
 #define FOXGLOVE_STAGED_FOLDER_H
 
 #include <string>
 
+#include "common/staged_output.h"
+
 class StagedFolder {
  public:
-  StagedFolder() = default;
-  // Removes the staging folder unless it was committed.
-  ~StagedFolder();
-  StagedFolder(const StagedFolder&) = delete;
-  StagedFolder& operator=(const StagedFolder&) = delete;
-
-  // Makes a new, empty staging folder beside target. False when it cannot be
-  // made, or when something other than a folder (a file, a link) stands at
-  // target: that is not ours to replace.
-  bool Create(const std::string& target);
+  // Makes a new, empty staging folder for the output folder `target` and the
+  // page `page` of the same folder. False when it cannot be made.
+  bool Create(const std::string& target, const std::string& page);
+  // Where the output folder and the page are made until the commit.
   const std::string& path() const { return path_; }
-  // Puts the staging folder at target; a folder there before is removed
-  // once the new one is in place. False (and target untouched) when it fails.
+  const std::string& pagePath() const { return pagePath_; }
+  // The folder by its whole path, for the extraction helper's process.
+  std::string wholePath() const { return staged_.WholePathOf(folderName_); }
+  // Puts the folder and the page in place; what stood there before is
+  // removed (a page that was not made removes an old one). False (and the
+  // old output untouched) when it fails.
   bool Commit();
 
  private:
-  std::string target_;
-  std::string path_;
+  common::StagedOutput staged_;
+  std::string folderName_, pageName_;
+  std::string path_, pagePath_;
 };
 
 #endif

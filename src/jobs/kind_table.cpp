@@ -1,6 +1,14 @@
 #include "jobs/kind_table.h"
 
+#include <cstdlib>
+
+#include "epub_service.h"
+#include "foxglove_service.h"
 #include "jobs/kind_hooks.h"
+#include "jobs/process_values.h"
+#include "pdf_service.h"
+#include "sorrel_service.h"
+#include "yarrow_service.h"
 
 namespace {
 
@@ -88,3 +96,30 @@ std::vector<wxString> MakeRowCells(const KindEntry& kind, const wxArrayString& i
 }
 
 int StatusColumnOf(const KindEntry& kind) { return kind.pdfList ? 5 : 4; }
+
+KindServices::KindServices(const wxString& kind) {
+  if (kind.StartsWith("pdf")) {
+    thePdfService = static_cast<PdfService*>(std::calloc(1, sizeof(PdfService)));
+    if (thePdfService && CreatePdfService(thePdfService) != 0) {
+      std::free(thePdfService);
+      thePdfService = nullptr;
+    }
+  }
+  if (kind.StartsWith("pdf-epub")) theYarrowService = CreateYarrowService();
+  if (kind == "mobi-epub" || kind == "txt-epub" || kind == "html-epub") theEpubService = CreateEpubService();
+  if (kind == "word-epub") theSorrelService = CreateSorrelService();
+  if (kind == "chm-html") theFoxgloveService = CreateFoxgloveService();
+}
+
+KindServices::~KindServices() {
+  FreeFoxgloveService(theFoxgloveService);
+  FreeSorrelService(theSorrelService);
+  FreeYarrowService(theYarrowService);
+  FreeEpubService(theEpubService);
+  std::free(thePdfService);
+  theFoxgloveService = nullptr;
+  theSorrelService = nullptr;
+  theYarrowService = nullptr;
+  theEpubService = nullptr;
+  thePdfService = nullptr;
+}

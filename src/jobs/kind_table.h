@@ -29,4 +29,14 @@ std::vector<wxString> MakeRowCells(const KindEntry& kind, const wxArrayString& i
 // The kind's list's status column.
 int StatusColumnOf(const KindEntry& kind);
 
+// While it lives, the service tables the kind needs, as its edition makes
+// them (the process-wide pointers of process_values).
+class KindServices {
+ public:
+  explicit KindServices(const wxString& kind);
+  ~KindServices();
+  KindServices(const KindServices&) = delete;
+  KindServices& operator=(const KindServices&) = delete;
+};
+
 #endif

@@ -1,6 +1,19 @@
 #include "jobs/pdf_steps.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <wx/msgdlg.h>
+
+#include "common/paths.h"
+#include "common/staged_output.h"
 
 #include "core/app_util.h"
 #include "core/domain_product.h"
@@ -87,6 +100,47 @@ wxArrayString GetRowInfoWithScannedNotice(const wxString& path) {
   return info;
 }
 
+// Writes a step's output beside `out` through `write`, which makes the
+// output's entries in the staging folder it is handed. They replace what
+// stands at their names only when `write` returned 0; a failure, a stop or
+// a kill leaves the old output as it was. The output is the entry of out's
+// name, or the entries `write` puts in *names, in the order they are put in
+// place.
+using StagedWrite = std::function<int(const common::StagedOutput& staged, std::vector<std::string>* names)>;
+
+int WriteStaged(const wxString& out, const StagedWrite& write) {
+  std::string narrow = ToServiceText(out);
+  if (narrow.empty()) return PDF_ERR_ARGUMENT;
+  common::StagedOutput staged;
+  if (!staged.Begin(common::FolderOrCurrent(narrow))) return PDF_ERR_WRITE;
+  std::vector<std::string> names = {common::NameOf(narrow)};
+  int rc = write(staged, &names);
+  if (rc != 0) return rc;
+  return staged.Commit(names) ? 0 : PDF_ERR_WRITE;
+}
+
+// The entries of the staging folder, each page before it the folder of its
+// files ("X_files" before "X.html"), which goes with it also when the new
+// page has none: an old one is removed.
+std::vector<std::string> HtmlEntries(const common::StagedOutput& staged) {
+  std::vector<std::string> names;
+  int fd = dup(staged.stagingFd());
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!dir) {
+    if (fd >= 0) close(fd);
+    return names;
+  }
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    const std::string page = ".html";
+    if (name.size() <= page.size() || name.compare(name.size() - page.size(), page.size(), page) != 0) continue;
+    names.push_back(name.substr(0, name.size() - page.size()) + "_files");
+    names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+
 }  // namespace
 
 wxArrayString GetPdfRowInfo(const wxString& path) {
@@ -98,7 +152,13 @@ int OnPdfToTextProgress(void*, int current, int total, int) { return ReportProgr
 int OnPdfToImageProgress(void*, int current, int total, int) { return ReportProgress(current, total); }
 int OnPdfToHtmlProgress(void*, int current, int total, int) { return ReportProgress(current, total); }
 int OnPdfToWordProgress(void*, int current, int total, int) { return ReportProgress(current, total); }
-int OnPdfToEpubProgress(void*, int current, int total, int) { return ReportProgress(current, 2 * total + 1); }
+int OnPdfToEpubProgress(void*, int current, int total, int) {
+  // 2 x total + 1 passes an int for the page counts a file may claim; the
+  // percentage is then handed over as a share of 100.
+  long long divisor = 2LL * total + 1;
+  if (divisor > INT_MAX) return ReportProgress(static_cast<int>(current * 100LL / divisor), 100);
+  return ReportProgress(current, static_cast<int>(std::max<long long>(divisor, 0)));
+}
 
 int ConvertPdfToTextFile(const wxString& path, const wxString& out, const wxString& range, const wxString&) {
   if (!thePdfService) return MissingPdf();
@@ -106,8 +166,11 @@ int ConvertPdfToTextFile(const wxString& path, const wxString& out, const wxStri
   // A scanned PDF has no text to give: the row fails with the flag's value.
   PdfInfo info = ReadInfo(thePdfService, narrow);
   if (info.scanned) return info.scanned;
-  return thePdfService->ConvertToText(narrow.c_str(), ToServiceText(range).c_str(), ToServiceText(out).c_str(),
-                                      nullptr, OnPdfToTextProgress);
+  return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>*) {
+    return thePdfService->ConvertToText(narrow.c_str(), ToServiceText(range).c_str(),
+                                        staged.PathOf(common::NameOf(ToServiceText(out))).c_str(), nullptr,
+                                        OnPdfToTextProgress);
+  });
 }
 
 int ConvertPdfToImageFile(const wxString& path, const wxString& out, const wxString& range, const wxString& type) {
@@ -117,23 +180,36 @@ int ConvertPdfToImageFile(const wxString& path, const wxString& out, const wxStr
     if (type == kImageTypes[i]) format = i;
   // An unknown type writes nothing; that is no finished row.
   if (format < 0) return PDF_ERR_ARGUMENT;
-  FileUtil::MakeDir(out);
-  return thePdfService->RenderPages(ToServiceText(path).c_str(), ToServiceText(range).c_str(), format,
-                                    ToServiceText(out).c_str(), nullptr, OnPdfToImageProgress);
+  // The pages go into a new folder, which replaces an old one whole.
+  return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>*) {
+    std::string name = common::NameOf(ToServiceText(out));
+    if (mkdirat(staged.stagingFd(), name.c_str(), 0777) != 0) return PDF_ERR_WRITE;
+    return thePdfService->RenderPages(ToServiceText(path).c_str(), ToServiceText(range).c_str(), format,
+                                      staged.PathOf(name).c_str(), nullptr, OnPdfToImageProgress);
+  });
 }
 
 int ConvertPdfToHtmlFile(const wxString& path, const wxString& out, const wxString& range, const wxString&) {
   if (!thePdfService) return MissingPdf();
-  return thePdfService->ConvertToHtml(ToServiceText(path).c_str(), ToServiceText(range).c_str(),
-                                      ToServiceText(AppUtil::CutBeforeLastSlash(out)).c_str(), nullptr,
-                                      OnPdfToHtmlProgress);
+  // The engine names the page and its files folder inside the folder it is
+  // handed: the staging folder, whose entries then take their places.
+  return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>* names) {
+    std::string folder = staged.PathOf("");
+    folder.pop_back();
+    int rc = thePdfService->ConvertToHtml(ToServiceText(path).c_str(), ToServiceText(range).c_str(),
+                                          folder.c_str(), nullptr, OnPdfToHtmlProgress);
+    if (rc == 0) *names = HtmlEntries(staged);
+    return rc != 0 ? rc : names->empty() ? PDF_ERR_WRITE : 0;
+  });
 }
 
 int ConvertPdfToWordFile(const wxString& path, const wxString& out, const wxString& range, const wxString&) {
   if (!thePdfService) return MissingPdf();
-  return thePdfService->ConvertToWord(ToServiceText(path).c_str(), ToServiceText(range).c_str(),
-                                      ToServiceText(out).c_str(), ToServiceText(GetWorkDir()).c_str(), nullptr,
-                                      OnPdfToWordProgress);
+  return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>*) {
+    return thePdfService->ConvertToWord(ToServiceText(path).c_str(), ToServiceText(range).c_str(),
+                                        staged.PathOf(common::NameOf(ToServiceText(out))).c_str(),
+                                        ToServiceText(GetWorkDir()).c_str(), nullptr, OnPdfToWordProgress);
+  });
 }
 
 int ConvertPdfToEpubFile(const wxString& path, const wxString& out, const wxString& range, const wxString& mode) {

@@ -23,17 +23,12 @@
 
 #include "core/daily_log.h"
 #include "core/service_text.h"
-#include "epub_service.h"
-#include "foxglove_service.h"
 #include "jobs/conversion_host.h"
 #include "jobs/conversion_thread.h"
 #include "jobs/headless_conversion_host.h"
 #include "jobs/kind_table.h"
 #include "jobs/process_values.h"
-#include "pdf_service.h"
 #include "platform.h"
-#include "sorrel_service.h"
-#include "yarrow_service.h"
 
 namespace {
 
@@ -55,30 +50,6 @@ std::string Line(const wxString& text) {
     if (c == '\n') c = ' ';
   return narrow;
 }
-
-// The services the kind needs, as its edition makes them.
-struct Services {
-  explicit Services(const wxString& kind) {
-    if (kind.StartsWith("pdf")) {
-      thePdfService = static_cast<PdfService*>(std::calloc(1, sizeof(PdfService)));
-      if (thePdfService && CreatePdfService(thePdfService) != 0) {
-        std::free(thePdfService);
-        thePdfService = nullptr;
-      }
-    }
-    if (kind.StartsWith("pdf-epub")) theYarrowService = CreateYarrowService();
-    if (kind == "mobi-epub" || kind == "txt-epub" || kind == "html-epub") theEpubService = CreateEpubService();
-    if (kind == "word-epub") theSorrelService = CreateSorrelService();
-    if (kind == "chm-html") theFoxgloveService = CreateFoxgloveService();
-  }
-  ~Services() {
-    FreeFoxgloveService(theFoxgloveService);
-    FreeSorrelService(theSorrelService);
-    FreeYarrowService(theYarrowService);
-    FreeEpubService(theEpubService);
-    std::free(thePdfService);
-  }
-};
 
 }  // namespace
 
@@ -113,7 +84,7 @@ int main(int argc, char** argv) {
   }
   if (files.empty()) return Usage(argv[0]);
 
-  Services services(kind->name);
+  KindServices services(kind->name);
   theProductHooks = kind->hooks;
   SetConversionHost(&host);
   host.SetMessageAnswer([keep](const HostMessage& message) {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "common/staged_output.h"
 #include "common/utf8.h"
 #include "docx_package.h"
 #include "docx_service.h"
@@ -336,7 +337,11 @@ TEST(HeatherHostile, TargetsOutsideThePackageAreSkipped) {
   std::vector<std::string> written;
   ListFiles(root.path(), &written);
   EXPECT_EQ(2u, written.size());
-  for (const std::string& path : written) EXPECT_EQ(0u, path.find(work + "/docx_media_")) << path;
+  for (const std::string& path : written) {
+    EXPECT_EQ(0u, path.find(work + "/")) << path;
+    EXPECT_TRUE(common::IsTemporaryName(path.substr(work.size() + 1, path.find('/', work.size() + 1) - work.size() - 1)))
+        << path;
+  }
 }
 
 TEST(HeatherPackage, ResolveTargetStaysInsideThePackage) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -223,6 +224,22 @@ TEST_F(PdfSteps, MissingServicesFailTheirRows) {
   }
   EXPECT_TRUE(GetPdfToTextRowInfo(path).empty());
   EXPECT_EQ(Count(out_.path()), 0);
+}
+
+// Yarrow's reports end at 2 x total + 1, past an int for a file that claims
+// two billion pages: the percentage is still the share reached.
+TEST_F(PdfSteps, EpubProgressOfAHugePageCountIsItsShare) {
+  const struct {
+    int current, total, percent;
+  } cases[] = {{2000000000, 2000000000, 49}, {INT_MAX, INT_MAX, 49}, {1, 2000000000, 0}, {3, 1, 100}, {1, 0, 100}};
+  for (const auto& c : cases) {
+    host_.ClearRecords();
+    theCurrentRow = 0;
+    EXPECT_EQ(OnPdfToEpubProgress(nullptr, c.current, c.total, 0), 0);
+    std::vector<HostEvent> events = host_.Events();
+    ASSERT_EQ(events.size(), 1u) << c.current << " of " << c.total;
+    EXPECT_EQ(events[0].percent, c.percent) << c.current << " of " << c.total;
+  }
 }
 
 }  // namespace

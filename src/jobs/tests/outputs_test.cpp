@@ -1,0 +1,351 @@
+// Every kind that writes files, on corpus files through its real loop, steps
+// and services: an output is whole or absent. An old output stays as it was
+// when the new one fails (a failing input, a write failure); a link at the
+// output's names is replaced by a real output and its target left alone; a
+// removed output folder fails the row; a name of 251 bytes converts; and a
+// run killed before its output is in place leaves nothing under the final
+// name, only a staging folder that the next run removes.
+//
+// Each run is a child process, so that one can be killed, have its output
+// folder removed at a chosen moment, or be held to a file size.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/staged_output.h"
+#include "core/app_events.h"
+#include "core/app_util.h"
+#include "core/daily_log.h"
+#include "core/service_text.h"
+#include "core/tests/temp_home.h"
+#include "epubcheck.h"
+#include "jobs/conversion_host.h"
+#include "jobs/conversion_thread.h"
+#include "jobs/ferrule_process.h"
+#include "jobs/headless_conversion_host.h"
+#include "jobs/kind_table.h"
+#include "jobs/process_values.h"
+#include "test_folder.h"
+
+namespace {
+
+const std::string CORPUS = std::string(CONVERTER_CORPUS_DIR) + "/";
+
+struct OutputKind {
+  const char* name;
+  const char* kind;       // in the kind table
+  const char* good;       // a corpus file that converts
+  const char* bad;        // one that fails (empty: a file that does not exist)
+  const char* inputExt;   // of the test's copy of the input
+  const char* outputExt;  // of the output ("" for a folder of pages)
+  bool merged;            // one book of the rows, named "merged"
+  bool folder;            // the output is a folder
+  const char* beside;     // the output's other entry: the name + this
+  const char* type;       // the rows' output type (empty: the kind's first)
+};
+
+const std::vector<OutputKind>& Kinds() {
+  static const std::vector<OutputKind> kinds = {
+      {"MobiToEpub", "mobi-epub", "mobi/book-mobi6-palmdoc.prc", "mobi/bad-header-type-creator.mobi", ".mobi",
+       ".epub", false, false, "", ""},
+      {"TxtToEpub", "txt-epub", "txt/windows-1252.txt", "", ".txt", ".epub", false, false, "", ""},
+      {"HtmlToEpub", "html-epub", "html/broken-markup.html", "", ".html", ".epub", false, false, "", ""},
+      {"HtmlMerged", "html-epub", "html/broken-markup.html", "", ".html", ".epub", true, false, "", ""},
+      {"WordToEpub", "word-epub", "docx/merge-part-1.docx", "docx/not-a-zip.docx", ".docx", ".epub", false, false,
+       "", ""},
+      {"WordMerged", "word-epub", "docx/merge-part-1.docx", "docx/not-a-zip.docx", ".docx", ".epub", true, false,
+       "", ""},
+      {"ChmToHtml", "chm-html", "chm/manual-nested-toc.chm", "chm/corrupt-truncated.chm", ".chm", ".html", false,
+       false, "/", ""},
+      {"PdfToEpub", "pdf-epub", "pdf/report-libreoffice.pdf", "hostile/pdf-page-count-lies.pdf", ".pdf", ".epub",
+       false, false, "", ""},
+      {"PdfToEpubByImages", "pdf-epub", "pdf/report-libreoffice.pdf", "hostile/pdf-page-count-lies.pdf", ".pdf",
+       ".epub", false, false, "", "Image Mode"},
+      {"PdfToEpubDocumentList", "pdf-epub-doc", "pdf/report-libreoffice.pdf", "hostile/pdf-page-count-lies.pdf",
+       ".pdf", ".epub", false, false, "", ""},
+      {"PdfToHtml", "pdf-html", "pdf/report-libreoffice.pdf", "hostile/pdf-page-count-lies.pdf", ".pdf", ".html",
+       false, false, "_files", ""},
+      {"PdfToImages", "pdf-image", "pdf/report-libreoffice.pdf", "hostile/pdf-page-count-lies.pdf", ".pdf", "",
+       false, true, "", ""},
+      {"PdfToText", "pdf-text", "pdf/report-libreoffice.pdf", "hostile/pdf-page-count-lies.pdf", ".pdf", ".txt",
+       false, false, "", ""},
+      {"PdfToWord", "pdf-word", "pdf/report-libreoffice.pdf", "hostile/pdf-page-count-lies.pdf", ".pdf", ".docx",
+       false, false, "", ""},
+      {"MobiToPdf", "mobi-pdf", "mobi/book-mobi6-palmdoc.prc", "mobi/bad-header-type-creator.mobi", ".mobi", ".pdf",
+       false, false, "", ""},
+  };
+  return kinds;
+}
+
+void PrintTo(const OutputKind& k, std::ostream* os) { *os << k.name; }
+
+enum Case { kFailingInput, kWriteFailure, kLinkAtName, kRemovedFolder, kLongName, kKilled };
+const char* const kCaseNames[] = {"FailingInputKeepsTheOld", "WriteFailureKeepsTheOld", "LinkAtTheNameIsReplaced",
+                                  "RemovedFolderFails",      "LongNameConverts",        "KilledLeavesNothing"};
+
+// What the child does besides converting.
+enum class Trigger { kNone, kKillBeforeCommit, kRemoveFolder };
+
+std::string theRemovedFolder;
+
+void RemoveOutputFolder() {
+  if (!theRemovedFolder.empty()) common::RemoveTree(theRemovedFolder);
+  theRemovedFolder.clear();
+}
+
+// The kind over the files, in this process, as the program runs it; 1 when a
+// row failed.
+int ConvertHere(const OutputKind& k, const std::vector<std::string>& files, const std::string& out,
+                const std::string& mergedName, Trigger trigger, rlim_t limit) {
+  const KindEntry* kind = FindKind(k.kind);
+  if (!kind) return 10;
+  KindServices services(k.kind);
+  HeadlessConversionHost host;
+  host.UseCustomDir(wxString::FromUTF8(out));
+  theMergeOutput = k.merged;
+  host.SetMergedName(wxString::FromUTF8(mergedName));
+  theWordInstalled = 0;
+  theProductHooks = kind->hooks;
+  SetConversionHost(&host);
+  int failed = 0;
+  if (trigger == Trigger::kRemoveFolder) theRemovedFolder = out;
+  host.SetEventObserver([&failed, trigger](const HostEvent& event) {
+    if (event.kind != HostEvent::ROW_STATUS) return;
+    if (event.state == VoGridCellRenderCommandEvent::STATE_FAILED) ++failed;
+    // During the run: at its first report, or when its output is staged.
+    if (event.state == VoGridCellRenderCommandEvent::STATE_PROGRESS && trigger == Trigger::kRemoveFolder)
+      RemoveOutputFolder();
+  });
+  if (trigger == Trigger::kRemoveFolder) setenv("CONVERTER_STAGING_FAULT", ("remove-folder:" + out).c_str(), 1);
+  if (trigger == Trigger::kKillBeforeCommit)
+    setenv("CONVERTER_STAGING_FAULT", ("kill-before-commit:" + out).c_str(), 1);
+  // The program's folder: the stage's, with its Template and ferrule.
+  AppUtil::SetProgramDir(CONVERTER_STAGE_DIR "/bin");
+  wxArrayInt rows;
+  for (const std::string& file : files) {
+    wxString path = wxString::FromUTF8(file);
+    wxArrayString info = theProductHooks.rowInfo(path);
+    if (info.empty()) return 11;
+    std::vector<wxString> cells = MakeRowCells(*kind, info, *k.type ? wxString(k.type) : wxString(kind->outputType));
+    rows.push_back(host.AddRow(path, cells));
+  }
+  int statusColumn = StatusColumnOf(*kind);
+  SetStatusColumnSource([statusColumn] { return statusColumn; });
+  theConversionState = CONVERSION_RUNNING;
+  {
+    std::unique_ptr<FileSizeLimit> held;
+    if (limit) held.reset(new FileSizeLimit(limit));
+    ConversionThreadInit(&rows);
+    ConversionThreadEntry(&rows);
+    ConversionThreadExit(&rows);
+  }
+  SetConversionHost(nullptr);
+  return failed ? 1 : 0;
+}
+
+struct ChildEnd {
+  bool killed = false;
+  int exitCode = -1;
+};
+
+ChildEnd ConvertInChild(const OutputKind& k, const std::vector<std::string>& files, const std::string& out,
+                        const std::string& mergedName, Trigger trigger = Trigger::kNone, rlim_t limit = 0) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) _exit(ConvertHere(k, files, out, mergedName, trigger, limit));
+  ChildEnd end;
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return end;
+  end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  if (WIFEXITED(status)) end.exitCode = WEXITSTATUS(status);
+  return end;
+}
+
+// Our staging folders in a folder.
+int Temporaries(const std::string& folder) {
+  int n = 0;
+  std::error_code none;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, none))
+    n += common::IsTemporaryName(entry.path().filename().string());
+  return n;
+}
+
+bool IsLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+
+class Outputs : public TempHome, public ::testing::WithParamInterface<std::tuple<OutputKind, Case>> {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    for (const std::string& folder : {in_, out_, outside_}) ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  }
+
+  // The input copied as stem + its extension; its path.
+  std::string Input(const char* corpusFile, const std::string& stem) const {
+    std::string to = in_ + "/" + stem + kind().inputExt;
+    if (*corpusFile) std::filesystem::copy_file(CORPUS + corpusFile, to);
+    return to;
+  }
+  const OutputKind& kind() const { return std::get<0>(GetParam()); }
+  // The output's entries for a base name: its name, then the entry beside it.
+  std::vector<std::string> Entries(const std::string& base) const {
+    std::vector<std::string> entries = {base + kind().outputExt};
+    std::string beside = kind().beside;
+    if (beside == "/") entries.push_back(base);
+    else if (!beside.empty()) entries.push_back(base + beside);
+    return entries;
+  }
+  bool IsFolderEntry(size_t i) const { return i > 0 || kind().folder; }
+  std::string Log() const { return ReadFile(ToServiceText(GetLogFilePath())); }
+
+  // An old output at every entry: a file "old", or a folder holding 99.png.
+  void PlaceOld(const std::vector<std::string>& entries) const {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      std::string path = out_ + "/" + entries[i];
+      if (IsFolderEntry(i)) {
+        ASSERT_EQ(0, mkdir(path.c_str(), 0755));
+        WriteFile(path + "/99.png", "old");
+      } else {
+        WriteFile(path, "old");
+      }
+    }
+  }
+  void ExpectOld(const std::vector<std::string>& entries) const {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      std::string path = out_ + "/" + entries[i];
+      if (IsFolderEntry(i)) {
+        EXPECT_EQ(ReadFile(path + "/99.png"), "old") << entries[i];
+        int n = 0;
+        std::error_code none;
+        for (const auto& entry : std::filesystem::directory_iterator(path, none)) n += !entry.path().empty();
+        EXPECT_EQ(n, 1) << entries[i];
+      } else {
+        EXPECT_EQ(ReadFile(path), "old") << entries[i];
+      }
+    }
+  }
+  void ExpectNew(const std::vector<std::string>& entries) const {
+    ASSERT_TRUE(IsFolderEntry(0) ? IsDir(out_ + "/" + entries[0]) : IsFile(out_ + "/" + entries[0])) << entries[0];
+    EXPECT_FALSE(IsLink(out_ + "/" + entries[0]));
+    if (!IsFolderEntry(0)) {
+      EXPECT_NE(ReadFile(out_ + "/" + entries[0]), "old");
+    }
+    if (kind().folder) {
+      EXPECT_FALSE(Exists(out_ + "/" + entries[0] + "/99.png"));
+    }
+    if (std::string(kind().outputExt) == ".epub") {
+      // epubcheck's report goes beside the book, under a longer name.
+      std::string book = root_ / "check.epub";
+      ASSERT_EQ(0, link((out_ + "/" + entries[0]).c_str(), book.c_str()));
+      ExpectValidEpub(book);
+      unlink(book.c_str());
+    }
+  }
+
+  TempFolder root_;
+  const std::string in_ = root_ / "in", out_ = root_ / "out", outside_ = root_ / "outside";
+};
+
+TEST_P(Outputs, AreWholeOrAbsent) {
+  const OutputKind& k = kind();
+  const Case c = std::get<1>(GetParam());
+  std::string stem = "book";
+  if (c == kLongName) stem = std::string(251 - std::string(k.merged ? ".epub" : k.outputExt).size(), 'n');
+  const std::string merged = c == kLongName && k.merged ? stem : "merged";
+  const std::vector<std::string> named = Entries(k.merged ? merged : stem);
+
+  switch (c) {
+    case kFailingInput: {
+      PlaceOld(named);
+      ChildEnd end = ConvertInChild(k, {Input(k.bad, stem)}, out_, merged);
+      EXPECT_EQ(end.exitCode, 1) << Log();
+      ExpectOld(named);
+      break;
+    }
+    case kWriteFailure: {
+      PlaceOld(named);
+      // Writes past 2,000 bytes fail as on a full disk; every output is larger.
+      ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged, Trigger::kNone, 2000);
+      EXPECT_EQ(end.exitCode, 1) << Log();
+      ExpectOld(named);
+      break;
+    }
+    case kLinkAtName: {
+      // Every entry a link to something outside the output folder.
+      WriteFile(outside_ + "/kept.txt", "outside");
+      ASSERT_EQ(0, mkdir((outside_ + "/kept").c_str(), 0755));
+      WriteFile(outside_ + "/kept/1.png", "outside");
+      for (size_t i = 0; i < named.size(); ++i)
+        ASSERT_EQ(0, symlink((outside_ + (IsFolderEntry(i) ? "/kept" : "/kept.txt")).c_str(),
+                             (out_ + "/" + named[i]).c_str()));
+      ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged);
+      EXPECT_EQ(end.exitCode, 0) << Log();
+      ExpectNew(named);
+      for (size_t i = 1; i < named.size(); ++i) EXPECT_FALSE(IsLink(out_ + "/" + named[i])) << named[i];
+      EXPECT_EQ(ReadFile(outside_ + "/kept.txt"), "outside");
+      EXPECT_EQ(ReadFile(outside_ + "/kept/1.png"), "outside");
+      int n = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(outside_ + "/kept")) n += !entry.path().empty();
+      EXPECT_EQ(n, 1);
+      break;
+    }
+    case kRemovedFolder: {
+      ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged, Trigger::kRemoveFolder);
+      EXPECT_EQ(end.exitCode, 1) << Log();
+      EXPECT_FALSE(Exists(out_));
+      EXPECT_NE(Log().find("Fail ["), std::string::npos) << Log();
+      break;
+    }
+    case kLongName: {
+      ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged);
+      EXPECT_EQ(end.exitCode, 0) << Log();
+      ExpectNew(named);
+      break;
+    }
+    case kKilled: {
+      std::string input = Input(k.good, stem);
+      ChildEnd end = ConvertInChild(k, {input}, out_, merged, Trigger::kKillBeforeCommit);
+      // ferrule stages its output in a process of its own: it is the one
+      // killed, and its row fails.
+      if (std::string(k.kind) == "mobi-pdf") {
+        EXPECT_EQ(end.exitCode, 1) << Log();
+      } else {
+        EXPECT_TRUE(end.killed) << end.exitCode << Log();
+      }
+      for (const std::string& entry : named) EXPECT_FALSE(Exists(out_ + "/" + entry)) << entry;
+      EXPECT_EQ(Temporaries(out_), 1);
+      ChildEnd again = ConvertInChild(k, {input}, out_, merged);
+      EXPECT_EQ(again.exitCode, 0) << Log();
+      ExpectNew(named);
+      EXPECT_EQ(Temporaries(out_), 0);
+      EXPECT_EQ(Temporaries(ToServiceText(GetWorkDir())), 0);
+      break;
+    }
+  }
+  if (Exists(out_)) {
+    EXPECT_EQ(Temporaries(out_), 0);
+  }
+  EXPECT_EQ(Log().find("Fail [] [0]"), std::string::npos) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, Outputs,
+                         ::testing::Combine(::testing::ValuesIn(Kinds()),
+                                            ::testing::Values(kFailingInput, kWriteFailure, kLinkAtName,
+                                                              kRemovedFolder, kLongName, kKilled)),
+                         [](const ::testing::TestParamInfo<std::tuple<OutputKind, Case>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  kCaseNames[std::get<1>(info.param)];
+                         });
+
+}  // namespace

@@ -221,8 +221,19 @@ bool StagedOutput::Commit(const std::vector<std::string>& names) {
   bool ok = true;
   for (const std::string& name : names) {
     const char* n = name.c_str();
-    bool staged = Exists(stagingFd_, name), standing = Exists(folderFd_, name);
+    bool stagedFolder = false, standingFolder = false, standingLink = false;
+    bool staged = Exists(stagingFd_, name, &stagedFolder), standing = Exists(folderFd_, name, &standingFolder);
+    if (standing) {
+      struct stat st;
+      standingLink = fstatat(folderFd_, n, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    }
     Move move = kNothing;
+    // As a rename: a file does not replace a folder, nor a folder a file.
+    if (staged && standing && !standingLink && stagedFolder != standingFolder) {
+      errno = standingFolder ? EISDIR : ENOTDIR;
+      ok = false;
+      break;
+    }
     if (staged && !standing) {
       if (RenameAt2(stagingFd_, n, folderFd_, n, RENAME_NOREPLACE) == 0 ||
           (errno == EINVAL && !Exists(folderFd_, name) && renameat(stagingFd_, n, folderFd_, n) == 0))

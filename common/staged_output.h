@@ -40,7 +40,8 @@ class StagedOutput {
 
   // Puts each of `names` in place in the output folder, in order: the staged
   // entry replaces what stands at the name (a link there is replaced, never
-  // followed; a folder is swapped in whole), and a name with nothing staged
+  // followed; a folder is swapped in whole; as with a rename, a file does not
+  // replace a folder nor a folder a file), and a name with nothing staged
   // removes what stood there. All or none: on a failure every entry already
   // moved goes back, and the result is false with errno set. The old entries
   // are removed.

@@ -389,11 +389,12 @@ TEST(StagedOutput, CommitReplacesWhatStandsAtTheNameAndNeverFollowsALink) {
     const char* name;
     const char* before;  // "file", "folder", "link-file", "link-folder", "none"
     bool stageFolder;    // the new output is a folder of two files, else a file
+    bool replaced;       // false: as with a rename, the old one stays
   } cases[] = {
-      {"new-file", "none", false},      {"file-over-file", "file", false},
-      {"file-over-link", "link-file", false}, {"file-over-folder", "folder", false},
-      {"folder-over-folder", "folder", true}, {"folder-over-link", "link-folder", true},
-      {"folder-over-file", "file", true},     {"new-folder", "none", true},
+      {"new-file", "none", false, true},          {"file-over-file", "file", false, true},
+      {"file-over-link", "link-file", false, true}, {"file-over-folder", "folder", false, false},
+      {"folder-over-folder", "folder", true, true}, {"folder-over-link", "link-folder", true, true},
+      {"folder-over-file", "file", true, false},    {"new-folder", "none", true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -431,8 +432,9 @@ TEST(StagedOutput, CommitReplacesWhatStandsAtTheNameAndNeverFollowsALink) {
     if (before == "none") {
       EXPECT_EQ(What(target), "");
     }
-    ASSERT_TRUE(staged.Commit({"X"}));
-    EXPECT_EQ(What(target), c.stageFolder ? "folder:2" : "file:new");
+    std::string old = What(target);
+    ASSERT_EQ(staged.Commit({"X"}), c.replaced);
+    EXPECT_EQ(What(target), !c.replaced ? old : c.stageFolder ? "folder:2" : "file:new");
     EXPECT_EQ(Temporaries(out.path()), 0);
     EXPECT_EQ(What(outside / "kept.txt"), "file:outside");
     EXPECT_EQ(What(outside / "kept"), "folder:1");

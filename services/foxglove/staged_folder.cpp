@@ -7,10 +7,12 @@
 bool StagedFolder::Create(const std::string& target, const std::string& page) {
   folderName_ = common::NameOf(target);
   pageName_ = common::NameOf(page);
-  if (folderName_.empty() || pageName_.empty() || folderName_ == pageName_ ||
-      common::FolderOf(target) != common::FolderOf(page) ||
-      !staged_.Begin(common::FolderOrCurrent(target)))
-    return false;
+  if (folderName_.empty() || pageName_.empty() || common::FolderOf(target) != common::FolderOf(page)) return false;
+  // Something other than a folder (a file, a link) at the folder's name is
+  // not ours to replace.
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return false;
+  if (!staged_.Begin(common::FolderOrCurrent(target))) return false;
   if (mkdirat(staged_.stagingFd(), folderName_.c_str(), 0777) != 0) {
     staged_.Discard();
     return false;
@@ -20,4 +22,8 @@ bool StagedFolder::Create(const std::string& target, const std::string& page) {
   return true;
 }
 
-bool StagedFolder::Commit() { return staged_.Commit({folderName_, pageName_}); }
+bool StagedFolder::Commit() {
+  // A page without an extension would be the folder itself: it is not made.
+  if (pageName_ == folderName_) return staged_.Commit({folderName_});
+  return staged_.Commit({folderName_, pageName_});
+}

@@ -11,7 +11,9 @@
 class StagedFolder {
  public:
   // Makes a new, empty staging folder for the output folder `target` and the
-  // page `page` of the same folder. False when it cannot be made.
+  // page `page` of the same folder. False when it cannot be made, or when
+  // something other than a folder (a file, a link) stands at target: that is
+  // not ours to replace.
   bool Create(const std::string& target, const std::string& page);
   // Where the output folder and the page are made until the commit.
   const std::string& path() const { return path_; }

@@ -1,7 +1,7 @@
 // Every kind that writes files, on corpus files through its real loop, steps
 // and services: an output is whole or absent. An old output stays as it was
 // when the new one fails (a failing input, a write failure); a link at the
-// output's names is replaced by a real output and its target left alone; a
+// output's name is replaced by a real output and its target left alone; a
 // removed output folder fails the row; a name of 251 bytes converts; and a
 // run killed before its output is in place leaves nothing under the final
 // name, only a staging folder that the next run removes.
@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -87,9 +88,10 @@ const std::vector<OutputKind>& Kinds() {
 
 void PrintTo(const OutputKind& k, std::ostream* os) { *os << k.name; }
 
-enum Case { kFailingInput, kWriteFailure, kLinkAtName, kRemovedFolder, kLongName, kKilled };
+enum Case { kFailingInput, kWriteFailure, kLinkAtName, kRemovedFolder, kLongName, kDeepFolder, kKilled };
 const char* const kCaseNames[] = {"FailingInputKeepsTheOld", "WriteFailureKeepsTheOld", "LinkAtTheNameIsReplaced",
-                                  "RemovedFolderFails",      "LongNameConverts",        "KilledLeavesNothing"};
+                                  "RemovedFolderFails",      "LongNameConverts",        "DeepFolderConverts",
+                                  "KilledLeavesNothing"};
 
 // What the child does besides converting.
 enum class Trigger { kNone, kKillBeforeCommit, kRemoveFolder };
@@ -253,8 +255,23 @@ class Outputs : public TempHome, public ::testing::WithParamInterface<std::tuple
     }
   }
 
+  // Folders of 250 bytes in the output folder, down to one where the path of
+  // the output's longest entry is 4,095 bytes, the longest a path may be.
+  void GoDeep(const std::vector<std::string>& entries) {
+    size_t longest = 0;
+    for (const std::string& entry : entries) longest = std::max(longest, entry.size());
+    while (out_.size() + 1 + 250 + 1 + longest < 4095) {
+      out_ += "/" + std::string(250, 'd');
+      ASSERT_EQ(0, mkdir(out_.c_str(), 0755)) << out_.size();
+    }
+    out_ += "/" + std::string(4095 - out_.size() - 2 - longest, 'e');
+    ASSERT_EQ(0, mkdir(out_.c_str(), 0755));
+    ASSERT_EQ(out_.size() + 1 + longest, 4095u);
+  }
+
   TempFolder root_;
-  const std::string in_ = root_ / "in", out_ = root_ / "out", outside_ = root_ / "outside";
+  const std::string in_ = root_ / "in", outside_ = root_ / "outside";
+  std::string out_ = root_ / "out";
 };
 
 TEST_P(Outputs, AreWholeOrAbsent) {
@@ -286,7 +303,10 @@ TEST_P(Outputs, AreWholeOrAbsent) {
       WriteFile(outside_ + "/kept.txt", "outside");
       ASSERT_EQ(0, mkdir((outside_ + "/kept").c_str(), 0755));
       WriteFile(outside_ + "/kept/1.png", "outside");
-      for (size_t i = 0; i < named.size(); ++i)
+      // The name asked about, and the page's files folder, which is written
+      // without a question (the CHM's folder is refused when it is a link).
+      size_t links = std::string(k.beside) == "_files" ? 2 : 1;
+      for (size_t i = 0; i < links; ++i)
         ASSERT_EQ(0, symlink((outside_ + (IsFolderEntry(i) ? "/kept" : "/kept.txt")).c_str(),
                              (out_ + "/" + named[i]).c_str()));
       ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged);
@@ -308,6 +328,15 @@ TEST_P(Outputs, AreWholeOrAbsent) {
       break;
     }
     case kLongName: {
+      ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged);
+      EXPECT_EQ(end.exitCode, 0) << Log();
+      ExpectNew(named);
+      break;
+    }
+    case kDeepFolder: {
+      // The CHM's pages lie inside its folder, deeper than any path may be.
+      if (std::string(k.kind) == "chm-html") GTEST_SKIP() << "the pages' paths would pass 4,095 bytes";
+      GoDeep(named);
       ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged);
       EXPECT_EQ(end.exitCode, 0) << Log();
       ExpectNew(named);
@@ -342,7 +371,7 @@ TEST_P(Outputs, AreWholeOrAbsent) {
 INSTANTIATE_TEST_SUITE_P(EveryKind, Outputs,
                          ::testing::Combine(::testing::ValuesIn(Kinds()),
                                             ::testing::Values(kFailingInput, kWriteFailure, kLinkAtName,
-                                                              kRemovedFolder, kLongName, kKilled)),
+                                                              kRemovedFolder, kLongName, kDeepFolder, kKilled)),
                          [](const ::testing::TestParamInfo<std::tuple<OutputKind, Case>>& info) {
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   kCaseNames[std::get<1>(info.param)];

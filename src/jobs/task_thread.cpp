@@ -39,10 +39,24 @@ TaskThread::TaskThread(void* data, TaskEntry entryFunction, TaskCallback initFun
 
 TaskThread::~TaskThread() {
   if (exit) exit(userData);
+  // Refused its run, the thread is deleted without its entry: it stays
+  // counted, live and ending, until it is really gone.
+  if (counted && !entered) {
+    if (wxThread::IsMain()) {
+      std::lock_guard<std::mutex> hold(theEndingLock);
+      --theLiveThreads;
+      --theEndingThreads;
+      theEndingChanged.notify_all();
+    } else {
+      theEndingWatch.live = true;
+      theEndingWatch.ending = true;
+    }
+  }
 }
 
 wxThread::ExitCode TaskThread::Entry() {
   // Uncounted when the thread is gone.
+  entered = true;
   theEndingWatch.live = counted;
   if (entry) entry(userData);
   {
@@ -67,11 +81,12 @@ void StartTaskThread(TaskThread* thread) {
   }
   thread->counted = true;
   if (failure != TaskStartFailure::kRun && thread->Run() == wxTHREAD_NO_ERROR) return;
+  // Told to end, it still ends on its own thread a moment later, and the
+  // process must not end under it.
   {
     std::lock_guard<std::mutex> hold(theEndingLock);
-    --theLiveThreads;
+    ++theEndingThreads;
   }
-  thread->counted = false;
   thread->Delete();
 }
 

@@ -29,6 +29,7 @@ class TaskThread : public wxThread {
   TaskCallback init;
   TaskCallback exit;
   bool counted = false;  // among the live threads from StartTaskThread on
+  bool entered = false;  // its entry was called
 
   friend void StartTaskThread(TaskThread* thread);
 };

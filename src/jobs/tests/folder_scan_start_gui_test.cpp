@@ -34,7 +34,8 @@ TEST(FolderScanStart, AThreadThatCannotStartAddsNothingAndKeepsNothing) {
     SetTaskStartFailure(failure);
     StartFolderScan(wxString::FromUTF8(folder.path()));
     SetTaskStartFailure(TaskStartFailure::kNone);
-    EXPECT_FALSE(AnyTaskThreadLive()) << static_cast<int>(failure);
+    // One refused its run is counted until it has gone on its own thread.
+    EXPECT_TRUE(guitest::RunUntil([] { return !AnyTaskThreadLive(); })) << static_cast<int>(failure);
     guitest::Pump(100);
     EXPECT_EQ(0, received) << static_cast<int>(failure);
     EXPECT_TRUE(guitest::Dialogs().empty()) << static_cast<int>(failure);

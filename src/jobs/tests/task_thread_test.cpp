@@ -86,9 +86,7 @@ TEST_P(RefusedThread, AFolderScanThatNeverRunsLeavesNothing) {
   WaitForEndingTaskThreads();
 }
 
-// A thread refused its run is uncounted before it has gone, so a process
-// ending right after it could end under it: only the refused creation here.
-INSTANTIATE_TEST_SUITE_P(Steps, RefusedThread, ::testing::Values("create"),
+INSTANTIATE_TEST_SUITE_P(Steps, RefusedThread, ::testing::Values("create", "run"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param) == "create" ? "CannotBeCreated" : "CannotRun";
                          });

@@ -19,11 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <string>
 
 #include "common/paths.h"
+#include "common/staged_output.h"
 #include "mobi_pdf_job.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -49,18 +49,16 @@ int Report(const ferrule::JobResult& result) {
   return result.exit;
 }
 
-// A folder of ours, removed with what it holds when the job ends.
+// A folder of ours in the work folder, removed with what it holds when the
+// job ends; one a killed job left is removed by the next job there.
 struct OwnFolder {
   std::string path;
-  bool Make(const std::string& near) {
-    std::string pattern = near;
-    if (!mkdtemp(&pattern[0])) return false;
-    path = pattern;
-    return true;
+  bool Make(const std::string& folder) {
+    path = common::MakeTemporaryFolder(folder);
+    return !path.empty();
   }
   ~OwnFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    if (!path.empty()) common::RemoveTree(path);
   }
 };
 
@@ -121,12 +119,17 @@ int main(int argc, char** argv) {
   sigprocmask(SIG_BLOCK, &watched, &mask);
 
   const std::string outputFolder = common::FolderOrCurrent(output);
-  OwnFolder work, staging;
-  if (!work.Make(workDir + (workDir.back() == '/' ? "" : "/") + "ferrule-XXXXXX"))
+  OwnFolder work;
+  if (!work.Make(workDir))
     return Report({ferrule::kExitOutput, "cannot make a folder in " + workDir + ": " + std::strerror(errno)});
-  if (!staging.Make(outputFolder + "/.ferrule-XXXXXX"))
+  // The worker writes into a staging folder of ours beside the output: a
+  // stopped or failed job leaves nothing, and what a killed one left is
+  // removed by the next job in that folder.
+  common::StagedOutput staging;
+  if (!staging.Begin(outputFolder))
     return Report({ferrule::kExitOutput, "cannot write in " + outputFolder + ": " + std::strerror(errno)});
-  const std::string staged = staging.path + "/book.pdf";
+  const std::string name = common::NameOf(output);
+  const std::string staged = staging.PathOf(name);
 
   pid_t parent = getpid();
   pid_t worker = fork();
@@ -164,7 +167,7 @@ int main(int argc, char** argv) {
   }
   int exit = WIFEXITED(status) ? WEXITSTATUS(status) : ferrule::kExitCrashed;
   if (exit != ferrule::kExitOk) return exit;  // the worker said why
-  if (rename(staged.c_str(), output.c_str()) != 0)
+  if (!staging.Commit({name}))
     return Report({ferrule::kExitOutput, "cannot replace " + output + ": " + std::strerror(errno)});
   return ferrule::kExitOk;
 }

@@ -336,7 +336,6 @@ TEST_P(Outputs, AreWholeOrAbsent) {
     case kDeepFolder: {
       // The CHM's pages lie inside its folder, deeper than any path may be.
       if (std::string(k.kind) == "chm-html") GTEST_SKIP() << "the pages' paths would pass 4,095 bytes";
-      if (std::string(k.kind) == "mobi-pdf") GTEST_SKIP() << "ferrule stages its PDF in a folder of its own";
       GoDeep(named);
       ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged);
       EXPECT_EQ(end.exitCode, 0) << Log();
@@ -344,7 +343,6 @@ TEST_P(Outputs, AreWholeOrAbsent) {
       break;
     }
     case kKilled: {
-      if (std::string(k.kind) == "mobi-pdf") GTEST_SKIP() << "ferrule stages its PDF in a folder of its own";
       std::string input = Input(k.good, stem);
       ChildEnd end = ConvertInChild(k, {input}, out_, merged, Trigger::kKillBeforeCommit);
       // ferrule stages its output in a process of its own: it is the one

@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
 #include "common/files.h"
+#include "common/paths.h"
+#include "common/staged_output.h"
 #include "core/service_text.h"
 
 int FileUtil::CompareInts(int* a, int* b) { return *a - *b; }
@@ -34,7 +35,7 @@ int64_t FileUtil::GetFileLength(const wxString& path) {
   return length;
 }
 
-bool FileUtil::IsSpecialFile(const wxString& path) {
+bool FileUtil::IsNonRegularFile(const wxString& path) {
   std::string narrow = ToServiceText(path);
   struct stat st;
   return !narrow.empty() && stat(narrow.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
@@ -72,22 +73,16 @@ bool FileUtil::ReplaceFile(const wxString& path, const std::string& bytes) {
   if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(target.c_str(), resolved)) target = resolved;
   const bool exists = stat(target.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return false;
-  // A name of its own per call (and process): O_EXCL never reuses a file.
-  static std::atomic<unsigned> counter{0};
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-    temp = target + ".new-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
+  // Written whole in a staging folder of ours beside it, then moved over it.
+  common::StagedOutput staged;
+  const std::string name = common::NameOf(target);
+  if (!staged.Begin(common::FolderOrCurrent(target))) return false;
+  int fd = openat(staged.stagingFd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   if (exists && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
   bool ok = common::WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  return ok && staged.Commit({name});
 }
 
 void FileUtil::MakeDir(const wxString& path) {

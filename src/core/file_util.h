@@ -20,7 +20,7 @@ class FileUtil {
   static int64_t GetFileLength(const wxString& path);
   // Something of that name exists but is no regular file: a folder, FIFO,
   // socket or device, which no conversion can read.
-  static bool IsSpecialFile(const wxString& path);
+  static bool IsNonRegularFile(const wxString& path);
   // The whole of a regular file of at most limit bytes into *bytes; false for
   // anything else (missing, unreadable, larger, no regular file: never
   // opened, so never waited on).

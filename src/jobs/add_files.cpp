@@ -48,8 +48,8 @@ bool AppendPath(const wxString& path, wxString& out) {
 
 }  // namespace
 
-bool RefuseSpecialFile(const wxString& path) {
-  if (!FileUtil::IsSpecialFile(path)) return false;
+bool RefuseNonRegularFile(const wxString& path) {
+  if (!FileUtil::IsNonRegularFile(path)) return false;
   RefuseFile(path);
   return true;
 }

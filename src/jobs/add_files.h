@@ -44,7 +44,7 @@ void ChooseFolderAndScan(wxWindow* parent);
 // The row probes' first test: a name that exists but is no regular file (a
 // FIFO, socket, device or folder) gets the " Fail to open file " notice and
 // true, before anything opens it. Any thread.
-bool RefuseSpecialFile(const wxString& path);
+bool RefuseNonRegularFile(const wxString& path);
 
 // A path as the file list holds it: only the platform's own separator
 // becomes "/" ("\" is an ordinary character of a Linux name).

@@ -152,7 +152,7 @@ int OnBookProgress(void* user, int current, int total, int index) {
 
 wxArrayString GetFileRowInfo(const wxString& path) {
   wxArrayString info;
-  if (RefuseSpecialFile(path)) return info;
+  if (RefuseNonRegularFile(path)) return info;
   info.Add(path);
   info.Add(path.AfterLast('/'));
   int64_t length = FileUtil::GetFileLength(path);

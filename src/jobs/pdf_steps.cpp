@@ -55,7 +55,7 @@ void ShowListNotice(const wxString& text) {
 // The row texts of a PDF, with what the engine read of it in *read; empty
 // (after the notice) when the file is refused.
 wxArrayString ProbePdf(const wxString& path, PdfInfo* read) {
-  if (RefuseSpecialFile(path)) return wxArrayString();
+  if (RefuseNonRegularFile(path)) return wxArrayString();
   int64_t length = FileUtil::GetFileLength(path);
   wxString size = FormatFileSize(length > 0 ? static_cast<uint64_t>(length) : 0);
   if (!thePdfService) {

@@ -130,13 +130,13 @@ TEST_F(Folders, OnlyRegularFilesHaveALength) {
   for (const wxString& special : {FromServiceText(fifo), FromServiceText(socketPath), link, wxString("/dev/null"),
                                   home()}) {
     EXPECT_EQ(FileUtil::GetFileLength(special), -1) << special;
-    EXPECT_TRUE(FileUtil::IsSpecialFile(special)) << special;
+    EXPECT_TRUE(FileUtil::IsNonRegularFile(special)) << special;
   }
   close(listener);
   const wxString file = home() + "/f.pdf";
   std::ofstream(ToServiceText(file)) << "123";
-  EXPECT_FALSE(FileUtil::IsSpecialFile(file));
-  EXPECT_FALSE(FileUtil::IsSpecialFile(home() + "/missing.pdf"));
+  EXPECT_FALSE(FileUtil::IsNonRegularFile(file));
+  EXPECT_FALSE(FileUtil::IsNonRegularFile(home() + "/missing.pdf"));
   EXPECT_EQ(FileUtil::GetFileLength(file), 3);
 }
 

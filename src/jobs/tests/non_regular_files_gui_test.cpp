@@ -31,7 +31,7 @@ std::vector<std::string> MessageBoxes() {
   return texts;
 }
 
-struct SpecialCase {
+struct NonRegularCase {
   const char* name;
   const char* kind;
   const char* ext;
@@ -39,9 +39,9 @@ struct SpecialCase {
   Route route;
 };
 
-void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NonRegularCase& c, std::ostream* os) { *os << c.name; }
 
-class SpecialFiles : public paneltest::PanelTest, public ::testing::WithParamInterface<SpecialCase> {
+class NonRegularFiles : public paneltest::PanelTest, public ::testing::WithParamInterface<NonRegularCase> {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
@@ -92,8 +92,8 @@ class SpecialFiles : public paneltest::PanelTest, public ::testing::WithParamInt
   int listener_ = -1;
 };
 
-TEST_P(SpecialFiles, AreRefusedWithTheNotice) {
-  const SpecialCase& c = GetParam();
+TEST_P(NonRegularFiles, AreRefusedWithTheNotice) {
+  const NonRegularCase& c = GetParam();
   const wxString fifo = Fifo(std::string("x") + c.ext);
   const wxString sock = Socket(std::string("s") + c.ext);
   const std::vector<std::string> notices = {Text(" Fail to open file  \n " + fifo),
@@ -130,8 +130,8 @@ TEST_P(SpecialFiles, AreRefusedWithTheNotice) {
 }
 
 // A scan lists plain files only: the FIFO beside a book is never offered.
-TEST_P(SpecialFiles, AFolderScanPassesThemBy) {
-  const SpecialCase& c = GetParam();
+TEST_P(NonRegularFiles, AFolderScanPassesThemBy) {
+  const NonRegularCase& c = GetParam();
   Fifo(std::string("x") + c.ext);
   guitest::AnswerDirDialog(wxID_OK, Dir());
   guitest::AnswerMessageBox(wxID_OK);
@@ -141,13 +141,13 @@ TEST_P(SpecialFiles, AFolderScanPassesThemBy) {
   EXPECT_EQ(0, list_->GetRowCount());
 }
 
-const SpecialCase kCases[] = {
+const NonRegularCase kCases[] = {
     {"PdfDialog", "pdf-text", ".pdf", true, DIALOG},     {"PdfDrop", "pdf-text", ".pdf", true, DROP},
     {"PdfProbe", "pdf-epub", ".pdf", true, PROBE},       {"MobiDialog", "mobi-epub", ".mobi", false, DIALOG},
     {"MobiDrop", "mobi-epub", ".mobi", false, DROP},     {"MobiPdfProbe", "mobi-pdf", ".mobi", false, PROBE},
 };
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFiles, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<SpecialCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, NonRegularFiles, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<NonRegularCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -204,14 +204,25 @@ bool StagedOutput::Begin(const std::string& folder) {
   return true;
 }
 
-std::string StagedOutput::PathOf(const std::string& name) const { return via_ + name; }
-std::string StagedOutput::WholePathOf(const std::string& name) const { return whole_ + name; }
+std::string StagedOutput::PathInThisProcess(const std::string& name) const { return via_ + name; }
+std::string StagedOutput::PathForChildProcess(const std::string& name) const { return whole_ + name; }
 
-bool StagedOutput::Commit(const std::vector<std::string>& names) {
+bool StagedOutput::Commit(const std::vector<std::string>& staged, const std::vector<std::string>& remove) {
   if (stagingFd_ < 0) {
     errno = EBADF;
     return false;
   }
+  // A staged entry that vanished is no new output: the old one stays.
+  for (const std::string& name : staged) {
+    if (!Exists(stagingFd_, name)) {
+      Discard();
+      errno = ENOENT;
+      return false;
+    }
+  }
+  std::vector<std::string> names = staged;
+  for (const std::string& name : remove)
+    if (!Exists(stagingFd_, name)) names.push_back(name);
   if (Fault("kill-before-commit", folder_)) kill(getpid(), SIGKILL);
   // What was done for each name, to undo it.
   enum Move { kPlaced, kExchanged, kOldIn, kNothing };

@@ -29,11 +29,13 @@ class StagedOutput {
   bool Begin(const std::string& folder);
   bool begun() const { return stagingFd_ >= 0; }
 
-  // Where to write the entry `name` of the output: a short path inside the
-  // staging folder, whatever the length of the output folder's path.
-  std::string PathOf(const std::string& name) const;
-  // The same through the output folder's whole path, for another process.
-  std::string WholePathOf(const std::string& name) const;
+  // Where this process writes the entry `name` of the output: a short path
+  // through the open staging folder, whatever the length of the output
+  // folder's path. Valid only in this process.
+  std::string PathInThisProcess(const std::string& name) const;
+  // The same through the output folder's whole path, to hand to a child
+  // process.
+  std::string PathForChildProcess(const std::string& name) const;
   // The staging folder and the output folder, open, for the *at calls.
   int stagingFd() const { return stagingFd_; }
   int folderFd() const { return folderFd_; }
@@ -41,11 +43,15 @@ class StagedOutput {
   // Puts each of `names` in place in the output folder, in order: the staged
   // entry replaces what stands at the name (a link there is replaced, never
   // followed; a folder is swapped in whole; as with a rename, a file does not
-  // replace a folder nor a folder a file), and a name with nothing staged
-  // removes what stood there. All or none: on a failure every entry already
-  // moved goes back, and the result is false with errno set. The old entries
-  // are removed.
-  bool Commit(const std::vector<std::string>& names);
+  // replace a folder nor a folder a file). Every name must be staged: one
+  // with nothing staged fails the commit (ENOENT) before anything moves.
+  // `remove` names entries of the output folder that the commit takes away
+  // (an earlier output's part that the new one has not, such as a stale
+  // "X_files"); only the callers that mean it name them, and nothing else
+  // is removed. All or none: on a failure every entry already moved goes
+  // back, and the result is false with errno set. The old entries are
+  // removed.
+  bool Commit(const std::vector<std::string>& names, const std::vector<std::string>& remove = {});
 
   // Removes the staging folder and what it holds.
   void Discard();

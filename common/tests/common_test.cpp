@@ -420,13 +420,13 @@ TEST(StagedOutput, CommitReplacesWhatStandsAtTheNameAndNeverFollowsALink) {
     ASSERT_TRUE(staged.Begin(out.path()));
     EXPECT_EQ(Temporaries(out.path()), 1);
     // The path written through is short, wherever the folder lies.
-    EXPECT_LT(staged.PathOf("X").size(), 40u);
+    EXPECT_LT(staged.PathInThisProcess("X").size(), 40u);
     if (c.stageFolder) {
       ASSERT_EQ(0, mkdirat(staged.stagingFd(), "X", 0777));
-      WriteFile(staged.PathOf("X") + "/1.png", "new");
-      WriteFile(staged.PathOf("X") + "/2.png", "new");
+      WriteFile(staged.PathInThisProcess("X") + "/1.png", "new");
+      WriteFile(staged.PathInThisProcess("X") + "/2.png", "new");
     } else {
-      WriteFile(staged.PathOf("X"), "new");
+      WriteFile(staged.PathInThisProcess("X"), "new");
     }
     // Nothing is in place before the commit.
     if (before == "none") {
@@ -441,7 +441,7 @@ TEST(StagedOutput, CommitReplacesWhatStandsAtTheNameAndNeverFollowsALink) {
   }
 }
 
-TEST(StagedOutput, AGroupGoesInWholeAndANameWithNothingNewLosesItsOldEntry) {
+TEST(StagedOutput, AGroupGoesInWholeAndOnlyWhatTheCallerNamesIsRemoved) {
   TempFolder out;
   WriteFile(out / "X.html", "old page");
   mkdir((out / "X_files").c_str(), 0755);
@@ -451,7 +451,7 @@ TEST(StagedOutput, AGroupGoesInWholeAndANameWithNothingNewLosesItsOldEntry) {
     // Discarded: nothing changes and the staging folder goes.
     common::StagedOutput staged;
     ASSERT_TRUE(staged.Begin(out.path()));
-    WriteFile(staged.PathOf("X.html"), "new page");
+    WriteFile(staged.PathInThisProcess("X.html"), "new page");
   }
   EXPECT_EQ(What(out / "X.html"), "file:old page");
   EXPECT_EQ(What(out / "X_files"), "folder:1");
@@ -459,11 +459,25 @@ TEST(StagedOutput, AGroupGoesInWholeAndANameWithNothingNewLosesItsOldEntry) {
 
   common::StagedOutput staged;
   ASSERT_TRUE(staged.Begin(out.path()));
-  WriteFile(staged.PathOf("X.html"), "new page");
-  ASSERT_TRUE(staged.Commit({"X_files", "X.html"}));
+  WriteFile(staged.PathInThisProcess("X.html"), "new page");
+  ASSERT_TRUE(staged.Commit({"X.html"}, {"X_files"}));
   EXPECT_EQ(What(out / "X.html"), "file:new page");
   EXPECT_EQ(What(out / "X_files"), "");
   EXPECT_EQ(What(out / "other.txt"), "file:not ours");
+}
+
+TEST(StagedOutput, AStagedEntryThatVanishedFailsAndKeepsTheOldOutput) {
+  TempFolder out;
+  WriteFile(out / "X.txt", "old");
+  common::StagedOutput staged;
+  ASSERT_TRUE(staged.Begin(out.path()));
+  WriteFile(staged.PathInThisProcess("X.txt"), "new");
+  ASSERT_EQ(unlink(staged.PathInThisProcess("X.txt").c_str()), 0);
+  errno = 0;
+  EXPECT_FALSE(staged.Commit({"X.txt"}));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(What(out / "X.txt"), "file:old");
+  EXPECT_EQ(Temporaries(out.path()), 0);
 }
 
 TEST(StagedOutput, AFailedCommitPutsBackWhatItMoved) {
@@ -474,9 +488,9 @@ TEST(StagedOutput, AFailedCommitPutsBackWhatItMoved) {
   common::StagedOutput staged;
   ASSERT_TRUE(staged.Begin(out.path()));
   ASSERT_EQ(0, mkdirat(staged.stagingFd(), "X_files", 0777));
-  WriteFile(staged.PathOf("X_files/new.png"), "new");
+  WriteFile(staged.PathInThisProcess("X_files/new.png"), "new");
   ASSERT_EQ(0, mkdirat(staged.stagingFd(), "sub", 0777));
-  WriteFile(staged.PathOf("sub/X.html"), "new page");
+  WriteFile(staged.PathInThisProcess("sub/X.html"), "new page");
   // The page's place cannot be reached: the folder swapped first goes back.
   ASSERT_FALSE(staged.Commit({"X_files", "sub/X.html"}));
   EXPECT_EQ(What(out / "X_files/old.png"), "file:old");
@@ -492,7 +506,7 @@ TEST(StagedOutput, BeginRemovesTheStagingFoldersOfDeadMakersOnly) {
   if (child == 0) {
     common::StagedOutput staged;
     if (!staged.Begin(out.path())) _exit(1);
-    WriteFile(staged.PathOf("X.txt"), "partial");
+    WriteFile(staged.PathInThisProcess("X.txt"), "partial");
     kill(getpid(), SIGKILL);
     _exit(2);
   }
@@ -534,7 +548,7 @@ TEST(StagedOutput, AnOutputOfALegalPathIsMadeHoweverDeepItsFolder) {
   ASSERT_EQ(folder.size() + 1 + name.size(), 4094u);
   common::StagedOutput staged;
   ASSERT_TRUE(staged.Begin(folder));
-  WriteFile(staged.PathOf(name), "deep");
+  WriteFile(staged.PathInThisProcess(name), "deep");
   ASSERT_TRUE(staged.Commit({name}));
   EXPECT_TRUE(IsFile(folder + "/" + name));
 }

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   if (!staging.Begin(outputFolder))
     return Report({ferrule::kExitOutput, "cannot write in " + outputFolder + ": " + std::strerror(errno)});
   const std::string name = common::NameOf(output);
-  const std::string staged = staging.PathOf(name);
+  const std::string staged = staging.PathInThisProcess(name);
 
   pid_t parent = getpid();
   pid_t worker = fork();

@@ -84,7 +84,7 @@ JobResult ConvertMobiToPdf(const std::string& input, const std::string& output,
   const std::string name = common::NameOf(output);
   if (!staged.Begin(outputFolder))
     return Fail(kExitOutput, "cannot write in " + outputFolder + ": " + std::strerror(errno));
-  const std::string temporary = staged.PathOf(name);
+  const std::string temporary = staged.PathInThisProcess(name);
 
   rc = ConvertEpubToPdf(book.c_str(), temporary.c_str(), nullptr, PdfProgress);
   if (rc == PDF_CANCELLED || stopRequested) return Fail(kExitStopped, "stopped");

@@ -1,5 +1,6 @@
 #include "staged_folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "common/paths.h"
@@ -17,13 +18,17 @@ bool StagedFolder::Create(const std::string& target, const std::string& page) {
     staged_.Discard();
     return false;
   }
-  path_ = staged_.PathOf(folderName_);
-  pagePath_ = staged_.PathOf(pageName_);
+  path_ = staged_.PathInThisProcess(folderName_);
+  pagePath_ = staged_.PathInThisProcess(pageName_);
   return true;
 }
 
 bool StagedFolder::Commit() {
   // A page without an extension would be the folder itself: it is not made.
   if (pageName_ == folderName_) return staged_.Commit({folderName_});
+  // A page that was not made takes an old one of its name away.
+  struct stat st;
+  if (fstatat(staged_.stagingFd(), pageName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return staged_.Commit({folderName_}, {pageName_});
   return staged_.Commit({folderName_, pageName_});
 }

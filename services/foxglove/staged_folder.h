@@ -19,7 +19,7 @@ class StagedFolder {
   const std::string& path() const { return path_; }
   const std::string& pagePath() const { return pagePath_; }
   // The folder by its whole path, for the extraction helper's process.
-  std::string wholePath() const { return staged_.WholePathOf(folderName_); }
+  std::string wholePath() const { return staged_.PathForChildProcess(folderName_); }
   // Puts the folder and the page in place; what stood there before is
   // removed (a page that was not made removes an old one). False (and the
   // old output untouched) when it fails.

@@ -106,39 +106,43 @@ wxArrayString GetRowInfoWithScannedNotice(const wxString& path) {
 // a kill leaves the old output as it was. The output is the entry of out's
 // name, or the entries `write` puts in *names, in the order they are put in
 // place.
-using StagedWrite = std::function<int(const common::StagedOutput& staged, std::vector<std::string>* names)>;
+using StagedWrite = std::function<int(const common::StagedOutput& staged, std::vector<std::string>* names,
+                                      std::vector<std::string>* remove)>;
 
 int WriteStaged(const wxString& out, const StagedWrite& write) {
   std::string narrow = ToServiceText(out);
   if (narrow.empty()) return PDF_ERR_ARGUMENT;
   common::StagedOutput staged;
   if (!staged.Begin(common::FolderOrCurrent(narrow))) return PDF_ERR_WRITE;
-  std::vector<std::string> names = {common::NameOf(narrow)};
-  int rc = write(staged, &names);
+  std::vector<std::string> names = {common::NameOf(narrow)}, remove;
+  int rc = write(staged, &names, &remove);
   if (rc != 0) return rc;
-  return staged.Commit(names) ? 0 : PDF_ERR_WRITE;
+  return staged.Commit(names, remove) ? 0 : PDF_ERR_WRITE;
 }
 
 // The entries of the staging folder, each page before it the folder of its
-// files ("X_files" before "X.html"), which goes with it also when the new
-// page has none: an old one is removed.
-std::vector<std::string> HtmlEntries(const common::StagedOutput& staged) {
-  std::vector<std::string> names;
+// files ("X_files" before "X.html"), in *names; an old files folder that the
+// new page has not goes with it, in *remove.
+void HtmlEntries(const common::StagedOutput& staged, std::vector<std::string>* names,
+                 std::vector<std::string>* remove) {
   int fd = dup(staged.stagingFd());
   DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
   if (!dir) {
     if (fd >= 0) close(fd);
-    return names;
+    return;
   }
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    const std::string page = ".html";
-    if (name.size() <= page.size() || name.compare(name.size() - page.size(), page.size(), page) != 0) continue;
-    names.push_back(name.substr(0, name.size() - page.size()) + "_files");
-    names.push_back(name);
-  }
+  std::vector<std::string> entries;
+  while (dirent* entry = readdir(dir)) entries.push_back(entry->d_name);
   closedir(dir);
-  return names;
+  const std::string page = ".html";
+  for (const std::string& name : entries) {
+    if (name.size() <= page.size() || name.compare(name.size() - page.size(), page.size(), page) != 0) continue;
+    std::string files = name.substr(0, name.size() - page.size()) + "_files";
+    bool staged_files = false;
+    for (const std::string& other : entries) staged_files = staged_files || other == files;
+    (staged_files ? names : remove)->push_back(files);
+    names->push_back(name);
+  }
 }
 
 }  // namespace
@@ -166,9 +170,9 @@ int ConvertPdfToTextFile(const wxString& path, const wxString& out, const wxStri
   // A scanned PDF has no text to give: the row fails with the flag's value.
   PdfInfo info = ReadInfo(thePdfService, narrow);
   if (info.scanned) return info.scanned;
-  return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>*) {
+  return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>*, std::vector<std::string>*) {
     return thePdfService->ConvertToText(narrow.c_str(), ToServiceText(range).c_str(),
-                                        staged.PathOf(common::NameOf(ToServiceText(out))).c_str(), nullptr,
+                                        staged.PathInThisProcess(common::NameOf(ToServiceText(out))).c_str(), nullptr,
                                         OnPdfToTextProgress);
   });
 }
@@ -181,11 +185,11 @@ int ConvertPdfToImageFile(const wxString& path, const wxString& out, const wxStr
   // An unknown type writes nothing; that is no finished row.
   if (format < 0) return PDF_ERR_ARGUMENT;
   // The pages go into a new folder, which replaces an old one whole.
-  return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>*) {
+  return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>*, std::vector<std::string>*) {
     std::string name = common::NameOf(ToServiceText(out));
     if (mkdirat(staged.stagingFd(), name.c_str(), 0777) != 0) return PDF_ERR_WRITE;
     return thePdfService->RenderPages(ToServiceText(path).c_str(), ToServiceText(range).c_str(), format,
-                                      staged.PathOf(name).c_str(), nullptr, OnPdfToImageProgress);
+                                      staged.PathInThisProcess(name).c_str(), nullptr, OnPdfToImageProgress);
   });
 }
 
@@ -193,21 +197,25 @@ int ConvertPdfToHtmlFile(const wxString& path, const wxString& out, const wxStri
   if (!thePdfService) return MissingPdf();
   // The engine names the page and its files folder inside the folder it is
   // handed: the staging folder, whose entries then take their places.
-  return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>* names) {
-    std::string folder = staged.PathOf("");
+  return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>* names,
+                              std::vector<std::string>* remove) {
+    std::string folder = staged.PathInThisProcess("");
     folder.pop_back();
     int rc = thePdfService->ConvertToHtml(ToServiceText(path).c_str(), ToServiceText(range).c_str(),
                                           folder.c_str(), nullptr, OnPdfToHtmlProgress);
-    if (rc == 0) *names = HtmlEntries(staged);
+    if (rc == 0) {
+      names->clear();
+      HtmlEntries(staged, names, remove);
+    }
     return rc != 0 ? rc : names->empty() ? PDF_ERR_WRITE : 0;
   });
 }
 
 int ConvertPdfToWordFile(const wxString& path, const wxString& out, const wxString& range, const wxString&) {
   if (!thePdfService) return MissingPdf();
-  return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>*) {
+  return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>*, std::vector<std::string>*) {
     return thePdfService->ConvertToWord(ToServiceText(path).c_str(), ToServiceText(range).c_str(),
-                                        staged.PathOf(common::NameOf(ToServiceText(out))).c_str(),
+                                        staged.PathInThisProcess(common::NameOf(ToServiceText(out))).c_str(),
                                         ToServiceText(GetWorkDir()).c_str(), nullptr, OnPdfToWordProgress);
   });
 }

@@ -22,6 +22,8 @@ PACKAGES=(
   fonts-dejavu-core
   # the "Arial" of the page-range hints (metric-compatible Liberation Sans)
   fonts-liberation
+  # MOBI to PDF: installed fonts for what MuPDF's own fonts lack (Chinese, Japanese, Korean)
+  fonts-noto-cjk libfontconfig-dev
   # tests
   libgtest-dev libgmock-dev xvfb xauth libxext-dev epubcheck default-jre-headless
   fp-utils libreoffice-writer-nogui python3 unzip zip poppler-utils

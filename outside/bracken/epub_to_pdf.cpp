@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "book_fonts.h"
 #include "epub_pdf.h"
 #include "long_words.h"
 #include "mu_context.h"
@@ -13,8 +14,9 @@ namespace bracken {
 
 namespace {
 
-// Every stream deflated. (This MuPDF embeds fonts whole: a book whose list
-// marks or arrows need a symbol font carries that font.)
+// Every stream deflated. (This MuPDF embeds fonts whole: its own fonts go in
+// as they are, the installed fallback fonts cut down to the book's
+// characters first.)
 constexpr const char* kWriterOptions = "compress,compress-fonts,compress-images";
 
 using WriterCloser = MuCloser<fz_document_writer, fz_drop_document_writer>;
@@ -85,9 +87,24 @@ bool IsPageName(const std::string& name) {
   return ext == "xhtml" || ext == "html" || ext == "htm";
 }
 
+// The page without variation selectors: they only pick a glyph's form (text
+// or emoji), and MuPDF would draw one as a box of its own.
+std::string WithoutVariationSelectors(const std::string& page) {
+  std::string out;
+  out.reserve(page.size());
+  for (size_t i = 0; i < page.size();) {
+    size_t length = 1;
+    int cp = CharacterAt(page, i, &length);
+    if (!((cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF))) out.append(page, i, length);
+    i += length;
+  }
+  return out;
+}
+
 // The book again, as a zip in memory, with break opportunities in the long
-// words of its pages; null when it cannot be read.
-fz_buffer* WithBreakableWords(fz_context* ctx, const char* epubPath) {
+// words of its pages and without variation selectors; the pages' characters
+// go to fonts. Null when it cannot be read.
+fz_buffer* WithBreakableWords(fz_context* ctx, const char* epubPath, BookFonts* fonts) {
   fz_archive* archive = nullptr;
   fz_buffer* book = nullptr;
   fz_zip_writer* zip = nullptr;
@@ -108,7 +125,9 @@ fz_buffer* WithBreakableWords(fz_context* ctx, const char* epubPath) {
     if (ok && IsPageName(name)) {
       unsigned char* data = nullptr;
       size_t size = fz_buffer_storage(ctx, entry, &data);
-      std::string page = AllowBreaksInLongWords(std::string(reinterpret_cast<char*>(data), size));
+      std::string page =
+          AllowBreaksInLongWords(WithoutVariationSelectors(std::string(reinterpret_cast<char*>(data), size)));
+      fonts->AddPage(page);
       fz_drop_buffer(ctx, entry);
       entry = nullptr;
       ok = MuTry(ctx, [&] {
@@ -130,9 +149,9 @@ fz_buffer* WithBreakableWords(fz_context* ctx, const char* epubPath) {
 }
 
 // Opens the book with its long words breakable.
-DocumentPtr OpenBook(fz_context* ctx, const char* epubPath) {
+DocumentPtr OpenBook(fz_context* ctx, const char* epubPath, BookFonts* fonts) {
   if (!OpenDocumentAs(ctx, epubPath, "application/epub+zip")) return DocumentPtr(nullptr, DocumentCloser{ctx});
-  fz_buffer* book = WithBreakableWords(ctx, epubPath);
+  fz_buffer* book = WithBreakableWords(ctx, epubPath, fonts);
   if (!book) return DocumentPtr(nullptr, DocumentCloser{ctx});
   fz_document* doc = nullptr;
   fz_stream* stream = nullptr;
@@ -175,7 +194,10 @@ int ConvertEpubToPdf(const char* epubPath, const char* pdfPath, void* user,
   if (!mu) return PDF_ERR_MEMORY;
   fz_context* ctx = mu.get();
   if (!MuTry(ctx, [&] { fz_set_user_css(ctx, kLayoutCss); })) return PDF_ERR_MEMORY;
-  DocumentPtr doc = OpenBook(ctx, epubPath);
+  // Dropped before the context.
+  BookFonts fonts;
+  fonts.Install(ctx);
+  DocumentPtr doc = OpenBook(ctx, epubPath, &fonts);
   if (!doc) return PDF_ERR_OPEN;
   if (!MuTry(ctx, [&] {
         fz_layout_document(ctx, doc.get(), EPUB_PDF_PAGE_WIDTH, EPUB_PDF_PAGE_HEIGHT,

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,111 @@ TEST_F(FerruleTest, LongWordsBreakAtThePageEdgeAndNoTextIsLost) {
     fs::remove(pdf);
     ExpectOnly({});
   }
+}
+
+// The rows of pdffonts: each font's row and whether the font is embedded.
+std::vector<std::pair<std::string, bool>> Fonts(const TempFolder& dir, const std::string& pdf) {
+  std::vector<std::pair<std::string, bool>> fonts;
+  std::string list = ToolOutput(dir.path(), {"pdffonts", pdf});
+  const std::regex row("\\n([^\\n]*?)\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+(?=\\n)");
+  for (std::sregex_iterator it(list.begin(), list.end(), row), end; it != end; ++it)
+    fonts.emplace_back((*it)[1], (*it)[2] == "yes");
+  return fonts;
+}
+
+// A word as pdftotext -bbox reads it, with the box its glyphs take.
+struct Word {
+  int page;
+  std::string text;
+  double x0, y0, x1, y1;
+};
+
+std::vector<Word> Words(const TempFolder& dir, const std::string& pdf) {
+  std::vector<Word> words;
+  std::string html = ToolOutput(dir.path(), {"pdftotext", "-bbox", "-enc", "UTF-8", pdf, "-"});
+  const std::regex item("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  int page = 0;
+  for (std::sregex_iterator it(html.begin(), html.end(), item), end; it != end; ++it) {
+    if ((*it)[1].length() == 0) {
+      ++page;
+      continue;
+    }
+    words.push_back({page, (*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  }
+  return words;
+}
+
+// How many dark pixels the word's page shows at 72 dpi in a strip of its
+// line (short of the reach of the lines above and below) from 2 points after
+// the word (past any overhang) to 100 points further.
+int InkAfter(const TempFolder& dir, const std::string& pdf, const Word& word) {
+  std::string prefix = dir / "strip";
+  std::string page = std::to_string(word.page);
+  ToolOutput(dir.path(), {"pdftoppm", "-gray", "-singlefile", "-r", "72", "-f", page, "-l", page, "-x",
+                          std::to_string(static_cast<int>(word.x1) + 3), "-y",
+                          std::to_string(static_cast<int>(word.y0) + 4), "-W", "100", "-H",
+                          std::to_string(static_cast<int>(word.y1 - word.y0) - 8), pdf, prefix});
+  std::string image = ReadFile(prefix + ".pgm");
+  fs::remove(prefix + ".pgm");
+  // After the header's magic, size and depth lines.
+  size_t at = 0;
+  for (int line = 0; line < 3 && at != std::string::npos; ++line) at = image.find('\n', at + (line ? 1 : 0));
+  if (at == std::string::npos) return -1;
+  int ink = 0;
+  for (size_t i = at + 1; i < image.size(); ++i) ink += static_cast<unsigned char>(image[i]) < 230;
+  return ink;
+}
+
+// The paragraphs of a book in many scripts (the multilingual Word sample of
+// the corpus, with Korean and more simplified Chinese), their fonts named as
+// a Word document names them.
+const char* const kManyScripts[] = {
+    "El veloz murciélago hindú comía feliz cardillo y kiwi. ¿Qué tal?",
+    "Чуєш їх, доцю, га? Кумедна ж ти, прощайся без ґольфів!",
+    "花园里的番茄已经成熟了，为了保护语言，他受过伤。",
+    "<font face=\"MS Mincho\">庭のトマトが赤くなりました。春には種をまきましょう。</font>",
+    "<font face=\"Batang\">다람쥐 헌 쳇바퀴에 타고파.</font>",
+    "Costs: 3,20 € – „Anführung“ «guillemets» … ± × ÷ ° µ ←",
+};
+
+std::string WithoutTags(const std::string& html) { return std::regex_replace(html, std::regex("<[^>]*>"), ""); }
+
+// Every character of the book is in the PDF's text, so drawn with a font
+// that has it, and every font is embedded, so any reader draws it; the
+// fonts are cut down to the book's characters.
+TEST_F(FerruleTest, EveryCharacterOfABookInManyScriptsIsDrawnWithAnEmbeddedFont) {
+  std::string body;
+  for (const char* paragraph : kManyScripts) body += std::string("<p>") + paragraph + "</p>";
+  std::string pdf = out + "/book.pdf";
+  Outcome run = Ferrule(dir, {WriteBook(dir, "many-scripts.mobi", body), pdf, work + "/"});
+  ASSERT_EQ(run.exitCode, 0) << run.said;
+  std::string text = Letters(ReadPdfFacts(dir.path(), pdf).text);
+  for (const char* paragraph : kManyScripts) {
+    std::string letters = Letters(WithoutTags(paragraph));
+    EXPECT_NE(text.find(letters), std::string::npos) << letters << " not in\n" << text;
+  }
+  auto fonts = Fonts(dir, pdf);
+  EXPECT_GE(fonts.size(), 2u);
+  for (const auto& font : fonts) EXPECT_TRUE(font.second) << font.first << " is not embedded";
+  EXPECT_LT(fs::file_size(pdf), 1u << 20);
+}
+
+// A footnote's back-link with an emoji variation selector (as Word and
+// pandoc write it) is drawn as the arrow alone, with no box after it.
+TEST_F(FerruleTest, AVariationSelectorIsNotDrawnAsABox) {
+  std::string pdf = out + "/book.pdf";
+  Outcome run = Ferrule(dir, {WriteBook(dir, "back-links.mobi",
+                                        "<p>The footnote.<a href=\"#r1\">↩\uFE0F</a></p>"
+                                        "<p>The footnote.<a href=\"#r2\">↩</a></p>"),
+                              pdf, work + "/"});
+  ASSERT_EQ(run.exitCode, 0) << run.said;
+  int arrows = 0;
+  for (const Word& word : Words(dir, pdf)) {
+    if (word.text.size() < 3 || word.text.compare(word.text.size() - 3, 3, "↩")) continue;
+    ++arrows;
+    EXPECT_EQ(InkAfter(dir, pdf, word), 0) << word.text;
+  }
+  EXPECT_EQ(arrows, 2);
 }
 
 // A book of plain words, `chars` characters long in one paragraph: its

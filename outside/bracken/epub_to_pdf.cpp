@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "book_fonts.h"
 #include "epub_pdf.h"
 #include "long_words.h"
 #include "mu_context.h"
 #include "page_job.h"
+#include "wide_tables.h"
 
 namespace bracken {
 
@@ -21,6 +23,10 @@ constexpr const char* kWriterOptions = "compress,compress-fonts,compress-images"
 
 using WriterCloser = MuCloser<fz_document_writer, fz_drop_document_writer>;
 using WriterPtr = std::unique_ptr<fz_document_writer, WriterCloser>;
+
+// The width a table at the top of a page gets: the page less MuPDF's page
+// margins (2 em each side) and larkspur's body margins (5 pt each side).
+constexpr float kTableRoom = EPUB_PDF_PAGE_WIDTH - 4 * EPUB_PDF_FONT_SIZE - 10;
 
 // Preformatted text wraps at its spaces rather than run off the page.
 constexpr const char* kLayoutCss = "pre{white-space:pre-wrap}";
@@ -101,10 +107,42 @@ std::string WithoutVariationSelectors(const std::string& page) {
   return out;
 }
 
+// Advances in the book's default font, its bold face (the wider one): what
+// MuPDF sets text in when the book names no font it has.
+class BodyFontWidths {
+ public:
+  explicit BodyFontWidths(fz_context* ctx) : ctx_(ctx) {
+    if (!MuTry(ctx, [&] { font_ = fz_new_builtin_font(ctx, "Charis SIL", 1, 0); })) font_ = nullptr;
+  }
+  ~BodyFontWidths() { fz_drop_font(ctx_, font_); }
+  BodyFontWidths(const BodyFontWidths&) = delete;
+  BodyFontWidths& operator=(const BodyFontWidths&) = delete;
+
+  // In em; a character the font lacks counts as 1 em (a fallback font's
+  // full-width glyph at most).
+  float operator()(int cp) {
+    auto known = widths_.find(cp);
+    if (known != widths_.end()) return known->second;
+    float width = 1.0f;
+    int glyph = 0;
+    if (font_ && MuTry(ctx_, [&] { glyph = fz_encode_character(ctx_, font_, cp); }) && glyph > 0)
+      MuTry(ctx_, [&] { width = fz_advance_glyph(ctx_, font_, glyph, 0); });
+    widths_[cp] = width;
+    return width;
+  }
+
+ private:
+  fz_context* ctx_;
+  fz_font* font_ = nullptr;
+  std::unordered_map<int, float> widths_;
+};
+
 // The book again, as a zip in memory, with break opportunities in the long
-// words of its pages and without variation selectors; the pages' characters
-// go to fonts. Null when it cannot be read.
+// words of its pages, its tables fitted and without variation selectors;
+// the pages' characters go to fonts. Null when it cannot be read.
 fz_buffer* WithBreakableWords(fz_context* ctx, const char* epubPath, BookFonts* fonts) {
+  BodyFontWidths widths(ctx);
+  CharacterWidth widthOf = [&widths](int cp) { return widths(cp); };
   fz_archive* archive = nullptr;
   fz_buffer* book = nullptr;
   fz_zip_writer* zip = nullptr;
@@ -125,8 +163,9 @@ fz_buffer* WithBreakableWords(fz_context* ctx, const char* epubPath, BookFonts* 
     if (ok && IsPageName(name)) {
       unsigned char* data = nullptr;
       size_t size = fz_buffer_storage(ctx, entry, &data);
-      std::string page =
-          AllowBreaksInLongWords(WithoutVariationSelectors(std::string(reinterpret_cast<char*>(data), size)));
+      std::string page = FitTables(
+          AllowBreaksInLongWords(WithoutVariationSelectors(std::string(reinterpret_cast<char*>(data), size))),
+          kTableRoom, EPUB_PDF_FONT_SIZE, widthOf);
       fonts->AddPage(page);
       fz_drop_buffer(ctx, entry);
       entry = nullptr;

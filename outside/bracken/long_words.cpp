@@ -5,14 +5,6 @@
 
 namespace bracken {
 
-namespace {
-
-const char kZeroWidthSpace[] = "\xE2\x80\x8B";
-
-bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
-
-// The length of the character at `at`: a character reference up to its ";",
-// or one UTF-8 sequence.
 size_t CharacterLength(const std::string& page, size_t at) {
   unsigned char c = page[at];
   if (c == '&') {
@@ -26,7 +18,6 @@ size_t CharacterLength(const std::string& page, size_t at) {
   return n;
 }
 
-// The element name of a tag ("<p class=x>" gives "p", "</style>" gives "/style").
 std::string TagName(const std::string& page, size_t at, size_t end) {
   std::string name;
   for (size_t i = at + 1; i < end; ++i) {
@@ -36,8 +27,6 @@ std::string TagName(const std::string& page, size_t at, size_t end) {
   }
   return name;
 }
-
-}  // namespace
 
 std::string AllowBreaksInLongWords(const std::string& page) {
   std::string out;

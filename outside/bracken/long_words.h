@@ -14,6 +14,17 @@ namespace bracken {
 constexpr size_t kLongWord = 20;
 constexpr size_t kBreakStep = 4;
 
+constexpr char kZeroWidthSpace[] = "\xE2\x80\x8B";
+
+inline bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// The length of the character at `at`: a character reference up to its ";",
+// or one UTF-8 sequence.
+size_t CharacterLength(const std::string& page, size_t at);
+
+// The element name of a tag ("<p class=x>" gives "p", "</style>" gives "/style").
+std::string TagName(const std::string& page, size_t at, size_t end);
+
 // The (X)HTML page with the break opportunities in its text (not in tags,
 // comments, character references, or style and script elements).
 std::string AllowBreaksInLongWords(const std::string& page);

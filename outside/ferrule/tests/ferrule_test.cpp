@@ -5,9 +5,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -331,6 +333,84 @@ TEST_F(FerruleTest, AVariationSelectorIsNotDrawnAsABox) {
     EXPECT_EQ(InkAfter(dir, pdf, word), 0) << word.text;
   }
   EXPECT_EQ(arrows, 2);
+}
+
+// How often each character other than white space is in the text, with
+// the ligatures that pdftotext reads taken apart.
+std::map<std::string, int> Characters(const std::string& text) {
+  std::map<std::string, int> count;
+  std::string letters = std::regex_replace(std::regex_replace(Letters(text), std::regex("ﬁ"), "fi"),
+                                           std::regex("ﬂ"), "fl");
+  for (size_t i = 0; i < letters.size();) {
+    size_t length = 1;
+    while (i + length < letters.size() && (static_cast<unsigned char>(letters[i + length]) & 0xC0) == 0x80) ++length;
+    ++count[letters.substr(i, length)];
+    i += length;
+  }
+  return count;
+}
+
+// A table row of cells.
+std::string Row(const std::vector<std::string>& cells, const char* cell = "td") {
+  std::string row = "<tr>";
+  for (const std::string& text : cells) row += std::string("<") + cell + ">" + text + "</" + cell + ">";
+  return row + "</tr>";
+}
+
+// Whether two words are drawn over each other: their boxes cross, and on the
+// same line (boxes of lines one under the other overlap by their ascent and
+// descent, less than half their height).
+bool DrawnOverEachOther(const Word& a, const Word& b) {
+  if (a.page != b.page) return false;
+  double across = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+  double down = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+  return across > 0.5 && down > 0.5 * std::min(a.y1 - a.y0, b.y1 - b.y0);
+}
+
+// A table wider than its page is set smaller and its words wrapped inside
+// their columns: no two words are drawn over each other, and every word is
+// there.
+TEST_F(FerruleTest, TablesWiderThanThePageAreShrunkOrWrappedNotOverlapped) {
+  const std::vector<std::string> header{"Language", "Sample", "Speakers", "Script",
+                                        "Direction", "Family", "Region", "Remarks"};
+  const std::string languages =
+      "<table>" + Row(header, "th") +
+      Row({"Spanish", "El veloz murciélago hindú comía feliz cardillo y kiwi.", "485000000", "Latin",
+           "left-to-right", "Indo-European", "Iberia", "Widely spoken"}) +
+      Row({"Chinese (Simplified)", "花园里的番茄已经成熟了", "920000000", "Hanzi", "left-to-right",
+           "Sino-Tibetan", "Mainland", "Simplified characters"}) +
+      Row({"Japanese", "庭のトマトが赤くなりました", "125000000", "Kanji/Kana", "top-to-bottom", "Japonic",
+           "Archipelago", "Three scripts"}) +
+      "</table>";
+  std::vector<std::string> many;
+  for (int i = 0; i < 16; ++i) many.push_back("Internationalisation" + std::to_string(i));
+  struct Case {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"eight-columns.mobi", "<p>Languages</p>" + languages},
+      {"sixteen-long-words.mobi", "<table style=\"border:1px solid\">" + Row(many) + Row(many) + "</table>"},
+      {"nested.mobi", "<table>" + Row({"Outer", languages, "Beside"}) + "</table>"},
+      {"wider-than-the-page.mobi", "<table style=\"width:900pt\">" + Row(header) + Row(header) + "</table>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pdf = out + "/book.pdf";
+    Outcome run = Ferrule(dir, {WriteBook(dir, c.name, c.body), pdf, work + "/"});
+    ASSERT_EQ(run.exitCode, 0) << run.said;
+    std::vector<Word> words = Words(dir, pdf);
+    ASSERT_FALSE(words.empty());
+    for (size_t i = 0; i < words.size(); ++i)
+      for (size_t j = i + 1; j < words.size(); ++j)
+        EXPECT_FALSE(DrawnOverEachOther(words[i], words[j])) << words[i].text << " and " << words[j].text;
+    // Every character of the cells is in the text (read in another order;
+    // pdftotext drops a hyphen that ends a line).
+    std::map<std::string, int> left = Characters(WithoutTags(c.body));
+    for (const auto& found : Characters(ReadPdfFacts(dir.path(), pdf).text)) left[found.first] -= found.second;
+    left.erase("-");
+    for (const auto& character : left) EXPECT_LE(character.second, 0) << character.first;
+    fs::remove(pdf);
+  }
 }
 
 // A book of plain words, `chars` characters long in one paragraph: its

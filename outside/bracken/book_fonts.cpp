@@ -156,6 +156,9 @@ void BookFonts::AddPage(const std::string& page) {
   }
 }
 
+// The list marks MuPDF draws (disc, circle, square) are characters of every book.
+BookFonts::BookFonts() : codepoints_{0x2022, 0x25E6, 0x25CB, 0x25AA, 0x25A0} {}
+
 BookFonts::~BookFonts() {
   for (auto& made : made_) fz_drop_font(ctx_, made.second);
 }

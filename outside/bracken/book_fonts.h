@@ -16,7 +16,7 @@ namespace bracken {
 
 class BookFonts {
  public:
-  BookFonts() = default;
+  BookFonts();
   BookFonts(const BookFonts&) = delete;
   BookFonts& operator=(const BookFonts&) = delete;
   // Drops the fonts made (their context must still be there).

@@ -317,6 +317,21 @@ TEST_F(FerruleTest, EveryCharacterOfABookInManyScriptsIsDrawnWithAnEmbeddedFont)
   EXPECT_LT(fs::file_size(pdf), 1u << 20);
 }
 
+// List marks and arrows that the book's font lacks come from fonts cut down
+// to the book's characters: the PDF carries none of MuPDF's symbol fonts
+// whole (each some 300 KB).
+TEST_F(FerruleTest, ListMarksAndArrowsCarryNoWholeSymbolFont) {
+  std::string pdf = out + "/book.pdf";
+  Outcome run = Ferrule(dir, {WriteBook(dir, "marks.mobi",
+                                        "<ul><li>disc</li><li><ul><li>circle</li></ul></li></ul>"
+                                        "<ul style=\"list-style-type:square\"><li>square</li></ul>"
+                                        "<p>Back ↩ and ← and ↑</p>"),
+                              pdf, work + "/"});
+  ASSERT_EQ(run.exitCode, 0) << run.said;
+  for (const auto& font : Fonts(dir, pdf)) EXPECT_TRUE(font.second) << font.first << " is not embedded";
+  EXPECT_LT(fs::file_size(pdf), 200u << 10);
+}
+
 // A footnote's back-link with an emoji variation selector (as Word and
 // pandoc write it) is drawn as the arrow alone, with no box after it.
 TEST_F(FerruleTest, AVariationSelectorIsNotDrawnAsABox) {

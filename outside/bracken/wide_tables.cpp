@@ -26,6 +26,7 @@ struct StartTag {
 
 struct Table {
   StartTag tag;
+  float indent = 0;  // the room the blocks around it take, in points
   int columns = 0, rowCells = 0;
   // The words of its cells, and of the tables in them.
   std::vector<std::vector<Letter>> words;
@@ -82,6 +83,14 @@ void Declare(std::multimap<size_t, std::string>* inserts, const StartTag& tag, c
   else inserts->emplace(tag.end, " style=\"" + declaration + "\"");
 }
 
+// The room MuPDF's own style sheet gives an element's sides, in points.
+float Indent(const std::string& name) {
+  if (name == "blockquote") return 80;
+  if (name == "ul" || name == "ol") return 30;
+  if (name == "dd") return 40;
+  return 0;
+}
+
 bool IsTablePart(const std::string& name) {
   return name == "tr" || name == "td" || name == "th" || name == "thead" || name == "tbody" || name == "tfoot" ||
          name == "caption";
@@ -92,6 +101,7 @@ std::vector<Table> ReadTables(const std::string& page, const CharacterWidth& wid
   std::vector<Table> tables;
   bool open = false;
   int nested = 0;  // tables open inside the open one
+  std::map<std::string, int> indenting;  // how many of each indenting element are open
   std::vector<Letter> word;
   auto endWord = [&] {
     if (!word.empty() && open) tables.back().words.push_back(word);
@@ -109,9 +119,12 @@ std::vector<Table> ReadTables(const std::string& page, const CharacterWidth& wid
       if (name == "style" || name == "script") raw = true;
       if (name == "/style" || name == "/script") raw = false;
       bool empty = end >= at + 2 && page[end - 2] == '/';
+      if (!empty && Indent(name) > 0) ++indenting[name];
+      if (!name.empty() && name[0] == '/' && indenting[name.substr(1)] > 0) --indenting[name.substr(1)];
       if (name == "table" && !open) {
         tables.emplace_back();
         tables.back().tag = ReadStartTag(page, at, end);
+        for (const auto& element : indenting) tables.back().indent += element.second * Indent(element.first);
         open = !empty;
       } else if (name == "table" && open) {
         tables.back().parts.push_back(ReadStartTag(page, at, end));
@@ -175,7 +188,7 @@ std::string FitTables(const std::string& page, float width, float fontSize, cons
     // As wide as the page, whatever width the book gives it (this MuPDF's
     // "auto").
     Declare(&inserts, table.tag, "width:auto");
-    float columnWidth = width / std::max(1, table.columns);
+    float columnWidth = std::max(width - table.indent, width / 4) / std::max(1, table.columns);
     float usable = std::max(columnWidth - kCellSlack, 1.0f);
     float widest = 0;
     for (const auto& word : table.words) {

@@ -23,7 +23,8 @@ constexpr float kCellSlack = 2.0f;
 using CharacterWidth = std::function<float(int codepoint)>;
 
 // The (X)HTML page with its tables fitted: a table at the top level is
-// `width` points wide and the text fontSize points high.
+// `width` points wide, less the room the quotes and lists around it take,
+// and the text fontSize points high.
 std::string FitTables(const std::string& page, float width, float fontSize, const CharacterWidth& widthOf);
 
 }  // namespace bracken

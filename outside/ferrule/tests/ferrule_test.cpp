@@ -406,6 +406,9 @@ TEST_F(FerruleTest, TablesWiderThanThePageAreShrunkOrWrappedNotOverlapped) {
       {"eight-columns.mobi", "<p>Languages</p>" + languages},
       {"sixteen-long-words.mobi", "<table style=\"border:1px solid\">" + Row(many) + Row(many) + "</table>"},
       {"nested.mobi", "<table>" + Row({"Outer", languages, "Beside"}) + "</table>"},
+      {"in-a-quote-and-lists.mobi",
+       "<blockquote>" + languages + "</blockquote><ol><li><ul><li><blockquote>" + languages +
+           "</blockquote></li></ul></li></ol>"},
       {"wider-than-the-page.mobi", "<table style=\"width:900pt\">" + Row(header) + Row(header) + "</table>"},
   };
   for (const Case& c : cases) {

@@ -90,7 +90,8 @@ PagePtr LoadPage(fz_context* ctx, fz_document* doc, int index) {
 
 StextPtr PageText(fz_context* ctx, fz_page* page, bool withImages) {
   fz_stext_options options = {};
-  options.flags = FZ_STEXT_MEDIABOX_CLIP | (withImages ? FZ_STEXT_PRESERVE_IMAGES : 0);
+  // Spaces come from the gaps between characters (see line_text.h), not from MuPDF.
+  options.flags = FZ_STEXT_MEDIABOX_CLIP | FZ_STEXT_INHIBIT_SPACES | (withImages ? FZ_STEXT_PRESERVE_IMAGES : 0);
   fz_stext_page* text = nullptr;
   if (!MuTry(ctx, [&] { text = fz_new_stext_page_from_page(ctx, page, &options); })) text = nullptr;
   return StextPtr(text, StextCloser{ctx});

@@ -7,8 +7,8 @@
 #include <map>
 
 #include "image_writers.h"
+#include "line_text.h"
 #include "mu_context.h"
-#include "page_text.h"
 #include "pdf_service.h"
 
 namespace bracken {
@@ -22,18 +22,23 @@ struct LineInfo {
   std::string text;
   float size = 0;
   bool bold = false;
+  fz_rect bbox = fz_empty_rect;
 };
 
-LineInfo DescribeLine(fz_context* ctx, const fz_stext_line* line) {
+// The line starting at line (see AppendLineText); next is the line after it.
+LineInfo DescribeLine(fz_context* ctx, const fz_stext_line* line, const fz_stext_line*& next) {
   LineInfo info;
-  info.text = LineText(line);
+  next = AppendLineText(ctx, line, info.text);
   double sum = 0;
   int count = 0, bold = 0;
-  for (const fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
-    if (ch->c <= ' ') continue;
-    sum += ch->size;
-    ++count;
-    if (ch->font && fz_font_is_bold(ctx, ch->font)) ++bold;
+  for (; line != next; line = line->next) {
+    info.bbox = fz_union_rect(info.bbox, line->bbox);
+    for (const fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
+      if (ch->c <= ' ') continue;
+      sum += ch->size;
+      ++count;
+      if (ch->font && fz_font_is_bold(ctx, ch->font)) ++bold;
+    }
   }
   info.size = count ? static_cast<float>(sum / count) : 0;
   info.bold = count && bold * 2 > count;
@@ -66,13 +71,13 @@ void AddTextBlock(fz_context* ctx, const fz_stext_block* block, PageLayout& layo
     if (!current.text.empty()) layout.blocks.push_back(std::move(current));
     current = LayoutBlock();
   };
-  for (const fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
-    LineInfo info = DescribeLine(ctx, line);
+  for (const fz_stext_line* line = block->u.t.first_line, *next; line; line = next) {
+    LineInfo info = DescribeLine(ctx, line, next);
     if (info.text.empty()) continue;
-    float height = line->bbox.y1 - line->bbox.y0;
+    float height = info.bbox.y1 - info.bbox.y0;
     bool newParagraph = false;
     if (!current.text.empty()) {
-      float gap = line->bbox.y0 - lastBottom;
+      float gap = info.bbox.y0 - lastBottom;
       newParagraph = std::fabs(info.size - current.size) > current.size * 0.1f ||
                      info.bold != current.bold || gap > std::max(height, lastHeight) * 0.8f ||
                      StartsListItem(info.text);
@@ -83,7 +88,7 @@ void AddTextBlock(fz_context* ctx, const fz_stext_block* block, PageLayout& layo
       current.bold = info.bold;
     }
     AppendLine(current.text, info.text);
-    lastBottom = line->bbox.y1;
+    lastBottom = info.bbox.y1;
     lastHeight = height;
   }
   flush();

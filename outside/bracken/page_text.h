@@ -9,17 +9,11 @@
 
 namespace bracken {
 
-// Appends one character as UTF-8; control characters become nothing, tabs spaces.
-void AppendRune(std::string& out, int rune);
-
-// The characters of a line without trailing spaces.
-std::string LineText(const fz_stext_line* line);
-
-// Lines of the text blocks of a page, empty ones left out.
-std::vector<std::string> PageLines(const fz_stext_page* page);
+// Lines of the text blocks of a page (see AppendLineText), empty ones left out.
+std::vector<std::string> PageLines(fz_context* ctx, const fz_stext_page* page);
 
 // The page as plain text: its lines, a blank line after each block.
-std::string PageText(const fz_stext_page* page);
+std::string PageText(fz_context* ctx, const fz_stext_page* page);
 
 // Non-space characters of a page.
 size_t CountVisibleChars(const fz_stext_page* page);

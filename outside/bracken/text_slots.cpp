@@ -15,14 +15,14 @@ namespace bracken {
 
 namespace {
 
-// Runs fn on each page's structured text. The text jobs run on the caller's
-// thread, each page's work followed by its delivery, so one page's result is
-// held at a time whatever the length of the range.
+// Runs fn(ctx, text) on each page's structured text. The text jobs run on the
+// caller's thread, each page's work followed by its delivery, so one page's
+// result is held at a time whatever the length of the range.
 template <class Fn>
 PageJob::Work PageTextWork(const PageJob& job, Fn fn) {
   return [&job, fn](fz_context* ctx, fz_document* doc, size_t k) {
     return WithPageText(ctx, doc, job.pages()[k], false, [&](const fz_stext_page* text) {
-      fn(text, k);
+      fn(ctx, text);
       return 0;
     });
   };
@@ -60,7 +60,9 @@ int ConvertToText(const char* path, const char* range, const char* textFile, voi
   FILE* out = std::fopen(textFile, "wb");
   if (!out) return PDF_ERR_WRITE;
   std::string text;
-  auto work = PageTextWork(job, [&text](const fz_stext_page* page, size_t) { text = PageText(page); });
+  auto work = PageTextWork(job, [&text](fz_context* ctx, const fz_stext_page* page) {
+    text = PageText(ctx, page);
+  });
   auto deliver = [&](size_t k) {
     // Pages are parted by a form feed.
     if (k > 0 && std::fputc('\f', out) == EOF) return PDF_ERR_WRITE;
@@ -83,7 +85,9 @@ int OpenTextReader(const char* path, const char* range, void* cell, PdfTextReade
   if (job.status()) return job.status();
   std::vector<std::string> lines;
   auto reader = std::make_unique<TextReader>();
-  auto work = PageTextWork(job, [&lines](const fz_stext_page* page, size_t) { lines = PageLines(page); });
+  auto work = PageTextWork(job, [&lines](fz_context* ctx, const fz_stext_page* page) {
+    lines = PageLines(ctx, page);
+  });
   auto deliver = [&](size_t k) {
     reader->AddPage(job.pages()[k] + 1, std::move(lines));
     lines.clear();

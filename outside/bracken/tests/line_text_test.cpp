@@ -1,0 +1,203 @@
+// The words and the reading order of the engine's text outputs, on real
+// PDFs, against poppler's pdftotext reading the same files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "book_files.h"
+#include "pdf_service.h"
+#include "platform.h"
+#include "test_folder.h"
+
+namespace {
+
+std::string Pdf(const std::string& name) { return std::string(CONVERTER_CORPUS_DIR) + "/pdf/" + name; }
+
+// Made by tests/data/make_fixtures.sh: a chapter set by groff with kerning
+// and justification (Ghostscript draws its kerned pairs with a space glyph of
+// no width), and right-to-left paragraphs set by LibreOffice.
+std::string Fixture(const std::string& name) {
+  return std::string(CONVERTER_SOURCE_DIR) + "/outside/bracken/tests/data/" + name;
+}
+const std::string kKerned = Fixture("kerned-kjv-genesis-groff.pdf");
+const std::string kBidi = Fixture("bidi-libreoffice.pdf");
+
+// The lines of the right-to-left fixture as they were typed.
+const std::vector<std::string> kBidiLines = {
+    "Arabic",
+    "أنا قادر على أكل الزجاج و هذا لا يؤلمني.",
+    "Hebrew",
+    "אני יכול לאכול זכוכית וזה לא מזיק לי.",
+    "Mixed",
+    "The word שלום means peace, and سلام too.",
+    "הספר Moby Dick נכתב בשנת 1851.",
+};
+
+// What MuPDF's own text device makes of the kerned pairs.
+const char* const kSplitWords[] = {"gav e", "hav e", "giv en", "ev en", "giv e", "ev ery"};
+
+class LineTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.path().empty());
+    ASSERT_EQ(CreatePdfService(&pdf), 0);
+  }
+
+  std::string Text(const std::string& file) {
+    std::string out = dir / "out.txt";
+    EXPECT_EQ(pdf.ConvertToText(file.c_str(), "-1", out.c_str(), nullptr, nullptr), 0);
+    return ReadFile(out);
+  }
+
+  std::vector<std::string> ReaderLines(const std::string& file) {
+    void* cell = nullptr;
+    PdfTextReader reader{};
+    std::vector<std::string> lines;
+    EXPECT_EQ(pdf.OpenTextReader(file.c_str(), "-1", &cell, &reader, dir.path().c_str(), nullptr, nullptr), 0);
+    if (!cell) return lines;
+    char buffer[4096];
+    while (!reader.IsEnd(&cell) && reader.ReadLine(buffer, sizeof buffer - 1, &cell) == 0) lines.emplace_back(buffer);
+    pdf.CloseTextReader(&cell);
+    return lines;
+  }
+
+  std::string Html(const std::string& file) {
+    std::string folder = dir / "html";
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(pdf.ConvertToHtml(file.c_str(), "-1", folder.c_str(), nullptr, nullptr), 0);
+    std::string name = file.substr(file.find_last_of('/') + 1);
+    return ReadFile(folder + "/" + name.substr(0, name.size() - 4) + ".html");
+  }
+
+  std::string WordDocument(const std::string& file) {
+    std::string docx = dir / "out.docx";
+    EXPECT_EQ(pdf.ConvertToWord(file.c_str(), "-1", docx.c_str(), dir.path().c_str(), nullptr, nullptr), 0);
+    return BookMember(docx, "word/document.xml", dir.path());
+  }
+
+  PdfService pdf{};
+  TempFolder dir;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    line.erase(std::remove(line.begin(), line.end(), '\f'), line.end());
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The words of a text. With joinHyphens, a word broken by a hyphen at the
+// end of a line is joined up without it, as pdftotext joins them.
+std::multiset<std::string> Words(std::string text, bool joinHyphens) {
+  if (joinHyphens) {
+    std::string joined;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '-' && i > 0 && std::isalnum(static_cast<unsigned char>(text[i - 1])) &&
+          i + 1 < text.size() && text[i + 1] == '\n') {
+        size_t next = text.find_first_not_of("\n\f ", i + 1);
+        if (next != std::string::npos && std::isalnum(static_cast<unsigned char>(text[next]))) {
+          i = next - 1;
+          continue;
+        }
+      }
+      joined += text[i];
+    }
+    text.swap(joined);
+  }
+  std::multiset<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.insert(word);
+  return words;
+}
+
+std::multiset<std::string> Minus(const std::multiset<std::string>& a, const std::multiset<std::string>& b) {
+  std::multiset<std::string> rest;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(rest, rest.end()));
+  return rest;
+}
+
+std::string Pdftotext(const std::string& file, const std::string& scratch) {
+  std::string out = scratch + "/pdftotext.txt";
+  os::RunProcess({"pdftotext", "-enc", "UTF-8", file, out});
+  return ReadFile(out);
+}
+
+struct WordCase {
+  std::string file;
+  // Documented differences: words only pdftotext has, and words only ours.
+  std::multiset<std::string> onlyPdftotext, onlyOurs;
+};
+
+TEST_F(LineTextTest, TextHasEveryWordPdftotextFinds) {
+  if (os::FindProgram("pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+  const WordCase cases[] = {
+      {kKerned, {}, {}},
+      {Pdf("large-groff.pdf"), {}, {}},
+      {Pdf("report-groff-ghostscript.pdf"), {}, {}},
+      {Pdf("report-libreoffice.pdf"), {}, {}},
+      {Pdf("images-libreoffice.pdf"), {}, {}},
+      {Pdf("nonascii-multilingual-libreoffice.pdf"), {}, {}},
+      // A ">" drawn past the page's right edge: MuPDF leaves out what lies
+      // outside the page.
+      {Pdf("debian-shared-mime-info-manual.pdf"), {"type=\"text/x-diff\">"}, {"type=\"text/x-diff\""}},
+  };
+  for (const WordCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::multiset<std::string> ours = Words(Text(c.file), true);
+    std::multiset<std::string> theirs = Words(Pdftotext(c.file, dir.path()), false);
+    ASSERT_GT(theirs.size(), 200u);
+    EXPECT_EQ(Minus(theirs, ours), c.onlyPdftotext);
+    EXPECT_EQ(Minus(ours, theirs), c.onlyOurs);
+  }
+}
+
+// Every text output: the text file, the reader behind PDF to EPUB, HTML and Word.
+TEST_F(LineTextTest, KerningNeverSplitsAWordInAnyOutput) {
+  const std::string outputs[] = {Text(kKerned), Html(kKerned), WordDocument(kKerned)};
+  std::string reader;
+  for (const std::string& line : ReaderLines(kKerned)) reader += line + "\n";
+  for (std::string text : {outputs[0], outputs[1], outputs[2], reader}) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    ASSERT_NE(text.find("And God said, Let there be light: and there was light."), std::string::npos);
+    EXPECT_NE(text.find("she gave me of the tree"), std::string::npos);
+    for (const char* split : kSplitWords) EXPECT_EQ(text.find(split), std::string::npos) << split;
+  }
+}
+
+TEST_F(LineTextTest, RightToLeftTextComesInReadingOrder) {
+  EXPECT_EQ(Lines(Text(kBidi)), kBidiLines);
+  EXPECT_EQ(ReaderLines(kBidi), kBidiLines);
+  const std::string html = Html(kBidi), word = WordDocument(kBidi);
+  for (const std::string& line : kBidiLines) {
+    EXPECT_NE(html.find(line), std::string::npos) << line;
+    EXPECT_NE(word.find(line), std::string::npos) << line;
+  }
+}
+
+TEST_F(LineTextTest, RightToLeftLinesReadAsPdftotextReadsThem) {
+  if (os::FindProgram("pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+  std::string theirs = Pdftotext(kBidi, dir.path());
+  // pdftotext marks its runs with directional embeddings (U+202A-U+202C) and
+  // gives the two letters of a lam-alef ligature in reverse.
+  for (const char* mark : {"\u202a", "\u202b", "\u202c"})
+    for (size_t at; (at = theirs.find(mark)) != std::string::npos;) theirs.erase(at, std::strlen(mark));
+  for (size_t at; (at = theirs.find(" ال ")) != std::string::npos;) theirs.replace(at, std::strlen(" ال "), " لا ");
+  const std::vector<std::string> lines = Lines(theirs), ours = Lines(Text(kBidi));
+  // The Arabic and the Hebrew line; pdftotext orders mixed lines by the page's
+  // direction, not the line's.
+  ASSERT_EQ(ours.size(), kBidiLines.size());
+  for (int k : {1, 3}) EXPECT_NE(std::find(lines.begin(), lines.end(), ours[k]), lines.end()) << ours[k];
+}
+
+}  // namespace

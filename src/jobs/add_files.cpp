@@ -70,11 +70,66 @@ int JoinPaths(const wxArrayString& paths, wxString& out) {
   return count;
 }
 
+namespace {
+
+bool IsDigit(wxUniChar c) { return c >= '0' && c <= '9'; }
+
+// The end of the run of digits starting at `at`.
+size_t DigitsEnd(const wxString& text, size_t at) {
+  while (at < text.length() && IsDigit(text[at])) ++at;
+  return at;
+}
+
+// Two runs of digits by their numbers, of any length: leading zeros
+// skipped, then the longer run is the larger, then digit by digit.
+int CompareNumbers(const wxString& a, size_t aBegin, size_t aEnd, const wxString& b, size_t bBegin, size_t bEnd) {
+  while (aBegin < aEnd && a[aBegin] == '0') ++aBegin;
+  while (bBegin < bEnd && b[bBegin] == '0') ++bBegin;
+  if (aEnd - aBegin != bEnd - bBegin) return aEnd - aBegin < bEnd - bBegin ? -1 : 1;
+  for (; aBegin < aEnd; ++aBegin, ++bBegin)
+    if (a[aBegin] != b[bBegin]) return a[aBegin] < b[bBegin] ? -1 : 1;
+  return 0;
+}
+
+}  // namespace
+
+int CompareNaturally(const wxString& a, const wxString& b) {
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.length() && j < b.length()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      const size_t aEnd = DigitsEnd(a, i);
+      const size_t bEnd = DigitsEnd(b, j);
+      if (int order = CompareNumbers(a, i, aEnd, b, j, bEnd)) return order;
+      i = aEnd;
+      j = bEnd;
+      continue;
+    }
+    const wxUniChar x = wxTolower(a[i]);
+    const wxUniChar y = wxTolower(b[j]);
+    if (x != y) return x < y ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.length()) return 1;
+  if (j < b.length()) return -1;
+  // "a01" and "a1", "A" and "a": still one order, whatever the disk gave.
+  return a.compare(b);
+}
+
+void ListFolderFiles(const wxString& folder, const wxString& wildcard, wxArrayString& out) {
+  wxArrayString found;
+  FileUtil::FindFiles(folder, found, wildcard);
+  // The paths share their folder: their order is that of the names.
+  found.Sort(CompareNaturally);
+  for (const wxString& path : found) out.Add(path);
+}
+
 int CollectFolderFiles(const wxArrayString& wildcards, const wxString& folder, wxString& out) {
   int total = 0;
   for (const wxString& wildcard : wildcards) {
     wxArrayString found;
-    FileUtil::FindFiles(folder, found, wildcard);
+    ListFolderFiles(folder, wildcard, found);
     // A large folder takes a while; a stopped scan tells of no odd names.
     if (theScansStopped) break;
     total += JoinPaths(found, out);

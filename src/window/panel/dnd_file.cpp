@@ -7,7 +7,6 @@
 #include <wx/msgdlg.h>
 
 #include "core/domain_product.h"
-#include "core/file_util.h"
 #include "core/product_identity.h"
 #include "core/window_ids.h"
 #include "jobs/add_files.h"
@@ -30,7 +29,7 @@ std::vector<DnDFile::Dropped> DnDFile::ScanDropped(const wxArrayString& filename
     item.name = name;
     item.folder = wxFileName::DirExists(name);
     if (item.folder)
-      for (const wxString& wildcard : wildcards) FileUtil::FindFiles(name, item.found, wildcard);
+      for (const wxString& wildcard : wildcards) ListFolderFiles(name, wildcard, item.found);
     dropped.push_back(std::move(item));
   }
   return dropped;

@@ -1,0 +1,90 @@
+// The order of a folder scan: names as a folder view lists them, numbers by
+// their value, whatever order the disk returns the files in.
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jobs/add_files.h"
+#include "test_folder.h"
+
+namespace {
+
+struct OrderCase {
+  const char* first;
+  const char* second;
+};
+
+// Each pair in the order a folder view lists it.
+const OrderCase kOrdered[] = {
+    {"part-2.docx", "part-10.docx"},
+    {"part-9", "part-10"},
+    {"a", "B"},
+    {"B", "c"},
+    {"chapter 2 draft", "chapter 10"},
+    {"x1y2", "x1y10"},
+    {"v1.2", "v1.10"},
+    {"part-1", "part-1a"},
+    {"part", "part-1"},
+    {"a007", "a8"},
+    {"99999999999999999999", "100000000000000000000"},
+    {"a01", "a1"},  // same number: the exact text decides, so the order is one
+    {"A", "a"},
+    {"-1", "1"},
+};
+
+TEST(CompareNaturally, ListsNamesAsAFolderViewDoes) {
+  for (const OrderCase& c : kOrdered) {
+    const wxString first = wxString::FromUTF8(c.first);
+    const wxString second = wxString::FromUTF8(c.second);
+    EXPECT_LT(CompareNaturally(first, second), 0) << c.first << " before " << c.second;
+    EXPECT_GT(CompareNaturally(second, first), 0) << c.second << " after " << c.first;
+    EXPECT_EQ(0, CompareNaturally(first, first)) << c.first;
+  }
+}
+
+// A fresh folder whose files are made in the order given; a scan of its
+// ".docx" files.
+std::vector<std::string> ScanFilesMadeInOrder(const std::vector<std::string>& made) {
+  TempFolder folder;
+  for (const std::string& name : made) std::ofstream(folder / name) << "x";
+  wxArrayString wildcards;
+  wildcards.Add("*.docx");
+  wxString list;
+  const int count = CollectFolderFiles(wildcards, wxString::FromUTF8(folder.path()), list);
+  std::vector<std::string> names;
+  for (const wxString& path : wxSplit(list, '|', '\0'))
+    if (!path.empty()) names.push_back(std::string(path.AfterLast('/').utf8_str()));
+  EXPECT_EQ(static_cast<int>(names.size()), count);
+  return names;
+}
+
+TEST(FolderScanOrder, ListsPartsInNumberOrderWhateverOrderTheyWereMadeIn) {
+  const std::vector<std::string> expected = {"merge-part-1.docx", "merge-part-2.docx", "merge-part-10.docx"};
+  // Every order of making them, so the disk's own order (by creation, by
+  // hash, reversed) cannot happen to match.
+  std::vector<std::string> made = expected;
+  std::sort(made.begin(), made.end());
+  do {
+    std::string madeText;
+    for (const std::string& name : made) madeText += name + " ";
+    EXPECT_EQ(expected, ScanFilesMadeInOrder(made)) << "made as " << madeText;
+  } while (std::next_permutation(made.begin(), made.end()));
+}
+
+TEST(FolderScanOrder, KeepsTheWildcardsApartEachInNameOrder) {
+  TempFolder folder;
+  for (const char* name : {"b-10.html", "b-2.htm", "a-3.html", "b-1.htm", "a-20.htm"}) std::ofstream(folder / name) << "x";
+  wxArrayString wildcards;
+  wildcards.Add("*.htm");
+  wildcards.Add("*.html");
+  wxString list;
+  EXPECT_EQ(5, CollectFolderFiles(wildcards, wxString::FromUTF8(folder.path()), list));
+  const std::string dir = folder.path() + "/";
+  EXPECT_EQ(dir + "a-20.htm|" + dir + "b-1.htm|" + dir + "b-2.htm|" + dir + "a-3.html|" + dir + "b-10.html|",
+            std::string(list.utf8_str()));
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "jobs/conversion_loops.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <wx/filefn.h>
@@ -139,10 +140,19 @@ bool ConfirmOverwrite(const wxString& out) {
 
 wxString MakePageRange(const wxString& range) { return range == "All Pages" ? wxString("-1") : range; }
 
+namespace {
+
+// How many rows of a merged book, from its first, its service has reported
+// on; worker only.
+size_t theBookRowsReached = 0;
+
+}  // namespace
+
 int OnBookProgress(void* user, int current, int total, int index) {
   if (theMergeOutput && user) {
     const wxArrayInt& rows = *static_cast<const wxArrayInt*>(user);
     if (index >= 1 && static_cast<size_t>(index) <= rows.size()) {
+      theBookRowsReached = std::max(theBookRowsReached, static_cast<size_t>(index));
       theCurrentRow = rows[static_cast<size_t>(index) - 1];
       NotifyRowStarted(theCurrentRow);
     }
@@ -294,12 +304,24 @@ void ConvertRowsToBook(const wxArrayInt& rows, const BookFinish& finish, const B
   // The book's reports name its last row, never one left out of it (a Word
   // book's progress may have moved the current row).
   theCurrentRow = bookRows.back();
+  theBookRowsReached = 0;
   rc = finish(bookRows, wxString(), out, wxString());
   if (theAbortRequested) {
     Release(release);
     return;
   }
   theCurrentRow = bookRows.back();
+  // No book was written: every row the service had reached ends with the
+  // run's mark (none keeps a percentage of the book), the last of them
+  // below; rows it never reached keep theirs.
+  const size_t reached = std::min(theBookRowsReached, bookRows.size());
+  if (rc != 0 || Stopping()) {
+    for (size_t i = 0; i + 1 < reached; ++i) {
+      theCurrentRow = bookRows[i];
+      rc == 0 ? NotifyRowStopped() : NotifyRowFailed();
+    }
+    if (reached > 0) theCurrentRow = bookRows[reached - 1];
+  }
   if (rc == 0 && Stopping()) {
     NotifyRowStopped();
     Release(release);

@@ -18,20 +18,28 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-// Queued to a panel that exists; nothing is sent to a missing one.
-void SendToPanel(int id, const wxEventType& type, int value = 0, const wxString& text = wxString()) {
-  if (!wxWindow::FindWindowById(id)) return;
+// Queued to a panel that exists, or handled by it now; nothing is sent to
+// a missing one.
+void SendToPanel(int id, const wxEventType& type, int value = 0, const wxString& text = wxString(),
+                 bool now = false) {
+  wxWindow* panel = wxWindow::FindWindowById(id);
+  if (!panel) return;
   auto* event = new wxCommandEvent(type, id);
   event->SetInt(value);
   event->SetString(text);
-  QueueToWindow(id, event);
+  if (!now) {
+    QueueToWindow(id, event);
+    return;
+  }
+  panel->GetEventHandler()->ProcessEvent(*event);
+  delete event;
 }
 
-void ShowPageRange(const wxString& range) {
+void ShowPageRange(const wxString& range, bool now = false) {
   if (range == "All Pages")
-    SendToPanel(ID_PAGE_RANGE_WINDOW, EVT_SHOW_PAGE_RANGE, 1);
+    SendToPanel(ID_PAGE_RANGE_WINDOW, EVT_SHOW_PAGE_RANGE, 1, wxString(), now);
   else
-    SendToPanel(ID_PAGE_RANGE_WINDOW, EVT_SHOW_PAGE_RANGE, 2, range);
+    SendToPanel(ID_PAGE_RANGE_WINDOW, EVT_SHOW_PAGE_RANGE, 2, range, now);
 }
 
 }  // namespace
@@ -54,10 +62,13 @@ void SelectWindowPDF::SetupGrid() {
 
 void SelectWindowPDF::ConnectSelectCell(bool on) {
   if (on == selectCellConnected) return;
-  if (on)
+  if (on) {
     Bind(wxEVT_GRID_SELECT_CELL, &SelectWindowPDF::OnSelectCell, this);
-  else
+    Bind(wxEVT_GRID_RANGE_SELECTED, &SelectWindowPDF::OnRangeSelected, this);
+  } else {
     Unbind(wxEVT_GRID_SELECT_CELL, &SelectWindowPDF::OnSelectCell, this);
+    Unbind(wxEVT_GRID_RANGE_SELECTED, &SelectWindowPDF::OnRangeSelected, this);
+  }
   selectCellConnected = on;
 }
 
@@ -69,6 +80,8 @@ void SelectWindowPDF::BeginBusy() {
 void SelectWindowPDF::EndBusy() {
   SelectWindow::EndBusy();
   ConnectSelectCell(true);
+  // The rows may have been selected otherwise while the run lasted.
+  ShowSelectedRange();
 }
 
 void SelectWindowPDF::AddFiles(const wxString& paths) {
@@ -87,7 +100,20 @@ void SelectWindowPDF::InsertRow(int row, const wxString& path, const wxString& n
                   {CELL_RANGE, pageRange}});
 }
 
-void SelectWindowPDF::NotifyRowsRemoved() { SendToPanel(ID_PREVIEW_WINDOW, EVT_RESET_PREVIEW); }
+void SelectWindowPDF::NotifyRowsRemoved() {
+  SendToPanel(ID_PREVIEW_WINDOW, EVT_RESET_PREVIEW);
+  // Text typed for a row that may be gone, or moved, is no row's.
+  if (auto* range = dynamic_cast<TuPageRangeWindow*>(FindWindowById(ID_PAGE_RANGE_WINDOW))) range->ForgetTypedRange();
+  ShowSelectedRange();
+}
+
+void SelectWindowPDF::ShowSelectedRange() {
+  if (busy) return;
+  wxArrayInt selected;
+  const bool any = GetSelectedRows(selected) > 0 && HasRow(selected[0]);
+  // At once: a choice the user makes next is not undone by it.
+  ShowPageRange(any ? GetCellValue(selected[0], PDF_COL_PAGE_RANGE) : wxString("All Pages"), true);
+}
 
 bool SelectWindowPDF::CheckPageRange(int row, const wxString& range) {
   // The number at the start of the page-count text; 0 when there is none.
@@ -117,6 +143,9 @@ void SelectWindowPDF::ValidatePageRangeCell(int row, int col) {
   // The cell is mended at once (a run may read it); the box waits until the
   // grid's edit has ended.
   grid->SetCellValue(row, col, "All Pages");
+  // The panel no longer shows what the row held.
+  wxArrayInt selected;
+  if (GetSelectedRows(selected) > 0 && selected[0] == row) ShowSelectedRange();
   CallAfter([] {
     wxMessageBox("Invalid format or out of range!", GetMessageCaption(), wxOK | wxICON_INFORMATION, nullptr);
   });
@@ -132,8 +161,14 @@ void SelectWindowPDF::OnSelectCell(wxGridEvent& event) {
   if (GetSelectedRows(selected) == 0 || GetRowCount() == 0) return;
   const int row = event.GetRow();
   if (!HasRow(row)) return;
+  // The range follows once the selection has changed (OnRangeSelected).
   SendToPanel(ID_PREVIEW_WINDOW, EVT_PREVIEW_FILE);
-  ShowPageRange(GetCellValue(row, PDF_COL_PAGE_RANGE));
+}
+
+// Every change of the selection, by the user or by a command, ends here.
+void SelectWindowPDF::OnRangeSelected(wxGridRangeSelectEvent& event) {
+  event.Skip();
+  ShowSelectedRange();
 }
 
 bool SelectWindowPDF::ConfirmRun(int) {

@@ -6,6 +6,8 @@
 
 #include "window/panel/select_window.h"
 
+class wxGridRangeSelectEvent;
+
 enum {
   PDF_COL_FILE_NAME = 0,
   PDF_COL_SIZE = 1,
@@ -33,8 +35,13 @@ class SelectWindowPDF : public SelectWindow {
   void BeginBusy() override;
   void EndBusy() override;
 
-  // EVT_RESET_PREVIEW to the preview panel.
+  // EVT_RESET_PREVIEW to the preview panel, and the page-range panel shows
+  // the range of what is selected now.
   void NotifyRowsRemoved() override;
+  // The page-range panel shows the range of the lowest selected row, or
+  // its empty start look ("All", no text) when no row is selected. Nothing
+  // while the list is busy: the run's end shows it.
+  void ShowSelectedRange();
   // Whether the range names only pages of the row's file.
   bool CheckPageRange(int row, const wxString& range);
   // Keeps a valid range cell in its normal form, or puts "All Pages" back.
@@ -42,6 +49,7 @@ class SelectWindowPDF : public SelectWindow {
 
   void OnCellChanged(wxGridEvent& event);
   void OnSelectCell(wxGridEvent& event);
+  void OnRangeSelected(wxGridRangeSelectEvent& event);
   void OnPageRangeChanged(wxCommandEvent& event);
 
  protected:

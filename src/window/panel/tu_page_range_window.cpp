@@ -37,6 +37,12 @@ const char kNoSelectedRow[] = "Select File failed! No selected file!";
 
 SelectWindow* FindFileList() { return dynamic_cast<SelectWindow*>(wxWindow::FindWindowById(ID_FILE_LIST)); }
 
+// An edit that ended without a range sent: the panel shows the row's own
+// range again, not "Range" over a box that no row holds.
+void ShowRowRangeAgain() {
+  if (auto* list = dynamic_cast<SelectWindowPDF*>(FindFileList())) list->ShowSelectedRange();
+}
+
 // The lowest selected row of the list, -1 when none is.
 int LowestSelectedRow() {
   wxArrayInt rows;
@@ -233,6 +239,7 @@ bool TuPageRangeWindow::ApplyTypedText(int row, bool now, bool tellLater) {
   }
   range_box->ChangeValue(wxString());
   Tell(this, kInvalidRange, tellLater);
+  ShowRowRangeAgain();
   return false;
 }
 
@@ -256,6 +263,8 @@ bool TuPageRangeWindow::CommitTypedRange() { return CommitTyped(true, false); }
 void TuPageRangeWindow::OnRangeFocusLost(wxFocusEvent& event) {
   event.Skip();
   CommitTyped(false, true);
+  // "Range" chosen and left without a range typed.
+  if (range_box && range_box->GetValue().empty()) ShowRowRangeAgain();
 }
 
 void TuPageRangeWindow::OnShowPageRange(wxCommandEvent& event) {
@@ -264,6 +273,8 @@ void TuPageRangeWindow::OnShowPageRange(wxCommandEvent& event) {
   CommitTyped(false, true);
   if (event.GetInt() == 1) {
     all_radio->SetChecked(true);
+    // No other row's range left in the box, greyed.
+    range_box->ChangeValue(wxString());
     range_box->Disable();
     return;
   }
@@ -271,7 +282,8 @@ void TuPageRangeWindow::OnShowPageRange(wxCommandEvent& event) {
   showing_range = true;
   range_box->SetValue(event.GetString());
   showing_range = false;
-  range_box->Enable();
+  // Not while a run has the panel switched off.
+  range_box->Enable(range_radio->IsThisEnabled());
 }
 
 void TuPageRangeWindow::OnAllSelected(wxCommandEvent&) {

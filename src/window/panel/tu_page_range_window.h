@@ -45,6 +45,8 @@ class TuPageRangeWindow : public TuPieceWindow {
   // Text typed into the range box and not yet confirmed is applied to its
   // row at once, or refused as Enter refuses it (false then).
   bool CommitTypedRange();
+  // Drops text typed but not sent (its row was removed).
+  void ForgetTypedRange() { range_typed = false; }
 
   wxTextCtrl* GetRangeBox() const { return range_box; }
   VoRadioButton* GetAllRadio() const { return all_radio; }

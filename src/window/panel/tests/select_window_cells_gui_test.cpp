@@ -160,6 +160,9 @@ TEST_F(CellTest, PdfListTellsThePreviewWhenFilesArriveAndRowsGo) {
   EXPECT_EQ(std::vector<Sent>{kEnable}, Received());
 
   list->GetGrid()->SelectRow(0);
+  const std::vector<Sent> selected = Received();
+  ASSERT_FALSE(selected.empty());
+  EXPECT_EQ(Range(1), selected.back());  // the selected row's range
   guitest::AnswerMessageBox(wxID_CANCEL);
   Send(list, wxEVT_MENU, ID_DELETE);
   EXPECT_TRUE(Received().empty());  // the menu's Delete, cancelled
@@ -167,14 +170,15 @@ TEST_F(CellTest, PdfListTellsThePreviewWhenFilesArriveAndRowsGo) {
   wxKeyEvent key(wxEVT_KEY_DOWN);
   key.m_keyCode = WXK_DELETE;
   list->GetGrid()->GetGridWindow()->GetEventHandler()->ProcessEvent(key);
-  EXPECT_EQ(std::vector<Sent>{kReset}, Received());  // the key's, cancelled
+  // The key's, cancelled; the page-range panel is told what is selected now.
+  EXPECT_EQ((std::vector<Sent>{Range(1), kReset}), Received());
   guitest::AnswerMessageBox(wxID_OK);
   list->GetGrid()->GetGridWindow()->GetEventHandler()->ProcessEvent(key);
-  EXPECT_EQ(std::vector<Sent>{kReset}, Received());
+  EXPECT_EQ((std::vector<Sent>{Range(1), kReset}), Received());
   EXPECT_EQ(1, list->GetRowCount());
   guitest::AnswerMessageBox(wxID_OK);
   Send(list, wxEVT_MENU, ID_CLEAR_ALL);
-  EXPECT_EQ(std::vector<Sent>{kReset}, Received());
+  EXPECT_EQ((std::vector<Sent>{Range(1), kReset}), Received());
 }
 
 TEST_F(CellTest, SelectingARowShowsItsFileAndRangeExceptDuringARun) {
@@ -184,17 +188,19 @@ TEST_F(CellTest, SelectingARowShowsItsFileAndRangeExceptDuringARun) {
   Received();
   list->GetGrid()->SelectRow(1);
   list->GetGrid()->SetGridCursor(1, 0);
-  EXPECT_EQ((std::vector<Sent>{kPreview, Range(2, "5")}), Received());
+  // Each change of the selection shows the range of what is selected then.
+  EXPECT_EQ((std::vector<Sent>{Range(1), Range(2, "5"), kPreview}), Received());
   list->GetGrid()->SelectRow(0);
   list->GetGrid()->SetGridCursor(0, 1);
-  EXPECT_EQ((std::vector<Sent>{kPreview, Range(1)}), Received());
+  EXPECT_EQ((std::vector<Sent>{Range(1), Range(1), kPreview}), Received());
   list->BeginBusy();
   list->GetGrid()->SelectRow(1);
   list->GetGrid()->SetGridCursor(1, 1);
   EXPECT_TRUE(Received().empty());
   list->EndBusy();
   list->GetGrid()->SetGridCursor(0, 2);
-  EXPECT_EQ((std::vector<Sent>{kPreview, Range(1)}), Received());
+  // The run's end shows the row selected while it lasted.
+  EXPECT_EQ((std::vector<Sent>{Range(2, "5"), kPreview}), Received());
 }
 
 TEST_F(CellTest, ThePageRangePanelsRangeGoesIntoTheRowsCell) {

@@ -158,6 +158,13 @@ bool RemoveTreeAt(int folderFd, const char* name) {
 
 bool RemoveTree(const std::string& path) { return RemoveTreeAt(AT_FDCWD, path.c_str()); }
 
+void RemoveDeadTemporaryFolders(const std::string& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  Sweep(fd);
+  close(fd);
+}
+
 std::string MakeTemporaryFolder(const std::string& folder) {
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return "";

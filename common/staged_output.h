@@ -72,6 +72,9 @@ class StagedOutput {
 // (RemoveTree); empty when it cannot be made.
 std::string MakeTemporaryFolder(const std::string& folder);
 
+// Removes the staging and temporary folders of dead makers in `folder`.
+void RemoveDeadTemporaryFolders(const std::string& folder);
+
 // Whether `name` is one of our staging or temporary folders.
 bool IsTemporaryName(const std::string& name);
 

@@ -45,6 +45,7 @@ typedef struct SorrelContext {
   EpubService* epub;
   WordFileList* files; /* null until SetWorkDir */
   char* workDir;       /* malloc'ed, null until SetWorkDir */
+  char* jobDir;        /* malloc'ed: a folder of ours in workDir holding word_temp, null until a Word-route file */
 } SorrelContext;
 
 /* Every slot takes the context, not the table. */

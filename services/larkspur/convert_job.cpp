@@ -11,6 +11,7 @@
 
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/staged_output.h"
 #include "common/utf8.h"
 #include "epub_builder.h"
 #include "epub_service.h"
@@ -177,20 +178,23 @@ bool ReadTextFileUtf8(const char* path, std::string* text) {
   return true;
 }
 
-ConvertJob::~ConvertJob() { delete builder; }
+ConvertJob::~ConvertJob() {
+  CleanUp();
+  delete builder;
+}
 
 int ConvertJob::InitJob(const char* dir) {
   builder = new (std::nothrow) EpubBuilder;
   if (!builder) return EPUB_ERR_CREATE;
   workDir = dir ? dir : "";
-  processDir = workDir + "/process_tmp";
-  MVDeleteDir(processDir.c_str());
   return 0;
 }
 
 void ConvertJob::CleanUp() {
   if (builder) builder->DeleteTempDir();
-  if (!processDir.empty()) MVDeleteDir(processDir.c_str());
+  if (!jobDir.empty()) common::RemoveTree(jobDir);
+  jobDir.clear();
+  processDir.clear();
 }
 
 int ConvertJob::RunTxtJob(const char* txtPath, const char* outputEpub, int user, EpubProgressCallback progress) {
@@ -246,6 +250,10 @@ int ConvertJob::RunMobiJob(const char* mobiPath, const char* outputEpub, int use
   int result = reader->Open(mobiPath);
   if (result != 0) return result;
   if (cancelled(1)) return 0;
+  // The book's files go into a folder of this job's own, as the book's do.
+  if (jobDir.empty()) jobDir = common::MakeTemporaryFolder(workDir);
+  if (jobDir.empty()) return EPUB_ERR_SAVE;
+  processDir = jobDir + "/process_tmp";
   MVMkdir(processDir.c_str());
   // The book's HTML goes to the page as the parsed document, never through
   // a file, and without the attributes that the page would drop.

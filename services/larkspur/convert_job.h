@@ -19,11 +19,12 @@ class ConvertJob {
   int InitJob(const char* workDir);
   int RunTxtJob(const char* txtPath, const char* outputEpub, int user, EpubProgressCallback progress);
   int RunMobiJob(const char* mobiPath, const char* outputEpub, int user, EpubProgressCallback progress);
-  // Removes epub_temp and process_tmp.
+  // Removes the job's folders (epub_temp and process_tmp with theirs).
   void CleanUp();
 
   EpubBuilder* builder = nullptr;
   std::string workDir;
+  std::string jobDir;      // ours, in the work folder; holds process_tmp
   std::string processDir;
   std::string title;
   std::string author;

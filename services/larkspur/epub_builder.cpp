@@ -3,6 +3,7 @@
 #include "common/files.h"
 #include "common/image_type.h"
 #include "common/paths.h"
+#include "common/staged_output.h"
 #include "common/utf8.h"
 #include "epub_service.h"
 #include "nettle.h"
@@ -71,7 +72,7 @@ std::string SafeStem(const std::string& stem) {
 }  // namespace
 
 EpubBuilder::~EpubBuilder() {
-  ClosePagesFolder();
+  DeleteTempDir();
   delete opf;
   delete ncx;
   delete openPage;
@@ -79,8 +80,6 @@ EpubBuilder::~EpubBuilder() {
 
 int EpubBuilder::Begin(const char* workDir, const char* title, const char* author) {
   if (!workDir || !*workDir || !MVIsFileOrDirExists(workDir)) return EPUB_ERR_NOT_FOUND;
-  std::string work = workDir;
-  tempDir = work.back() == '/' ? work + "epub_temp" : work + "/epub_temp";
   delete opf;
   delete ncx;
   delete openPage;
@@ -101,9 +100,16 @@ int EpubBuilder::Begin(const char* workDir, const char* title, const char* autho
   importFailure_ = 0;
   hasContent_ = hasImportedPage_ = false;
   title_ = title ? title : "";
-  ClosePagesFolder();
+  DeleteTempDir();
 
-  if (MVIsFileOrDirExists(tempDir.c_str())) MVDeleteDir(tempDir.c_str());
+  // A folder of this book's own: books of other jobs and other copies of the
+  // program in the same work folder never meet; a killed job's folder is
+  // removed by a later one.
+  tempDir.clear();
+  cssPath.clear();
+  jobDir_ = common::MakeTemporaryFolder(workDir);
+  if (jobDir_.empty()) return EPUB_ERR_SAVE;
+  tempDir = jobDir_ + "/epub_temp";
   MVMkdir(tempDir.c_str());
   MVMkdir((tempDir + "/META-INF").c_str());
   MVMkdir((tempDir + "/OEBPS").c_str());
@@ -520,8 +526,10 @@ int EpubBuilder::SettleLaterLinks() {
 
 int EpubBuilder::DeleteTempDir() {
   ClosePagesFolder();
-  if (tempDir.empty()) return 0;
-  return MVDeleteDir(tempDir.c_str()) == 0 ? 0 : -1;
+  if (jobDir_.empty()) return 0;
+  const bool removed = common::RemoveTree(jobDir_);
+  jobDir_.clear();
+  return removed ? 0 : -1;
 }
 
 void EpubBuilder::AppendCss(const char* rule) {

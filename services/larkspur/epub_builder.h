@@ -1,5 +1,5 @@
-// Assembles one EPUB 2 book in the folder epub_temp under a work folder and
-// packs it with sedge.
+// Assembles one EPUB 2 book in the folder epub_temp inside a temporary folder
+// of its own under a work folder, and packs it with sedge.
 #ifndef LARKSPUR_EPUB_BUILDER_H
 #define LARKSPUR_EPUB_BUILDER_H
 
@@ -39,6 +39,7 @@ class EpubBuilder {
   // Finish does not fail for it.
   int ImportHtmlFile(const char* htmlPath);
   int Finish(const char* outputEpub);
+  // Removes the book's folder (also done by Begin and the destructor).
   int DeleteTempDir();
   void AppendCss(const char* rule);
   int WriteMainCss();
@@ -80,6 +81,7 @@ class EpubBuilder {
   // their page files; links to files never imported lose their href.
   int SettleLaterLinks();
 
+  std::string jobDir_;  // ours, in the work folder; holds epub_temp
   std::string title_;
   int navCount_ = 0;
   int spineCount_ = 0;

@@ -23,7 +23,7 @@ void ReleaseEpubSlot(EpubBuilder** handle) {
 
 int BeginEpubSlot(EpubBuilder** handle, const char* workDir, const char* title, const char* author) {
   if (!handle) return EPUB_ERR_NO_BOOK;
-  // The old book's folder is the one Begin clears anyway.
+  // The old book goes with its folder.
   delete *handle;
   *handle = new (std::nothrow) EpubBuilder;
   if (!*handle) return EPUB_ERR_CREATE;

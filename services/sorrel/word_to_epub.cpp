@@ -3,9 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "clover.h"
+#include "common/staged_output.h"
 #include "docx_service.h"
 #include "nettle.h"
 #include "word_file_list.h"
@@ -120,6 +124,9 @@ int Convert(SorrelContext* context, const char* outputEpub, void* user, ServiceP
 void Reset(SorrelContext* context) {
   if (!context) return;
   context->epub->ReleaseEpub(context->epub->handle);
+  if (context->jobDir) common::RemoveTree(context->jobDir);
+  std::free(context->jobDir);
+  context->jobDir = nullptr;
   std::free(context->workDir);
   context->workDir = nullptr;
   DestroyWordFileList(context->files);
@@ -159,13 +166,24 @@ int ConvertDocx(SorrelContext* context, const char* path, int i, void* user, Ser
 int ConvertWord(SorrelContext* context, const char* path, int i, void* user, ServiceProgressCallback progress) {
   if (!context || !MVIsFileExists(path)) return SORREL_ERR_ARGUMENT;
   std::string workDir = context->workDir ? context->workDir : "";
-  std::string tempDir = workDir + "/word_temp";
+  // word_temp lies in a folder of this book's own, so that another copy of
+  // the program never exports into it; the book's Reset removes it.
+  if (!context->jobDir) {
+    std::string jobDir = common::MakeTemporaryFolder(workDir);
+    if (!jobDir.empty()) context->jobDir = strdup(jobDir.c_str());
+  }
+  std::string tempDir = context->jobDir ? std::string(context->jobDir) + "/word_temp" : workDir + "/word_temp";
   MVDeleteDir(tempDir.c_str());
   MVMkdir(tempDir.c_str());
   if (Cancelled(user, progress, 1, 3, i)) return SORREL_CANCELLED;
   std::string html = tempDir + "/word.html";
-  // The converter's profile is kept beside word_temp, so later exports start faster.
-  int result = word_to_html_with(path, html.c_str(), nullptr, 0, (workDir + "/word_profile").c_str());
+  // The converter's profile is kept in the work folder, so later exports
+  // start faster; one profile serves one export at a time, so while another
+  // copy of the program holds it this export takes a fresh one.
+  int lock = open((workDir + "/word_profile.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const bool kept = lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0;
+  int result = word_to_html_with(path, html.c_str(), nullptr, 0, kept ? (workDir + "/word_profile").c_str() : nullptr);
+  if (lock >= 0) close(lock);
   if (result) return result;
   if (Cancelled(user, progress, 2, 3, i)) return SORREL_CANCELLED;
   // The table answers only with the image folder; an import that fails is

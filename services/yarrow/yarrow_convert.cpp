@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/staged_output.h"
 #include "nettle.h"
 #include "page_range.h"
 
@@ -141,10 +142,17 @@ int ConvertImages(YarrowService* service, const char* range, const char* outputE
   return ConvertBook(service, range, outputEpub, pdfPath, user, progress, YARROW_ERR_ARGUMENT,
                      [&](const PageSpans& pages, int n) {
     EpubService* epub = service->epub;
-    std::string imageDir = std::string(service->workDir) + "/img";
-    MVDeleteDir(imageDir.c_str());
+    // The page images go into a folder of this job's own: a job of another
+    // copy of the program never renders into it, and a killed job's folder is
+    // removed by the next run.
+    const std::string jobDir = common::MakeTemporaryFolder(service->workDir);
+    if (jobDir.empty()) return YARROW_ERR_WORK_DIR;
+    std::string imageDir = jobDir + "/img";
     MVMkdir(imageDir.c_str());
-    if (!MVIsFileOrDirExists(imageDir.c_str())) return YARROW_ERR_WORK_DIR;
+    if (!MVIsFileOrDirExists(imageDir.c_str())) {
+      common::RemoveTree(jobDir);
+      return YARROW_ERR_WORK_DIR;
+    }
     int result = service->pdf->RenderPages(pdfPath, FormatRange(pages).c_str(), PDF_IMAGE_JPG, imageDir.c_str(),
                                            user, progress);
     if (result == PDF_CANCELLED || result == YARROW_CANCELLED) result = YARROW_CANCELLED;
@@ -157,7 +165,7 @@ int ConvertImages(YarrowService* service, const char* range, const char* outputE
         if (result == 0 && Report(user, progress, int64_t{n} + ++added, n)) result = YARROW_CANCELLED;
       }
     }
-    MVDeleteDir(imageDir.c_str());
+    common::RemoveTree(jobDir);
     return result;
   });
 }

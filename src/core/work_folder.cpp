@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/staged_output.h"
 #include "core/app_util.h"
 #include "core/service_text.h"
 
@@ -45,4 +46,9 @@ wxString DescribeUnusableFolders(const wxString& settingsFile, const wxString& o
     text += (text.empty() ? "" : "\n\n") + ("The output folder \"" + outputDir + "\" cannot be used: " +
                                             outputFault + ". Choose another output folder before converting.");
   return text;
+}
+
+void RemoveDeadJobFolders() {
+  const std::string dir = ToServiceText(GetWorkDir());
+  if (!dir.empty()) common::RemoveDeadTemporaryFolders(dir);
 }

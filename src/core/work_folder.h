@@ -13,5 +13,8 @@ bool IsUsableFolder(const wxString& dir);
 wxString DescribeUnusableFolders(const wxString& settingsFile, const wxString& outputDir);
 // The work folder's paragraph alone; "" when it can be used.
 wxString DescribeUnusableWorkDir();
+// Removes the services' folders of jobs whose process has ended (killed
+// copies of the program) from the work folder; every run starts with it.
+void RemoveDeadJobFolders();
 
 #endif

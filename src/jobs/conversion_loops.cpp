@@ -11,6 +11,7 @@
 #include "core/domain_product.h"
 #include "core/file_util.h"
 #include "core/product_identity.h"
+#include "core/work_folder.h"
 #include "epub_service.h"
 #include "foxglove_service.h"
 #include "jobs/add_files.h"
@@ -46,6 +47,7 @@ void LogResult(int rc) {
 void LogRunStart(ConversionHost& host, const wxArrayInt& rows) {
   WriteLog(wxString());
   ResetWorkFolderNotice();
+  RemoveDeadJobFolders();
   WriteLogEntry(LOG_OUTPUT_DIR, rows.empty() ? wxString() : host.GetOutputDir(rows[0]), 0);
 }
 

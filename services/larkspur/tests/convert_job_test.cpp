@@ -11,6 +11,7 @@
 #include "epubcheck.h"
 #include "mobi_writer.h"
 #include "nettle.h"
+#include "our_folders.h"
 #include "test_folder.h"
 
 namespace {
@@ -56,10 +57,8 @@ JobRun Mobi(const std::string& mobi, const TempFolder& work, const std::string& 
   return {r, reports};
 }
 
-void ExpectClean(const TempFolder& work) {
-  EXPECT_FALSE(MVIsFileOrDirExists((work / "epub_temp").c_str()));
-  EXPECT_FALSE(MVIsFileOrDirExists((work / "process_tmp").c_str()));
-}
+// The job's own folders (epub_temp and process_tmp are in them) are gone.
+void ExpectClean(const TempFolder& work) { EXPECT_EQ(OurFolders(work.path()), 0u); }
 
 using Reports = std::vector<std::pair<int, int>>;
 

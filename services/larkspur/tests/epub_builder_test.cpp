@@ -1,10 +1,13 @@
+#include "common/staged_output.h"
 #include "epub_builder.h"
 
 #include "epub_service.h"
 #include "nettle.h"
+#include "our_folders.h"
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -183,8 +186,18 @@ class EpubBuilderTest : public ::testing::Test {
   EpubBuilder builder_;
 };
 
+// The book's epub_temp lies in a temporary folder of its own in the work
+// folder: two books there at once never share it.
+void ExpectOwnBookFolder(const std::string& work, const std::string& tempDir) {
+  ASSERT_EQ(work + "/", tempDir.substr(0, work.size() + 1));
+  std::string rest = tempDir.substr(work.size() + 1);
+  ASSERT_NE(rest.find('/'), std::string::npos) << rest;
+  EXPECT_TRUE(common::IsTemporaryName(rest.substr(0, rest.find('/')))) << rest;
+  EXPECT_EQ(rest.substr(rest.find('/')), "/epub_temp");
+}
+
 TEST_F(EpubBuilderTest, BeginMakesTheFolderSkeleton) {
-  EXPECT_EQ(builder_.tempDir, folder_ / "epub_temp");
+  ExpectOwnBookFolder(folder_.path(), builder_.tempDir);
   for (const char* name : {"mimetype", "META-INF/container.xml", "OEBPS/main.css", "OEBPS/images"}) {
     EXPECT_TRUE(MVIsFileOrDirExists((builder_.tempDir + "/" + name).c_str())) << name;
   }
@@ -192,7 +205,23 @@ TEST_F(EpubBuilderTest, BeginMakesTheFolderSkeleton) {
   EXPECT_EQ(other.Begin((folder_ / "missing").c_str(), "", ""), EPUB_ERR_NOT_FOUND);
   EpubBuilder slash;
   ASSERT_EQ(slash.Begin((folder_.path() + "/").c_str(), nullptr, nullptr), 0);
-  EXPECT_EQ(slash.tempDir, folder_ / "epub_temp");
+  ExpectOwnBookFolder(folder_.path(), slash.tempDir);
+  EXPECT_NE(slash.tempDir, builder_.tempDir);
+  EXPECT_TRUE(MVIsFileOrDirExists((builder_.tempDir + "/mimetype").c_str()));
+  // Each book's folder goes with it.
+  const std::string gone = slash.tempDir;
+  EXPECT_EQ(slash.DeleteTempDir(), 0);
+  EXPECT_FALSE(MVIsFileOrDirExists(gone.substr(0, gone.rfind('/')).c_str()));
+  {
+    EpubBuilder dropped;
+    ASSERT_EQ(dropped.Begin(folder_.path().c_str(), nullptr, nullptr), 0);
+    const std::string folder = dropped.tempDir.substr(0, dropped.tempDir.rfind('/'));
+    ASSERT_TRUE(MVIsFileOrDirExists(folder.c_str()));
+  }
+  size_t ours = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+    ours += common::IsTemporaryName(entry.path().filename().string());
+  EXPECT_EQ(ours, 1u) << "only the open book's folder stays";
 }
 
 TEST_F(EpubBuilderTest, OperationsWithoutAPage) {

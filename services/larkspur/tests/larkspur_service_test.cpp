@@ -3,6 +3,7 @@
 
 #include "epubcheck.h"
 #include "nettle.h"
+#include "our_folders.h"
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,8 @@ class EpubServiceTest : public ::testing::Test {
  protected:
   void SetUp() override { service_ = CreateEpubService(); ASSERT_NE(service_, nullptr); }
   void TearDown() override { FreeEpubService(service_); }
-  std::string TempDir() const { return folder_ / "epub_temp"; }
+  // The book's folders of ours in the work folder (its epub_temp is in one).
+  size_t BookFolders() const { return OurFolders(folder_.path()); }
   TempFolder folder_;
   EpubService* service_ = nullptr;
 };
@@ -87,19 +89,19 @@ TEST_F(EpubServiceTest, BookThroughTheTablePassesEpubcheck) {
   ASSERT_EQ(service_->AddImagePage(h, (std::string(CONVERTER_CORPUS_DIR) + "/html/site/images/banner.png").c_str()), 0);
   std::string epub = folder_ / "book.epub";
   ASSERT_EQ(service_->FinishEpub(h, epub.c_str()), 0);
-  EXPECT_TRUE(MVIsFileOrDirExists(TempDir().c_str()));  // Finish leaves the folder
+  EXPECT_EQ(BookFolders(), 1u);  // Finish leaves the folder
   ExpectValidEpub(epub);
   service_->ReleaseEpub(h);
   EXPECT_EQ(*h, nullptr);
-  EXPECT_FALSE(MVIsFileOrDirExists(TempDir().c_str()));
+  EXPECT_EQ(BookFolders(), 0u);
 }
 
 TEST_F(EpubServiceTest, FreeingTheTableRemovesTheOpenBook) {
   ASSERT_EQ(service_->BeginEpub(service_->handle, folder_.path().c_str(), "", ""), 0);
-  EXPECT_TRUE(MVIsFileOrDirExists(TempDir().c_str()));
+  EXPECT_EQ(BookFolders(), 1u);
   FreeEpubService(service_);
   service_ = nullptr;
-  EXPECT_FALSE(MVIsFileOrDirExists(TempDir().c_str()));
+  EXPECT_EQ(BookFolders(), 0u);
   FreeEpubService(nullptr);
 }
 
@@ -145,8 +147,7 @@ TEST_P(WholeFileSlotTest, ConvertsOrGivesItsCode) {
   std::string epub = folder_ / "B\xC3\xBC" "cher & more.epub";
   slotCancelAt = 0;
   EXPECT_EQ(Run(c, work, epub), c.expected);
-  EXPECT_FALSE(MVIsFileOrDirExists((work + "/epub_temp").c_str()));
-  EXPECT_FALSE(MVIsFileOrDirExists((work + "/process_tmp").c_str()));
+  EXPECT_EQ(OurFolders(work), 0u);
   if (c.expected != 0) return;
   EXPECT_GT(slotReports, 0);
   ExpectValidEpub(epub);
@@ -156,8 +157,7 @@ TEST_P(WholeFileSlotTest, ConvertsOrGivesItsCode) {
   slotCancelAt = 1;
   EXPECT_EQ(Run(c, work, cancelled), 0);
   EXPECT_EQ(slotReports, 1);
-  EXPECT_FALSE(MVIsFileOrDirExists((work + "/epub_temp").c_str()));
-  EXPECT_FALSE(MVIsFileOrDirExists((work + "/process_tmp").c_str()));
+  EXPECT_EQ(OurFolders(work), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, WholeFileSlotTest,

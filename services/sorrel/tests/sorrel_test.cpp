@@ -115,10 +115,12 @@ TEST_F(Sorrel, DocxAndWordRoutesInOneBook) {
   ASSERT_EQ(0, service->AddWordFile(context, (kDoc + "libreoffice-word97-book.doc").c_str()));
   ProgressRecorder progress;
   ASSERT_EQ(0, service->Convert(context, book.c_str(), &progress, ProgressRecorder::Callback));
-  // The export's images stay beside it in word_temp; whether the HTML import
-  // carries them into the book is the builder's part, so only its image
-  // messages are let through here.
-  std::vector<std::string> exported = Names(work + "/word_temp");
+  // The export's images stay beside it in word_temp, in the book's own folder,
+  // until the book is reset; whether the HTML import carries them into the
+  // book is the builder's part, so only its image messages are let through here.
+  ASSERT_NE(nullptr, context->jobDir);
+  EXPECT_EQ(work + "/", std::string(context->jobDir).substr(0, work.size() + 1));
+  std::vector<std::string> exported = Names(std::string(context->jobDir) + "/word_temp");
   EXPECT_LE(4u, exported.size());
   EpubcheckResult check = RunEpubcheck(book);
   EXPECT_TRUE(check.ran) << check.output;

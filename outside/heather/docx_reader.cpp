@@ -52,6 +52,29 @@ std::string Clean(const std::string& text) {
   return out;
 }
 
+bool EndsWith(const std::string& text, const char* tail) {
+  const size_t n = std::strlen(tail);
+  return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// An on/off value of WordprocessingML: on unless "0", "false" or "off".
+bool IsOn(const std::string& value) {
+  return !value.empty() && value != "0" && value != "false" && value != "off";
+}
+
+// n in lower-case Roman numerals (n > 0).
+std::string Roman(int n) {
+  static const struct {
+    int value;
+    const char* digits;
+  } kSteps[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+  std::string out;
+  for (const auto& step : kSteps)
+    for (; n >= step.value; n -= step.value) out += step.digits;
+  return out;
+}
+
 void AppendJoined(std::string* to, const std::string& text, const char* separator) {
   if (text.empty()) return;
   if (!to->empty()) *to += separator;
@@ -84,6 +107,13 @@ int DocxReader::Open(const std::string& docxPath, const std::string& workDir) {
   std::string main = package_.FindMainDocument(&rc);
   if (rc == 0) rc = package_.ReadRelationships(main, &relationships_);
   if (rc == 0) {
+    // The notes follow the body: the footnotes, then the endnotes.
+    notesParts_.clear();
+    for (const char* type : {"/footnotes", "/endnotes"})
+      for (const auto& rel : relationships_)
+        if (EndsWith(rel.second.type, type) && !rel.second.target.empty()) notesParts_.push_back(rel.second.target);
+  }
+  if (rc == 0) {
     xml_.reset(new XmlReader);
     if (!xml_->OpenZipPart(package_.OpenPart(main))) rc = DOCX_ERR_XML;
   }
@@ -115,6 +145,11 @@ void DocxReader::Close() {
   tableImages_.clear();
   inText_ = false;
   done_ = true;
+  notesParts_.clear();
+  nextNotesPart_ = 0;
+  noteNumbers_.clear();
+  noteCounts_[0] = noteCounts_[1] = 0;
+  noteMark_.clear();
   if (!mediaDir_.empty()) MVDeleteDir(mediaDir_.c_str());
   mediaDir_.clear();
 }
@@ -134,9 +169,12 @@ DocxElement* DocxReader::Next() {
     }
     if (rc == 0) {
       // A document cut short inside its body.
-      if (!frames_.empty()) Fail(DOCX_ERR_XML);
-      done_ = true;
-      break;
+      if (!frames_.empty()) {
+        Fail(DOCX_ERR_XML);
+        break;
+      }
+      if (!OpenNotesPart()) done_ = true;
+      continue;
     }
     switch (xml_->NodeType()) {
       case XML_READER_TYPE_ELEMENT:
@@ -189,6 +227,21 @@ void DocxReader::HandleStart() {
     } else if (Is(name, "numId")) {
       if (!frames_.empty() && frames_.back().kind == FrameKind::kParagraph)
         frames_.back().listItem = xml_->AttributeNs("val", ns) != "0";
+    } else if (Is(name, "footnoteReference") || Is(name, "endnoteReference")) {
+      // The note's mark where the body refers to it; a mark of the
+      // author's own follows as text.
+      std::string mark = NoteMark(Is(name, "endnoteReference"), xml_->AttributeNs("id", ns));
+      if (!IsOn(xml_->AttributeNs("customMarkFollows", ns))) Append(mark.c_str());
+    } else if (Is(name, "footnote") || Is(name, "endnote")) {
+      // Separators are the page layout's, not notes.
+      const std::string type = xml_->AttributeNs("type", ns);
+      if (!type.empty() && type != "normal") {
+        if (!empty) xml_->SkipSubtree();
+      } else {
+        noteMark_ = NoteMark(Is(name, "endnote"), xml_->AttributeNs("id", ns));
+      }
+    } else if (Is(name, "footnoteRef") || Is(name, "endnoteRef")) {
+      Append(noteMark_.c_str());
     } else if (Is(name, "del") || Is(name, "moveFrom") || Is(name, "delText") || Is(name, "instrText") ||
                Is(name, "delInstrText") || Is(name, "tabs") || Is(name, "pPrChange") ||
                Is(name, "rPrChange") || Is(name, "numberingChange")) {
@@ -217,6 +270,35 @@ void DocxReader::HandleEnd() {
   } else if (Is(name, "p") || Is(name, "tc") || Is(name, "tr")) {
     if (!frames_.empty()) EndFrame();
   }
+}
+
+bool DocxReader::OpenNotesPart() {
+  while (nextNotesPart_ < notesParts_.size()) {
+    const std::string part = notesParts_[nextNotesPart_++];
+    std::unique_ptr<PartReader> in = package_.OpenPart(part);
+    // A notes part the package names but does not hold has no notes.
+    if (!in) continue;
+    std::map<std::string, Relationship> relationships;
+    std::unique_ptr<XmlReader> xml(new XmlReader);
+    if (package_.ReadRelationships(part, &relationships) != 0 || !xml->OpenZipPart(std::move(in))) {
+      Fail(DOCX_ERR_XML);
+      return false;
+    }
+    // The images of a note are named by its own part's relationships.
+    relationships_ = std::move(relationships);
+    xml_ = std::move(xml);
+    noteMark_.clear();
+    return true;
+  }
+  return false;
+}
+
+std::string DocxReader::NoteMark(bool endnote, const std::string& id) {
+  auto found = noteNumbers_.find({endnote, id});
+  int n = found != noteNumbers_.end() ? found->second : (noteNumbers_[{endnote, id}] = ++noteCounts_[endnote]);
+  // Footnotes are counted 1, 2, 3 and endnotes i, ii, iii, as a word processor
+  // numbers them by default.
+  return "[" + (endnote ? Roman(n) : std::to_string(n)) + "]";
 }
 
 void DocxReader::Append(const char* text) {

@@ -1,6 +1,8 @@
 // One open DOCX document turned into a stream of book elements: a text per
 // paragraph (or table row), and images written into a media folder of its own
-// under the work folder.
+// under the work folder. The footnotes and endnotes follow the body as
+// paragraphs, each starting with the mark that the body shows where it
+// refers to the note.
 #ifndef HEATHER_DOCX_READER_H
 #define HEATHER_DOCX_READER_H
 
@@ -8,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "docx_package.h"
@@ -44,6 +47,11 @@ class DocxReader {
     std::string value;
   };
 
+  // Starts reading the next notes part; false when none is left (or one
+  // failed, with the error set).
+  bool OpenNotesPart();
+  // "[1]" for a footnote, "[i]" for an endnote: numbered in the order first met.
+  std::string NoteMark(bool endnote, const std::string& id);
   void HandleStart();
   void HandleEnd();
   void Append(const char* text);
@@ -63,6 +71,11 @@ class DocxReader {
   std::vector<Frame> frames_;
   std::deque<Pending> ready_;
   std::vector<std::string> tableImages_;  // images met inside a table, delivered after it
+  std::vector<std::string> notesParts_;  // read after the body, in order
+  size_t nextNotesPart_ = 0;
+  std::map<std::pair<bool, std::string>, int> noteNumbers_;  // (endnote, id) -> number
+  int noteCounts_[2] = {0, 0};
+  std::string noteMark_;  // of the note being read
   bool inText_ = false;
   bool done_ = true;
   int error_ = 0;

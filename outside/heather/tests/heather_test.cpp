@@ -98,6 +98,24 @@ std::string Joined(const std::vector<Element>& elements) {
   return all;
 }
 
+// The elements, in order: a text as it is, an image by its file's extension
+// (and the file inside the work folder).
+void ExpectElements(const std::vector<std::pair<int, std::string>>& expected, const std::vector<Element>& elements,
+                    const std::string& work) {
+  ASSERT_EQ(expected.size(), elements.size()) << Joined(elements);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(expected[i].first, elements[i].kind);
+    if (expected[i].first == DOCX_ELEMENT_TEXT) {
+      EXPECT_EQ(expected[i].second, elements[i].value);
+    } else {
+      const std::string& path = elements[i].value;
+      EXPECT_EQ(expected[i].second, path.substr(path.rfind('.')));
+      EXPECT_EQ(0u, path.find(work + "/")) << "image outside the work folder: " << path;
+    }
+  }
+}
+
 struct CorpusCase {
   const char* file;
   size_t images;
@@ -258,18 +276,8 @@ TEST(HeatherElements, EveryKindOfContent) {
       {DOCX_ELEMENT_IMAGE, ".gif"},  // VML picture
       {DOCX_ELEMENT_TEXT, "\nLast paragraph"},  // the EMF before it is left out
   };
-  ASSERT_EQ(expected.size(), elements.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(expected[i].first, elements[i].kind);
-    if (expected[i].first == DOCX_ELEMENT_TEXT) {
-      EXPECT_EQ(expected[i].second, elements[i].value);
-    } else {
-      const std::string& path = elements[i].value;
-      EXPECT_EQ(expected[i].second, path.substr(path.rfind('.')));
-      EXPECT_EQ(0u, path.find(work.path() + "/")) << "image outside the work folder: " << path;
-    }
-  }
+  ExpectElements(expected, elements, work.path());
+  ASSERT_FALSE(HasFatalFailure());
   std::vector<std::string> images = Images(elements);
   EXPECT_NE(images[1], images[2]);
   EXPECT_EQ(docx.bytes[1], docx.bytes[2]);
@@ -278,6 +286,57 @@ TEST(HeatherElements, EveryKindOfContent) {
   std::vector<std::string> left;
   ListFiles(work.path(), &left);
   EXPECT_TRUE(left.empty());
+}
+
+// The notes follow the body as paragraphs, in their parts' order, each
+// starting with the mark the body shows where it refers to it.
+TEST(HeatherElements, FootnotesAndEndnotesFollowTheBody) {
+  TempFolder work;
+  Docx docx;
+  ASSERT_EQ(0, docx.Open(kFixtures + "notes.docx", work.path()));
+  std::vector<Element> elements = docx.ReadAll();
+  ASSERT_EQ(0, docx.Error());
+  const std::vector<std::pair<int, std::string>> expected = {
+      {DOCX_ELEMENT_TEXT, "\nBody one[1] and on[i]"},
+      {DOCX_ELEMENT_TEXT, "\nBody two[2]*"},  // a mark of the author's own stands alone
+      {DOCX_ELEMENT_TEXT, "\n[2] Second note."},
+      {DOCX_ELEMENT_TEXT, "\n[1] First note"},
+      {DOCX_ELEMENT_TEXT, "\nin two paragraphs"},
+      {DOCX_ELEMENT_IMAGE, ".png"},  // named by the notes part's relationships
+      {DOCX_ELEMENT_TEXT, "\n* Custom marked note."},
+      {DOCX_ELEMENT_TEXT, "\n[4] Never referred to."},
+      {DOCX_ELEMENT_TEXT, "\n[i] An endnote."},
+  };
+  ExpectElements(expected, elements, work.path());
+  ASSERT_FALSE(HasFatalFailure());
+}
+
+TEST(HeatherCorpus, FootnotesOfARealDocumentAreRead) {
+  TempFolder work;
+  Docx docx;
+  ASSERT_EQ(0, docx.Open(kCorpus + "pandoc-book-images-footnotes.docx", work.path()));
+  std::vector<std::string> texts = Texts(docx.ReadAll());
+  ASSERT_EQ(0, docx.Error());
+  const char* const notes[] = {
+      "Quietly, the blossom waters a hardy rose.",
+      "A damp cabbage prunes the mulch and the shed.",
+      "When the pond is early, the pond prunes the spade.",
+      "Every trellis shades the crooked apple, and the meadow prunes every morning.",
+      "Every blossom gathers the early cabbage, and the bee gathers after the rain.",
+  };
+  ASSERT_GE(texts.size(), 5u);
+  // The last five paragraphs are the notes, numbered as the body refers to them.
+  const std::string all = [&] {
+    std::string joined;
+    for (const std::string& t : texts) joined += t;
+    return joined;
+  }();
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(notes[i]);
+    const std::string mark = "[" + std::to_string(i + 1) + "]";
+    EXPECT_EQ("\n" + mark + " " + notes[i], texts[texts.size() - 5 + i]);
+    EXPECT_LT(all.find(mark), all.find("\n" + mark + " ")) << "the body shows the mark first";
+  }
 }
 
 TEST(HeatherElements, ImageShownTwiceByLibreOffice) {

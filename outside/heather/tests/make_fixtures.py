@@ -115,6 +115,51 @@ package("features.docx", "word/document.xml", document(features), [
 ], {"word/media/image1.png": PNG, "word/media/image2.jpeg": JPG, "word/media/image3.gif": GIF,
     "word/media/image4.emf": EMF})
 
+# Footnotes and endnotes: referred to out of their parts' order, a custom mark,
+# separators, a note never referred to, a note with an image of its part's own.
+REL_FOOTNOTES = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footnotes"
+REL_ENDNOTES = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/endnotes"
+
+
+def notes(kind, entries):
+    body = "".join('<w:%s%s w:id="%s">%s</w:%s>' % (kind, ' w:type="%s"' % t if t else "", i, content, kind)
+                   for i, t, content in entries)
+    return '<?xml version="1.0" encoding="UTF-8"?><w:%ss %s %s %s>%s</w:%ss>' % (kind, W, R, A, body, kind)
+
+
+def note_text(ref, text):
+    return para('<w:r><w:%s/></w:r>' % ref + run(" " + text))
+
+
+def reference(kind, i, custom=False):
+    return '<w:r><w:%sReference%s w:id="%s"/>%s</w:r>' % (
+        kind, ' w:customMarkFollows="1"' if custom else "", i, '<w:t>*</w:t>' if custom else "")
+
+
+body_notes = "".join([
+    para(run("Body one") + reference("footnote", 5) + run(" and on") + reference("endnote", 2)),
+    para(run("Body two") + reference("footnote", 3) + reference("footnote", 7, True)),
+])
+package("notes.docx", "word/document.xml", document(body_notes), [
+    ("rIdFoot", REL_FOOTNOTES, "footnotes.xml", False),
+    ("rIdEnd", REL_ENDNOTES, "endnotes.xml", False),
+], {}, {
+    "word/footnotes.xml": notes("footnote", [
+        ("-1", "separator", para("<w:r><w:separator/></w:r>")),
+        ("0", "continuationSeparator", para("<w:r><w:continuationSeparator/></w:r>")),
+        ("3", "", note_text("footnoteRef", "Second note.")),
+        ("5", "", note_text("footnoteRef", "First note") + para(run("in two paragraphs") + blip("rIdNotePng"))),
+        ("7", "", para(run("* Custom marked note."))),
+        ("9", "", note_text("footnoteRef", "Never referred to.")),
+    ]),
+    "word/_rels/footnotes.xml.rels": rels([("rIdNotePng", REL_IMAGE, "media/note.png", False)]),
+    "word/media/note.png": PNG,
+    "word/endnotes.xml": notes("endnote", [
+        ("0", "separator", para("<w:r><w:separator/></w:r>")),
+        ("2", "", note_text("endnoteRef", "An endnote.")),
+    ]),
+})
+
 # Targets that name things outside the package; only the two inside ones count.
 hostile = "".join(para(run("Image %s" % rid) + blip(rid)) for rid in
                   ["rIdUp", "rIdUp2", "rIdFile", "rIdHttp", "rIdAbs", "rIdBack", "rIdFileNoMode",

@@ -81,6 +81,27 @@ INSTANTIATE_TEST_SUITE_P(
                       CorpusCase{"libreoffice-tables-merged-cells.docx", 0, "Header spanning three columns"},
                       CorpusCase{"libreoffice-empty-document.docx", 0, "<body"}));
 
+// No text of a document is lost: its footnotes and endnotes follow the body
+// on its page, marked as the body refers to them.
+TEST_F(Sorrel, FootnotesAndEndnotesAreInTheBook) {
+  ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
+  ASSERT_EQ(0, service->AddDocxFile(context, (kDocx + "pandoc-book-images-footnotes.docx").c_str()));
+  ASSERT_EQ(0, service->AddDocxFile(context, (kFixtures + "notes.docx").c_str()));
+  ASSERT_EQ(0, service->Convert(context, book.c_str(), nullptr, nullptr));
+  ExpectValidBook();
+  std::vector<std::string> pages = BookPages(book, dir.path());
+  ASSERT_EQ(2u, pages.size());
+  for (const char* note : {"[1] Quietly, the blossom waters a hardy rose.",
+                           "[2] A damp cabbage prunes the mulch and the shed.",
+                           "[3] When the pond is early, the pond prunes the spade.",
+                           "[4] Every trellis shades the crooked apple, and the meadow prunes every morning.",
+                           "[5] Every blossom gathers the early cabbage, and the bee gathers after the rain."})
+    EXPECT_NE(std::string::npos, pages[0].find(note)) << note;
+  for (const char* note : {"Body one[1] and on[i]", "[1] First note", "[2] Second note.", "[i] An endnote."})
+    EXPECT_NE(std::string::npos, pages[1].find(note)) << note;
+  EXPECT_LT(pages[1].find("Body two"), pages[1].find("[2] Second note."));
+}
+
 TEST_F(Sorrel, MergedDocxFilesWithTheSameMediaName) {
   ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
   std::vector<std::string> files = {kDocx + "merge-part-1.docx", kDocx + "merge-part-2.docx",

@@ -76,6 +76,22 @@ void WriteLog(const wxString& text) {
   DailyLog::Append(LogFilePathLocked(), line);
 }
 
+wxString EscapeLogText(const wxString& text) {
+  wxString out;
+  out.reserve(text.length());
+  for (wxUniChar c : text) {
+    const wxUint32 value = c.GetValue();
+    // A line end or another control character in a name would split or
+    // garble the entry's line: written as an escape instead (a tab stays).
+    if (value == '\n') out += "\\n";
+    else if (value == '\r') out += "\\r";
+    else if ((value < 0x20 && value != '\t') || value == 0x7f || (value >= 0x80 && value < 0xa0) || value == 0x2028 || value == 0x2029)
+      out += wxString::Format(value > 0xff ? "\\u%04x" : "\\x%02x", static_cast<unsigned>(value));
+    else out += c;
+  }
+  return out;
+}
+
 void WriteLogEntry(const wxString& label, const wxString& text, int code) {
-  WriteLog(label + " [" + text + "] [" + wxString::Format("%d", code) + "]\n");
+  WriteLog(EscapeLogText(label) + " [" + EscapeLogText(text) + "] [" + wxString::Format("%d", code) + "]\n");
 }

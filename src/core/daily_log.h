@@ -26,6 +26,10 @@ void ForgetLogFolder();
 // "# " and the time, and carries its own line end.
 void WriteLog(const wxString& text);
 // "label [text] [code]" as one line.
+// The label and text with their control characters but the tab (a line feed
+// in a file name) and the Unicode line separators written as escapes: "\n",
+// "\r", "\xNN", "\u2028".
+wxString EscapeLogText(const wxString& text);
 void WriteLogEntry(const wxString& label, const wxString& text, int code);
 
 #endif

@@ -101,7 +101,8 @@ void FileUtil::FindFiles(const wxString& folder, wxArrayString& out, const wxStr
     if (entry->d_name[0] == '.') continue;  // hidden files, "." and ".."
     struct stat st;
     if (fstatat(dirFd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    wxString name = FromServiceText(entry->d_name);
+    // A name that is not UTF-8 is kept, so that adding it refuses it by name.
+    wxString name = FromFileNameBytes(entry->d_name);
     int nameDot = name.Find('.', true);
     wxString ext = nameDot == wxNOT_FOUND ? name : name.Mid(static_cast<size_t>(nameDot) + 1);
     if (ext.Lower() == want) out.Add(folder + "/" + name);

@@ -14,6 +14,7 @@
 #include "core/domain_product.h"
 #include "core/file_util.h"
 #include "core/product_identity.h"
+#include "core/service_text.h"
 #include "core/window_ids.h"
 #include "core/app_events.h"
 #include "jobs/conversion_host.h"
@@ -49,6 +50,11 @@ bool AppendPath(const wxString& path, wxString& out) {
 }  // namespace
 
 bool RefuseNonRegularFile(const wxString& path) {
+  // The services take UTF-8 names only; the notice names the file itself.
+  if (HoldsNonUtf8Bytes(path)) {
+    ShowNotice(" Fail to open file  \n " + ShownFileName(path) + " \n Its name is not UTF-8 text.");
+    return true;
+  }
   if (!FileUtil::IsNonRegularFile(path)) return false;
   RefuseFile(path);
   return true;

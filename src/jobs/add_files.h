@@ -43,7 +43,8 @@ void ChooseFolderAndScan(wxWindow* parent);
 
 // The row probes' first test: a name that exists but is no regular file (a
 // FIFO, socket, device or folder) gets the " Fail to open file " notice and
-// true, before anything opens it. Any thread.
+// true, before anything opens it; so does a name that is not UTF-8, the
+// notice naming it with its other bytes as "\xNN". Any thread.
 bool RefuseNonRegularFile(const wxString& path);
 
 // A path as the file list holds it: only the platform's own separator

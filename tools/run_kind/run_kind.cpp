@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
     else if (arg == "--word") theWordInstalled = 1;
     else if (arg == "--quiet") quiet = true;
     else if (arg == "--") {
-      for (++i; i < argc; ++i) files.push_back(wxString::FromUTF8(argv[i]));
+      for (++i; i < argc; ++i) files.push_back(FromFileNameBytes(argv[i]));
     } else if (arg.rfind("--", 0) == 0) return Usage(argv[0]);
-    else files.push_back(wxString::FromUTF8(argv[i]));
+    else files.push_back(FromFileNameBytes(argv[i]));  // a name that is not UTF-8 is refused by name
   }
   if (files.empty()) return Usage(argv[0]);
 
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     wxString path = file.StartsWith("/") ? file : cwd + "/" + file;
     wxArrayString info = theProductHooks.rowInfo(path);
     if (info.empty()) {
-      std::printf("refused: %s\n", ToServiceText(path).c_str());
+      std::printf("refused: %s\n", ToServiceText(ShownFileName(path)).c_str());
       continue;
     }
     std::vector<wxString> cells = MakeRowCells(*kind, info, type);

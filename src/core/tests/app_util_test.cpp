@@ -82,6 +82,41 @@ TEST_F(Folders, WorkAndOutputFoldersUnderDocuments) {
   EXPECT_EQ(GetConfigFilePath(), home() + "/Tandrel files/Osprey/OSPREY_KVOR.cfg");
 }
 
+// A name that is not UTF-8 keeps its bytes, so the file can be refused by name.
+TEST(FileNameBytes, KeptAndShownByteForByte) {
+  const struct {
+    std::string bytes;
+    bool nonUtf8;
+    const char* shown;  // UTF-8
+  } cases[] = {
+      {"/in/plain.pdf", false, "/in/plain.pdf"},
+      {"/in/J\xC3\xBCrgen \xE6\x97\xA5.pdf", false, "/in/J\xC3\xBCrgen \xE6\x97\xA5.pdf"},
+      {"/in/caf\xE9.pdf", true, "/in/caf\\xE9.pdf"},
+      {"/in/\xFF\xFE\xC3\xBC.pdf", true, "/in/\\xFF\\xFE\xC3\xBC.pdf"},
+      {"/in/cut\xE6\x97.pdf", true, "/in/cut\\xE6\\x97.pdf"},
+      {"/in/overlong\xC0\xAF.pdf", true, "/in/overlong\\xC0\\xAF.pdf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const wxString name = FromFileNameBytes(c.bytes);
+    EXPECT_EQ(HoldsNonUtf8Bytes(name), c.nonUtf8);
+    EXPECT_EQ(ToServiceText(ShownFileName(name)), c.shown);
+    if (!c.nonUtf8) {
+      EXPECT_EQ(name, wxString::FromUTF8(c.bytes.c_str()));
+    }
+  }
+}
+
+TEST_F(Folders, FindFilesKeepsANameThatIsNotUtf8) {
+  const std::string folder = ToServiceText(home());
+  std::ofstream(folder + "/caf\xE9.pdf") << "x";
+  wxArrayString pdfs;
+  FileUtil::FindFiles(home(), pdfs, "*.pdf");
+  ASSERT_EQ(pdfs.size(), 1u);
+  EXPECT_TRUE(HoldsNonUtf8Bytes(pdfs[0]));
+  EXPECT_EQ(ToServiceText(ShownFileName(pdfs[0])), folder + "/caf\\xE9.pdf");
+}
+
 TEST_F(Folders, FindFilesByLowerCasedExtension) {
   for (const char* name : {"a.pdf", "b.PDF", "c.pdf.bak", "pdf", "d.html", ".hidden.pdf"})
     std::ofstream(ToServiceText(home() + "/" + name)) << "x";

@@ -85,6 +85,29 @@ TEST_F(DailyLogTest, NonAsciiPathInUtf8) {
       << lines[0];
 }
 
+// A name may hold any character but "/" and NUL: each entry stays one line
+// that starts with "# ", its control characters written as escapes.
+TEST_F(DailyLogTest, ControlCharactersInANameAreEscaped) {
+  const struct {
+    const char* path;  // UTF-8
+    const char* logged;
+  } cases[] = {
+      {"/in/two\nlines.pdf", "/in/two\\nlines.pdf"},
+      {"/in/back\rto start.pdf", "/in/back\\rto start.pdf"},
+      {"/in/bell\x07 and escape\x1b[2J.pdf", "/in/bell\\x07 and escape\\x1b[2J.pdf"},
+      {"/in/tab\tkept.pdf", "/in/tab\tkept.pdf"},
+      {"/in/next line\xc2\x85 and separator\xe2\x80\xa8.pdf", "/in/next line\\x85 and separator\\u2028.pdf"},
+      {"/in/back\\slash \xc3\xbc.pdf", "/in/back\\slash \xc3\xbc.pdf"},
+  };
+  for (const auto& c : cases) WriteLogEntry("Converting", wxString::FromUTF8(c.path), 0);
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), sizeof cases / sizeof cases[0]);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(0, 2), "# ");
+    EXPECT_EQ(lines[i].substr(11), std::string("Converting [") + cases[i].logged + "] [0]");
+  }
+}
+
 TEST_F(DailyLogTest, ConcurrentWritersNeverInterleave) {
   const int kLines = 400;
   // Long lines make a torn write likely if the lock were missing.

@@ -15,6 +15,7 @@
 #include <wx/fs_arc.h>
 #include <wx/log.h>
 
+#include "fresh_program_state.h"
 #include "gui_test_support.h"
 #include "platform.h"
 #include "jobs/task_thread.h"
@@ -66,11 +67,14 @@ int main(int argc, char** argv) {
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
 
   os::EnsureUtf8Locale();
+  // Before the toolkit starts its threads, which read the environment.
+  guitest::SetUpProcessHome();
   // As the program: shapes, moves and injected input need GTK's X11 backend.
   setenv("GDK_BACKEND", "x11", 1);
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "the window toolkit could not start (no display?)\n");
+    guitest::RemoveProcessHome();
     return 1;
   }
   wxSetAssertHandler(OnAssert);
@@ -94,5 +98,6 @@ int main(int argc, char** argv) {
   WaitForEndingTaskThreads();
   wxTheApp->OnExit();
   wxEntryCleanup();
+  guitest::RemoveProcessHome();
   return result;
 }

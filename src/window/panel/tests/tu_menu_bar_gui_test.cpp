@@ -262,7 +262,8 @@ TEST_F(MenuBarTest, ExitQueuesAClosingTheFrameMayRefuse) {
 TEST_F(MenuBarTest, LogFolderIsMadeAndOpenedBeforeAnyLogWasWritten) {
   MakeBar();
   const wxString folder = GetWorkDir() + "/Log";
-  ASSERT_TRUE(folder.StartsWith(Dir())) << Text(folder);
+  // In the emptied home folder of the test process.
+  ASSERT_TRUE(folder.StartsWith(wxString::FromUTF8(guitest::ProcessHome()))) << Text(folder);
   ASSERT_FALSE(wxDirExists(folder));
   Choose(ID_MENUBAR_FILE, ID_MENU_OPEN_LOG_DIR);
   EXPECT_TRUE(wxDirExists(folder));

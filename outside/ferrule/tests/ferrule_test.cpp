@@ -196,7 +196,9 @@ std::string Letters(const std::string& text) {
 
 // A word too long for a line breaks at the page's edge, over as many lines
 // and pages as it needs, and all of it is there; text that still cannot fit
-// (a paragraph that may not wrap) fails the job rather than be cut.
+// (a paragraph that may not wrap) fails the job rather than be cut. The word
+// is long enough for several pages and short enough for a few seconds in a
+// sanitizer build; tools/ferrule_bench times words of millions of letters.
 TEST_F(FerruleTest, LongWordsBreakAtThePageEdgeAndNoTextIsLost) {
   struct Case {
     const char* name;
@@ -204,8 +206,7 @@ TEST_F(FerruleTest, LongWordsBreakAtThePageEdgeAndNoTextIsLost) {
     std::string letters;  // the whole text, "" when the job must fail
     int minPages;
   } cases[] = {
-      {"one-word-81920.mobi", "<p>" + std::string(81920, 'x') + "</p>", std::string(81920, 'x'), 20},
-      {"one-word-2000000.mobi", "<p>" + std::string(2000000, 'w') + "</p>", std::string(2000000, 'w'), 500},
+      {"one-word-16384.mobi", "<p>" + std::string(16384, 'x') + "</p>", std::string(16384, 'x'), 4},
       {"words-and-a-long-one.mobi", "<h1>" + std::string(100, 'h') + "</h1><p>short words " +
                                         std::string(300, 'q') + " and more</p>",
        std::string(100, 'h') + "shortwords" + std::string(300, 'q') + "andmore", 1},

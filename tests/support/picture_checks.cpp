@@ -1,5 +1,6 @@
 #include "picture_checks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -9,7 +10,6 @@
 
 #include "core/image_util.h"
 #include "window/base/ky_menu_bar.h"
-#include "window/base/ky_menu_button.h"
 
 namespace guitest {
 namespace {
@@ -129,55 +129,77 @@ wxRect InkBox(const wxImage& picture, const wxImage& background, const wxPoint& 
                                        << box.width << "x" << box.height;
 }
 
+wxImage ExpectedText(const wxImage& background, const wxPoint& at, const wxRect& box, const wxString& text,
+                     const wxFont& font, const wxColour& colour) {
+  // The background under the box (where it has none, the picture's own
+  // colour cannot be known: those pixels are left black and not compared).
+  wxImage ground(box.width, box.height);
+  ground.SetRGB(wxRect(box.GetSize()), 0, 0, 0);
+  for (int y = 0; y < box.height; ++y)
+    for (int x = 0; x < box.width; ++x) {
+      const int bx = box.x + x - at.x, by = box.y + y - at.y;
+      if (Inside(background, bx, by))
+        ground.SetRGB(x, y, background.GetRed(bx, by), background.GetGreen(bx, by), background.GetBlue(bx, by));
+    }
+  wxBitmap drawn(ground, 24);
+  {
+    wxMemoryDC dc(drawn);
+    dc.SetFont(font);
+    dc.SetTextForeground(colour);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.DrawText(text, 0, 0);
+  }
+  return drawn.ConvertToImage();
+}
+
 ::testing::AssertionResult ShowsText(const wxImage& picture, const wxImage& background, const wxPoint& at,
                                      const wxRect& box, const wxString& text, const wxFont& font,
                                      const wxColour& colour) {
+  if (!picture.IsOk() || !background.IsOk()) return ::testing::AssertionFailure() << "no picture or no background";
   const wxSize extent = TextExtent(text, font);
   if (extent.x > box.width || extent.y > box.height)
     return ::testing::AssertionFailure() << "a text of " << extent.x << "x" << extent.y << " is cut by its box of "
                                          << box.width << "x" << box.height;
-  // Where the text alone puts ink, black on white.
-  wxBitmap alone(extent.x, extent.y, 24);
-  {
-    wxMemoryDC dc(alone);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    dc.SetFont(font);
-    dc.SetTextForeground(*wxBLACK);
-    dc.DrawText(text, 0, 0);
-  }
-  wxImage white(extent.x, extent.y);
-  white.SetRGB(wxRect(extent), 255, 255, 255);
-  wxRect expected = InkBox(alone.ConvertToImage(), white, wxPoint(0, 0), wxRect(extent));
-  expected.Offset(box.GetPosition());
-  const wxRect ink = InkBox(picture, background, at, box);
-  if (ink.IsEmpty()) return ::testing::AssertionFailure() << "no text is drawn in its box";
-  // Smoothing may differ by a pixel at an edge.
-  if (std::abs(ink.x - expected.x) > 1 || std::abs(ink.y - expected.y) > 1 ||
-      std::abs(ink.GetRight() - expected.GetRight()) > 1 || std::abs(ink.GetBottom() - expected.GetBottom()) > 1)
-    return ::testing::AssertionFailure() << "the text's ink lies at (" << ink.x << "," << ink.y << ") " << ink.width
-                                         << "x" << ink.height << ", drawn alone at (" << expected.x << ","
-                                         << expected.y << ") " << expected.width << "x" << expected.height;
-  int strongest = -1, sx = 0, sy = 0;
-  for (int y = ink.y; y < ink.GetBottom() + 1; ++y)
-    for (int x = ink.x; x < ink.GetRight() + 1; ++x) {
-      const int bx = x - at.x, by = y - at.y;
-      if (!Inside(picture, x, y) || !Inside(background, bx, by)) continue;
-      const int d = std::abs(picture.GetRed(x, y) - background.GetRed(bx, by)) +
-                    std::abs(picture.GetGreen(x, y) - background.GetGreen(bx, by)) +
-                    std::abs(picture.GetBlue(x, y) - background.GetBlue(bx, by));
-      if (d > strongest) strongest = d, sx = x, sy = y;
+  const wxImage expected = ExpectedText(background, at, box, text, font, colour);
+  // Each pixel of the box against the same pixel of the text drawn there on
+  // its own: a difference of more than half the contrast between the text's
+  // colour and the background is wrong ink (or missing ink), unless the
+  // picture has that pixel's value a pixel away (the toolkit's own labels
+  // place a glyph to the pixel, not to its fraction). Smoothing may still
+  // differ at the letters' edges, for a few pixels.
+  int wrong = 0, ink = 0;
+  std::string first;
+  for (int y = 0; y < box.height; ++y)
+    for (int x = 0; x < box.width; ++x) {
+      const int px = box.x + x, py = box.y + y, bx = px - at.x, by = py - at.y;
+      if (!Inside(picture, px, py) || !Inside(background, bx, by) || !Opaque(background, bx, by)) continue;
+      const int contrast = std::max({std::abs(colour.Red() - background.GetRed(bx, by)),
+                                     std::abs(colour.Green() - background.GetGreen(bx, by)),
+                                     std::abs(colour.Blue() - background.GetBlue(bx, by)), 32});
+      if (!Near(expected, x, y, background, bx, by)) ++ink;
+      auto offAt = [&](int qx, int qy) {
+        return std::max({std::abs(picture.GetRed(qx, qy) - expected.GetRed(x, y)),
+                         std::abs(picture.GetGreen(qx, qy) - expected.GetGreen(x, y)),
+                         std::abs(picture.GetBlue(qx, qy) - expected.GetBlue(x, y))});
+      };
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy)
+        for (int dx = -1; dx <= 1 && !near; ++dx)
+          near = Inside(picture, px + dx, py + dy) && 2 * offAt(px + dx, py + dy) <= contrast;
+      if (near) continue;
+      if (wrong++ == 0) {
+        std::ostringstream where;
+        where << "first at (" << px << "," << py << "): " << Colour(picture, px, py) << " instead of "
+              << Colour(expected, x, y);
+        first = where.str();
+      }
     }
-  auto distance = [&](int r, int g, int b) {
-    return std::abs(picture.GetRed(sx, sy) - r) + std::abs(picture.GetGreen(sx, sy) - g) +
-           std::abs(picture.GetBlue(sx, sy) - b);
-  };
-  const int bx = sx - at.x, by = sy - at.y;
-  if (distance(colour.Red(), colour.Green(), colour.Blue()) <
-      distance(background.GetRed(bx, by), background.GetGreen(bx, by), background.GetBlue(bx, by)))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the text's strongest pixel " << Colour(picture, sx, sy)
-                                       << " is not of its colour";
+  if (ink == 0) return ::testing::AssertionFailure() << "the text draws no ink";
+  // A few edge pixels of smoothing, never a letter's worth.
+  if (wrong <= std::max(2, ink / 50)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << wrong << " pixels of the " << box.width << "x" << box.height
+                                       << " box differ from the text drawn alone (" << ink << " pixels of ink), "
+                                       << first;
 }
 
 int CountColour(const wxImage& picture, const wxRect& area, const wxColour& colour) {
@@ -204,17 +226,22 @@ wxRect RectIn(const wxWindow* window, const wxWindow* ancestor) {
 }
 
 ::testing::AssertionResult ShowsMenuBar(const wxImage& picture, const KyMenuBar& bar, const wxPoint& at,
-                                        const std::vector<std::string>& stems) {
-  const std::vector<KyMenuButton*>& titles = bar.GetTitles();
-  if (titles.size() != stems.size()) return ::testing::AssertionFailure() << titles.size() << " titles";
+                                        const std::vector<std::string>& stems, int activated) {
+  if (bar.GetTitles().size() != stems.size()) return ::testing::AssertionFailure() << bar.GetTitles().size() << " titles";
+  // The titles from the bar's left edge, each the width of its image and a
+  // gap apart, centred on the bar's height.
   std::vector<wxRect> places;
-  for (size_t i = 0; i < titles.size(); ++i) {
-    const std::string name =
-        "image/menubar/" + stems[i] + (titles[i]->GetActivated() ? "-pressed.png" : "-normal.png");
-    const wxRect place(at + titles[i]->GetPosition(), titles[i]->GetSize());
+  int x = KyMenuBar::FIRST_TITLE_X;
+  for (size_t i = 0; i < stems.size(); ++i) {
+    const std::string stem = "image/menubar/" + stems[i];
+    const wxBitmap normal = ImageUtil::LoadThemeBitmap(wxString::FromUTF8(stem + "-normal.png"), wxBITMAP_TYPE_PNG);
+    if (!normal.IsOk()) return ::testing::AssertionFailure() << "the theme has no " << stem << "-normal.png";
+    const wxRect place(at + wxPoint(x, (bar.GetSize().y - normal.GetHeight()) / 2), normal.GetSize());
+    const std::string name = stem + (static_cast<int>(i) == activated ? "-pressed.png" : "-normal.png");
     ::testing::AssertionResult shown = ShowsThemeImage(picture, place.GetPosition(), name);
-    if (!shown) return shown;
+    if (!shown) return shown << " (title " << i << ")";
     places.push_back(place);
+    x += normal.GetWidth() + KyMenuBar::TITLE_GAP;
   }
   if (!bar.GetBackground()) return ::testing::AssertionFailure() << "the bar has no background";
   return ShowsOnlyBackground(picture, bar.GetBackground()->ConvertToImage(), at, wxRect(at, bar.GetSize()), places);

@@ -39,14 +39,19 @@ wxRect InkBox(const wxImage& picture, const wxImage& background, const wxPoint& 
 ::testing::AssertionResult InkInside(const wxImage& picture, const wxImage& background, const wxPoint& at,
                                      const wxRect& area, const wxRect& box);
 
-// A text drawn in its font from the top-left corner of its box: its
-// extent fits the box, what is drawn there lies where the same text drawn
-// on its own puts its ink (so a text moved or cut shows), and the strongest
-// of it is nearer the text's colour than the background's. Text drawn
-// outside its box shows in ShowsOnlyBackground around it.
+// A text drawn in its font and colour from the top-left corner of its box:
+// its extent fits the box, and every pixel of the box is the pixel of the
+// same text drawn there on its own over the background (ExpectedText), but
+// for a few of the letters' smoothed edges. A box of ink, other words, the
+// words in another order, another colour or a text moved by a pixel fail.
+// Text drawn outside its box shows in ShowsOnlyBackground around it.
 ::testing::AssertionResult ShowsText(const wxImage& picture, const wxImage& background, const wxPoint& at,
                                      const wxRect& box, const wxString& text, const wxFont& font,
                                      const wxColour& colour);
+// The box's piece of background (placed as above) with the text drawn on it
+// from its top-left corner, as ShowsText expects it.
+wxImage ExpectedText(const wxImage& background, const wxPoint& at, const wxRect& box, const wxString& text,
+                     const wxFont& font, const wxColour& colour);
 
 // How many pixels of `area` are of the colour.
 int CountColour(const wxImage& picture, const wxRect& area, const wxColour& colour);
@@ -57,11 +62,12 @@ wxSize TextExtent(const wxString& text, const wxFont& font);
 // A window's rectangle in the coordinates of one of its ancestors' picture.
 wxRect RectIn(const wxWindow* window, const wxWindow* ancestor);
 
-// An image menu bar, its (0,0) at `at`: title i shows the theme's
-// "image/menubar/" + stems[i] + "-normal.png", or "-pressed.png" while it is
-// activated, and the rest of the bar its background.
+// An image menu bar, its (0,0) at `at`, laid out as a bar lays out its
+// titles: title i shows the theme's "image/menubar/" + stems[i] +
+// "-normal.png", or "-pressed.png" for the title `activated` (-1: none), and
+// the rest of the bar its background.
 ::testing::AssertionResult ShowsMenuBar(const wxImage& picture, const KyMenuBar& bar, const wxPoint& at,
-                                        const std::vector<std::string>& stems);
+                                        const std::vector<std::string>& stems, int activated);
 
 }  // namespace guitest
 

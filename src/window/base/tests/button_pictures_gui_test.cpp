@@ -53,14 +53,17 @@ TEST_F(ButtonPictures, PushButtonsOnTheAboutBackground) {
   auto* panel = new TuPieceWindow(frame_, background, wxID_ANY, wxPoint(0, 0), background->GetSize());
   const char* scripts[] = {"", "enter", "enter down"};
   std::vector<KyButton*> buttons;
+  // Where each button is put: close buttons in the caption strip, right to
+  // left (normal, current, pressed), OK buttons below.
+  auto closeAt = [](int s) { return wxPoint(396 - 24 * s, 2); };
+  auto okAt = [](int s) { return wxPoint(85 + 90 * s, 220); };
   for (int s = 0; s < 3; ++s) {
-    // Close buttons in the caption strip, right to left: normal, current, pressed.
     buttons.push_back(new KyButton(panel->GetBackground(), Theme("image/base/close-normal.png"),
                                    Theme("image/base/close-current.png"), Theme("image/base/close-pressed.png"), panel,
-                                   101, wxPoint(396 - 24 * s, 2)));
+                                   101, closeAt(s)));
     buttons.push_back(new KyButton(panel->GetBackground(), Theme("image/about/ok-normal.png"),
                                    Theme("image/about/ok-current.png"), Theme("image/about/ok-pressed.png"), panel,
-                                   311, wxPoint(85 + 90 * s, 220)));
+                                   311, okAt(s)));
   }
   frame_->Show();
   guitest::Pump(50);
@@ -74,12 +77,12 @@ TEST_F(ButtonPictures, PushButtonsOnTheAboutBackground) {
   const char* states[] = {"normal", "current", "pressed"};
   std::vector<wxRect> places;
   for (int s = 0; s < 3; ++s) {
-    EXPECT_TRUE(guitest::ShowsThemeImage(picture, buttons[2 * s]->GetPosition(),
-                                         std::string("image/base/close-") + states[s] + ".png"));
-    EXPECT_TRUE(guitest::ShowsThemeImage(picture, buttons[2 * s + 1]->GetPosition(),
-                                         std::string("image/about/ok-") + states[s] + ".png"));
-    places.push_back(guitest::RectIn(buttons[2 * s], frame_));
-    places.push_back(guitest::RectIn(buttons[2 * s + 1], frame_));
+    const std::string close = std::string("image/base/close-") + states[s] + ".png";
+    const std::string ok = std::string("image/about/ok-") + states[s] + ".png";
+    EXPECT_TRUE(guitest::ShowsThemeImage(picture, closeAt(s), close));
+    EXPECT_TRUE(guitest::ShowsThemeImage(picture, okAt(s), ok));
+    places.push_back(wxRect(closeAt(s), ThemeCopy(close).GetSize()));
+    places.push_back(wxRect(okAt(s), ThemeCopy(ok).GetSize()));
   }
   EXPECT_TRUE(guitest::ShowsOnlyBackground(picture, background->ConvertToImage(), wxPoint(0, 0),
                                            wxRect(background->GetSize()), places));
@@ -109,9 +112,11 @@ TEST_F(ButtonPictures, WorkspaceButtonsTabsAndARadioGroup) {
 
   // The tab bar: arrows and four tabs, the second checked.
   std::vector<VoBitmapButton*> arrows;
+  std::vector<wxRect> arrowPlaces;
   for (int left = 1; left >= 0; --left) {
     wxRect r(left ? 12 : 12 + 28 + 4 * 104 + 6, 14, 28, 68);
     auto* arrow = new VoBitmapButton(panel, left ? 321 : 322, r.GetPosition(), r.GetSize());
+    arrowPlaces.push_back(r);
     arrow->SetBackgroundBitmap(piece(r));
     const std::string stem = std::string("image/radiobar/arrow-") + (left ? "left-" : "right-");
     arrow->SetNormalBitmap(Theme(stem + "normal.png"));
@@ -122,8 +127,9 @@ TEST_F(ButtonPictures, WorkspaceButtonsTabsAndARadioGroup) {
   }
   TuButtonGroup tabs;
   const char* stems[] = {"pdf-to-html", "pdf-to-epub", "pdf-to-image", "pdf-to-text"};
+  auto tabPlace = [](int i) { return wxRect(12 + 28 + 3 + 104 * i, 14, 104, 68); };
   for (int i = 0; i < 4; ++i) {
-    wxRect r(12 + 28 + 3 + 104 * i, 14, 104, 68);
+    wxRect r = tabPlace(i);
     auto* tab = new TuButton(panel, 323 + i, ThemeCopy(std::string("image/radiobar/") + stems[i] + "-normal.png"),
                              ThemeCopy(std::string("image/radiobar/") + stems[i] + "-pressed.png"), r.GetPosition(),
                              r.GetSize());
@@ -145,10 +151,12 @@ TEST_F(ButtonPictures, WorkspaceButtonsTabsAndARadioGroup) {
   const char* states[] = {"normal", "current", "pressed"};
   const char* scripts[] = {"", "enter", "enter down"};
   std::vector<std::pair<VoBitmapButton*, const char*>> pressed;
+  std::vector<wxRect> buttonPlaces;
   for (const Set& set : sets)
     for (int s = 0; s < 3; ++s) {
       const int gap = set.size.x > 80 ? 6 : 10;
       wxRect r(set.at + wxPoint((set.size.x + gap) * s, 0), set.size);
+      buttonPlaces.push_back(r);
       auto* button = new VoBitmapButton(panel, wxID_ANY, r.GetPosition(), r.GetSize());
       button->SetBackgroundBitmap(piece(r));
       wxBitmap* normal = Theme(std::string(set.stem) + states[0] + ".png");
@@ -162,9 +170,10 @@ TEST_F(ButtonPictures, WorkspaceButtonsTabsAndARadioGroup) {
   // A radio group of three, the second checked.
   VoRadioButtonGroup radios;
   const char* labels[] = {"All pages", "Current page", "Pages from 1 to 10"};
+  auto radioAt = [](int i) { return wxPoint(40, 220 + 26 * i); };
   for (int i = 0; i < 3; ++i) {
     auto* radio = new VoRadioButton(panel, 10 + i, ThemeCopy("image/base/radio-uncheck.png"),
-                                    ThemeCopy("image/base/radio-checked.png"), labels[i], wxPoint(40, 220 + 26 * i));
+                                    ThemeCopy("image/base/radio-checked.png"), labels[i], radioAt(i));
     radio->SetBackgroundBitmap(piece(wxRect(radio->GetPosition(), radio->GetSize())));
     if (i == 1) radio->SetChecked(true);
     radios.Add(radio);
@@ -178,24 +187,25 @@ TEST_F(ButtonPictures, WorkspaceButtonsTabsAndARadioGroup) {
   for (auto& [button, script] : pressed) guitest::PlayMouse(button, script);
   const wxImage picture = Picture("workspace_buttons.png");
 
-  // Every control shows the theme's image of its state at its place.
+  // Every control shows the theme's image of the state the test gave it at
+  // the place the test gave it.
   std::vector<wxRect> places;
-  auto shows = [&](wxWindow* control, const std::string& image) {
-    EXPECT_TRUE(guitest::ShowsThemeImage(picture, control->GetPosition(), image)) << "at " << image;
-    places.push_back(guitest::RectIn(control, frame_));
+  auto shows = [&](const wxRect& place, const std::string& image) {
+    EXPECT_TRUE(guitest::ShowsThemeImage(picture, place.GetPosition(), image)) << "at " << image;
+    places.push_back(place);
   };
-  shows(arrows[0], "image/radiobar/arrow-left-enter.png");
-  shows(arrows[1], "image/radiobar/arrow-right-disable.png");
+  shows(arrowPlaces[0], "image/radiobar/arrow-left-enter.png");
+  shows(arrowPlaces[1], "image/radiobar/arrow-right-disable.png");
   for (int i = 0; i < 4; ++i)
-    shows(tabs.GetButton(i), std::string("image/radiobar/") + stems[i] + (i == 1 ? "-pressed.png" : "-normal.png"));
+    shows(tabPlace(i), std::string("image/radiobar/") + stems[i] + (i == 1 ? "-pressed.png" : "-normal.png"));
   int n = 0;
   for (const Set& set : sets)
-    for (int s = 0; s < 3; ++s) shows(pressed[n++].first, std::string(set.stem) + states[s] + ".png");
+    for (int s = 0; s < 3; ++s) shows(buttonPlaces[n++], std::string(set.stem) + states[s] + ".png");
   // A radio button: its image centred on its height at the left, its label
   // right of it after the spacing, inside the button.
   for (int i = 0; i < 3; ++i) {
     VoRadioButton* radio = radios.GetButton(i);
-    const wxRect place = guitest::RectIn(radio, frame_);
+    const wxRect place(radioAt(i), radio->GetSize());
     const wxBitmap image = ThemeCopy(i == 1 ? "image/base/radio-checked.png" : "image/base/radio-uncheck.png");
     EXPECT_TRUE(guitest::ShowsImage(picture, place.GetPosition() + wxPoint(0, (place.height - image.GetHeight()) / 2),
                                     image))

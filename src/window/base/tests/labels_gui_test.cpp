@@ -274,7 +274,7 @@ TEST_F(LabelTest, PictureOfTheLabelsOnADialogFace) {
   ASSERT_NE(nullptr, face);
   frame_->SetSize(face->GetSize());
   auto* panel = new TuPieceWindow(frame_, face, wxID_ANY, wxPoint(0, 0), face->GetSize());
-  auto* title = new KyTitleLabel(panel->GetBackground(), "About Osprey", panel, wxID_ANY, wxPoint(10, 5),
+  new KyTitleLabel(panel->GetBackground(), "About Osprey", panel, wxID_ANY, wxPoint(10, 5),
                                  BoldGuiFont(), wxColour(255, 255, 255), frame_);
   wxFont caption = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   auto* version = new KyStaticLabel(panel->GetBackground(), "", panel, wxID_ANY, wxPoint(0, 110),
@@ -301,23 +301,32 @@ TEST_F(LabelTest, PictureOfTheLabelsOnADialogFace) {
   wxImage shot = guitest::GrabWindow(frame_);
   ASSERT_TRUE(shot.IsOk());
   ASSERT_TRUE(shot.SaveFile(wxString::FromUTF8(guitest::PictureDir()) + "/labels.png", wxBITMAP_TYPE_PNG));
-  // Each text in its colour within its box, the face everywhere else.
+  // Each text in the font and colour it was given, from the place it was
+  // given (the centred ones centred on the face), the face everywhere else.
   const wxImage ground = face->ConvertToImage();
+  auto centred = [&](const wxString& text, const wxFont& font, int y) {
+    const wxSize extent = TextExtent(text, font);
+    return wxRect(wxPoint((face->GetWidth() - extent.x) / 2, y), extent);
+  };
+  const wxFont linkFont = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Underlined();
   const struct {
-    wxWindow* label;
     wxString text;
     wxFont font;
     wxColour colour;
-  } texts[] = {{title, title->GetText(), title->GetTextFont(), title->GetTextColour()},
-               {version, version->GetText(), version->GetTextFont(), version->GetTextColour()},
-               {notice, notice->GetText(), caption, wxColour(94, 110, 128)},
-               {link, link->GetText(), link->GetFont(), link->GetForegroundColour()}};
+    wxRect box;
+  } texts[] = {
+      {"About Osprey", BoldGuiFont(), wxColour(255, 255, 255),
+       wxRect(wxPoint(10, 5), TextExtent("About Osprey", BoldGuiFont()))},
+      {"Osprey PDF Converter 3.2", caption.Bold().Scaled(1.3f), wxColour(31, 42, 55),
+       centred("Osprey PDF Converter 3.2", caption.Bold().Scaled(1.3f), 110)},
+      {"Copyright (C) Tandrel Software. All rights reserved.", caption, wxColour(94, 110, 128),
+       centred("Copyright (C) Tandrel Software. All rights reserved.", caption, rights.y)},
+      {"www.osprey-example.com", linkFont, *wxBLUE, centred("www.osprey-example.com", linkFont, 180)}};
   std::vector<wxRect> boxes;
   for (const auto& text : texts) {
-    EXPECT_TRUE(guitest::ShowsText(shot, ground, wxPoint(0, 0), text.label->GetRect(),
-                                   text.text, text.font, text.colour))
+    EXPECT_TRUE(guitest::ShowsText(shot, ground, wxPoint(0, 0), text.box, text.text, text.font, text.colour))
         << guitest::Text(text.text);
-    boxes.push_back(text.label->GetRect());
+    boxes.push_back(text.box);
   }
   EXPECT_TRUE(guitest::ShowsOnlyBackground(shot, ground, wxPoint(0, 0), wxRect(ground.GetSize()), boxes));
   EXPECT_TRUE(guitest::AssertMessages().empty());

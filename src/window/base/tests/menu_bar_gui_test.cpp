@@ -190,7 +190,7 @@ TEST_F(MenuBarTest, PictureOfTheBarWithItsTitles) {
   ASSERT_TRUE(shot.IsOk());
   ASSERT_TRUE(shot.SaveFile(wxString::FromUTF8(guitest::PictureDir()) + "/menu_bar.png", wxBITMAP_TYPE_PNG));
   // The second title activated, the others normal, the band between them.
-  EXPECT_TRUE(guitest::ShowsMenuBar(shot, *bar, bar->GetPosition(), {kStems[0], kStems[1], kStems[2]}));
+  EXPECT_TRUE(guitest::ShowsMenuBar(shot, *bar, wxPoint(0, 0), {kStems[0], kStems[1], kStems[2]}, 1));
   EXPECT_TRUE(guitest::AssertMessages().empty());
 }
 

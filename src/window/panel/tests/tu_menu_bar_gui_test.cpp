@@ -366,7 +366,7 @@ TEST_F(MenuBarTest, Picture) {
   const wxImage picture = guitest::GrabWindow(bar_);
   EXPECT_TRUE(picture.SaveFile(wxString::FromUTF8(guitest::PictureDir() + "/main_menu_bar.png"), wxBITMAP_TYPE_PNG));
   // Edit under the pointer, File and Help normal, the band between them.
-  EXPECT_TRUE(guitest::ShowsMenuBar(picture, *bar_, wxPoint(0, 0), {"file", "edit", "help"}));
+  EXPECT_TRUE(guitest::ShowsMenuBar(picture, *bar_, wxPoint(0, 0), {"file", "edit", "help"}, 1));
   guitest::PlayMouse(edit, "leave");
 }
 

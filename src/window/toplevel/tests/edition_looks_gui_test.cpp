@@ -1,5 +1,5 @@
 // How every edition's controls look: each control a run (or the folder mode)
-// switches off shows a greyer picture of itself than when it is on, the
+// switches off shows the theme's "-disable" image of itself, the
 // read-only folder box does not look like an entry, and no control is cut
 // by its panel's edge or covered by a neighbouring panel.
 #include <cmath>
@@ -12,7 +12,9 @@
 #include <wx/textctrl.h>
 
 #include "core/app_events.h"
+#include "core/image_util.h"
 #include "editions_fixture.h"
+#include "picture_checks.h"
 #include "jobs/process_values.h"
 #include "window/base/gtk_symbol.h"
 #include "window/base/my_static_text.h"
@@ -73,13 +75,57 @@ bool SamePixels(const wxImage& a, const wxImage& b) {
          std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
 }
 
-// The off picture differs from the on picture and is greyer.
+// The native check box has no theme image: its off picture differs from the
+// on picture, is greyer, and is not a plain ground.
 void ExpectGreyedOut(const wxImage& on, const wxImage& off, const std::string& what) {
   ASSERT_TRUE(on.IsOk() && off.IsOk()) << what;
   EXPECT_FALSE(SamePixels(on, off)) << what << " looks the same when off";
   const Looks a = Measure(on), b = Measure(off);
   EXPECT_LT(b.spread, a.spread) << what << ": off is not fainter";
   EXPECT_LE(b.chroma, a.chroma + 0.5) << what << ": off is more colourful";
+  EXPECT_GT(b.spread, 1.0) << what << ": off shows nothing but a plain ground";
+}
+
+// The theme's images of switched-off controls, by window id.
+std::string ToolOff(int id) {
+  const struct {
+    int id;
+    const char* stem;
+  } tools[] = {{ID_TOOL_ADD_FILE, "add-file"}, {ID_TOOL_ADD_FOLDER, "add-folder"}, {ID_TOOL_DELETE, "delete"},
+               {ID_TOOL_CLEAR_ALL, "clear-all"}};
+  for (const auto& tool : tools)
+    if (tool.id == id) return std::string("image/toolbar/") + tool.stem + "-disable.png";
+  return "no tool " + std::to_string(id);
+}
+
+std::string TabOff(int kind, bool checked) {
+  const struct {
+    int kind;
+    const char* stem;
+  } tabs[] = {{KIND_PDF_TO_HTML, "pdf-to-html"},   {KIND_PDF_TO_EPUB, "pdf-to-epub"},
+              {KIND_PDF_TO_IMAGE, "pdf-to-image"}, {KIND_PDF_TO_TEXT, "pdf-to-text"},
+              {KIND_PDF_TO_WORD, "pdf-to-word"},   {KIND_HTML_TO_EPUB, "html-to-epub"},
+              {KIND_MOBI_TO_EPUB, "mobi-to-epub"}, {KIND_TXT_TO_EPUB, "text-to-epub"},
+              {KIND_WORD_TO_EPUB, "word-to-epub"}};
+  for (const auto& tab : tabs)
+    if (tab.kind == kind) return std::string("image/radiobar/") + tab.stem + (checked ? "-pressed-disable.png" : "-disable.png");
+  return "no tab " + std::to_string(kind);
+}
+
+std::string RadioOff(bool checked) {
+  return checked ? "image/base/radio-checked-disable.png" : "image/base/radio-uncheck-disable.png";
+}
+
+// A switched-off control shows the theme's "-disable" image at its place;
+// a radio button's image lies at its left, centred on its height.
+void ExpectShowsOff(const wxImage& off, const wxRect& place, const std::string& image, const std::string& what,
+                    bool radio = false) {
+  wxPoint at = place.GetPosition();
+  if (radio) {
+    const wxBitmap bitmap = ImageUtil::LoadThemeBitmap(wxString::FromUTF8(image), wxBITMAP_TYPE_PNG);
+    at.y += (place.height - bitmap.GetHeight()) / 2;
+  }
+  EXPECT_TRUE(guitest::ShowsThemeImage(off, at, image)) << what;
 }
 
 class EditionLooksTest : public EditionTest {
@@ -111,34 +157,46 @@ class EditionLooksTest : public EditionTest {
 
 TEST_F(EditionLooksTest, ControlsOffDuringARunLookOff) {
   ForEachEdition([&](const std::string& edition, MainFrame* frame) {
-    std::vector<std::pair<std::string, wxWindow*>> controls;
+    // Each control with the image it must show while off: the first tab of
+    // each tab bar and the first radio of each group are checked at start.
+    struct Off {
+      std::string name;
+      wxWindow* control;
+      std::string image;
+      bool radio;
+    };
+    std::vector<Off> controls;
     for (wxWindow* child : Find<TuToolBar>(ID_TOOL_BAR)->GetChildren())
-      controls.push_back({"tool " + std::to_string(child->GetId()), child});
+      controls.push_back({"tool " + std::to_string(child->GetId()), child, ToolOff(child->GetId()), false});
     if (auto* bar = Find<wxWindow>(ID_RADIO_BAR))
       for (wxWindow* child : bar->GetChildren())
         if (dynamic_cast<TuButton*>(child) && child->IsShown())
-          controls.push_back({"tab " + std::to_string(child->GetId()), child});
+          controls.push_back({"tab " + std::to_string(child->GetId()), child,
+                              TabOff(child->GetId(), child->GetId() == KIND_PDF_TO_HTML || child->GetId() == KIND_HTML_TO_EPUB), false});
     auto* output = Find<OutputWindow>(ID_OUTPUT_WINDOW);
-    controls.push_back({"source radio", output->GetSourceRadio()});
-    controls.push_back({"custom radio", output->GetCustomRadio()});
-    if (output->GetMergeBox()->IsShown()) controls.push_back({"merge box", output->GetMergeBox()});
+    controls.push_back({"source radio", output->GetSourceRadio(), RadioOff(true), true});
+    controls.push_back({"custom radio", output->GetCustomRadio(), RadioOff(false), true});
     if (auto* range = Find<TuPageRangeWindow>(ID_PAGE_RANGE_WINDOW)) {
-      controls.push_back({"all radio", range->GetAllRadio()});
-      controls.push_back({"range radio", range->GetRangeRadio()});
-      controls.push_back({"current radio", range->GetCurrentRadio()});
+      controls.push_back({"all radio", range->GetAllRadio(), RadioOff(true), true});
+      controls.push_back({"range radio", range->GetRangeRadio(), RadioOff(false), true});
+      controls.push_back({"current radio", range->GetCurrentRadio(), RadioOff(false), true});
     }
+    std::vector<std::pair<std::string, wxWindow*>> all;
+    for (const Off& off : controls) all.push_back({off.name, off.control});
+    const bool merge = output->GetMergeBox()->IsShown();
+    if (merge) all.push_back({"merge box", output->GetMergeBox()});
 
     const wxImage idle = guitest::GrabWindow(frame);
     Run(true);
     const wxImage running = guitest::GrabWindow(frame);
     EXPECT_TRUE(guitest::SaveScreenshot(frame, guitest::PictureDir() + "/edition_" + edition + "_running.png"));
-    for (const auto& [name, control] : controls) {
-      EXPECT_FALSE(control->IsEnabled()) << name;
-      ExpectGreyedOut(Piece(idle, control), Piece(running, control), name);
-    }
+    for (const auto& [name, control] : all) EXPECT_FALSE(control->IsEnabled()) << name;
+    for (const Off& off : controls)
+      ExpectShowsOff(running, InFrame(off.control, frame), off.image, off.name, off.radio);
+    if (merge) ExpectGreyedOut(Piece(idle, output->GetMergeBox()), Piece(running, output->GetMergeBox()), "merge box");
     Run(false);
     const wxImage after = guitest::GrabWindow(frame);
-    for (const auto& [name, control] : controls)
+    for (const auto& [name, control] : all)
       EXPECT_TRUE(SamePixels(Piece(idle, control), Piece(after, control))) << name << " looks changed after the run";
   });
 }
@@ -156,7 +214,7 @@ TEST_F(EditionLooksTest, BrowseLooksOffInSourceModeAndStaysOffAfterARun) {
     EXPECT_TRUE(browse->IsEnabled());
     const wxImage custom = guitest::GrabWindow(frame);
     EXPECT_TRUE(guitest::SaveScreenshot(frame, guitest::PictureDir() + "/edition_" + edition + "_custom_folder.png"));
-    ExpectGreyedOut(Piece(custom, browse), Piece(source, browse), "browse");
+    ExpectShowsOff(source, InFrame(browse, frame), "image/output/browse-disable.png", "browse");
 
     // The folder box is read-only: it shows no entry's white, also when on.
     wxTextCtrl* box = output->GetFolderBox();
@@ -177,7 +235,8 @@ TEST_F(EditionLooksTest, StoppingAndPreviewButtonsLookOff) {
     const wxImage stopping = guitest::GrabWindow(frame);
     theConversionState = CONVERSION_FINISHED;
     start->UpdateButtons();
-    ExpectGreyedOut(Piece(stop, start->GetStopButton()), Piece(stopping, start->GetStopButton()), "stop");
+    EXPECT_FALSE(SamePixels(Piece(stop, start->GetStopButton()), Piece(stopping, start->GetStopButton())));
+    ExpectShowsOff(stopping, InFrame(start->GetStopButton(), frame), "image/start/stop-disable.png", "stop");
 
     auto* preview = Find<PreviewWindow>(ID_PREVIEW_WINDOW);
     if (!preview) return;
@@ -187,10 +246,15 @@ TEST_F(EditionLooksTest, StoppingAndPreviewButtonsLookOff) {
     const wxImage on = guitest::GrabWindow(frame);
     preview->DisableControls();
     const wxImage off = guitest::GrabWindow(frame);
-    for (VoBitmapButton* button : {preview->GetFirstButton(), preview->GetPrevButton(), preview->GetNextButton(),
-                                   preview->GetLastButton()}) {
-      ExpectGreyedOut(Piece(on, button), Piece(empty, button), "preview button before files");
-      ExpectGreyedOut(Piece(on, button), Piece(off, button), "preview button in a run");
+    const std::pair<VoBitmapButton*, const char*> buttons[] = {{preview->GetFirstButton(), "firstpage"},
+                                                               {preview->GetPrevButton(), "prev"},
+                                                               {preview->GetNextButton(), "nextpage"},
+                                                               {preview->GetLastButton(), "lastpage"}};
+    for (const auto& [button, stem] : buttons) {
+      const std::string image = std::string("image/preview/") + stem + "-disable.png";
+      EXPECT_FALSE(SamePixels(Piece(on, button), Piece(off, button))) << stem;
+      ExpectShowsOff(empty, InFrame(button, frame), image, "preview button before files");
+      ExpectShowsOff(off, InFrame(button, frame), image, "preview button in a run");
     }
   });
 }

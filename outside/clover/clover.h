@@ -17,6 +17,7 @@ extern "C" {
 #define CLOVER_ERR_TIMEOUT 904      /* the converter did not finish in time and was ended */
 #define CLOVER_ERR_CONVERT 905      /* the converter failed or wrote no readable HTML */
 #define CLOVER_ERR_WRITE 906        /* the private folder or an output file cannot be written */
+#define CLOVER_STOPPED 907          /* the caller's stop answered non-zero; the office process was ended */
 
 /* The time a conversion may take before the converter is ended. */
 #define CLOVER_DEFAULT_TIMEOUT_MS 180000
@@ -32,6 +33,32 @@ SERVICE_EXPORT int word_to_html(const char* wordFile, const char* htmlFile);
    exports start faster; one profile must not serve two exports at once. */
 SERVICE_EXPORT int word_to_html_with(const char* wordFile, const char* htmlFile, const char* converter,
                                      int timeoutMs, const char* profileDir);
+
+/* The same through this program's office process, which the first call
+   starts and later calls reuse, so that only the first file of a run waits
+   for the office suite to start (one export at a time: a second caller waits
+   for the first). profileDir is kept as for word_to_html_with, and held by
+   the office process while it runs (null or empty: a fresh one, and the
+   process ends with this call). When timeoutMs (0 or less: the default) is up
+   for this file, or the office process dies under it, the process is ended
+   and the next call starts a fresh one. Where the office suite's UNO bridge
+   (python3-uno) is missing, the file goes through word_to_html_with. */
+SERVICE_EXPORT int word_to_html_kept(const char* wordFile, const char* htmlFile, const char* profileDir,
+                                     int timeoutMs);
+
+/* Asked every tenth of a second while a word_to_html_kept call waits for the
+   office suite: once it answers non-zero, the office process is ended at
+   once and the call returns CLOVER_STOPPED. */
+typedef int (*CloverStopCallback)(void* user);
+
+/* The stop of every later word_to_html_kept call of the process (null: none),
+   so that the caller's Stop reaches an export under way. */
+SERVICE_EXPORT void word_to_html_stop_with(CloverStopCallback stop, void* user);
+
+/* Ends the office process of word_to_html_kept, if one runs: it is asked to
+   quit and killed when it does not soon. The end of a run calls it; the next
+   call starts a fresh process. */
+SERVICE_EXPORT void word_to_html_end(void);
 
 /* Non-zero when the converter is installed. */
 SERVICE_EXPORT int word_to_html_available(void);

@@ -47,8 +47,6 @@ htmlDocPtr ReadExport(const std::string& path) {
   return doc;
 }
 
-std::string FileUrl(const std::string& path) { return "file://" + common::PercentEncode(path, "/-._~"); }
-
 // Plain names for the images: the HTML's own name reduced to letters, digits, "_" and "-".
 std::string SafeStem(const std::string& htmlFile) {
   std::string name = common::NameOf(htmlFile);
@@ -212,21 +210,48 @@ int PlaceHtml(const std::string& writtenHtml, const std::string& outDir, const s
   return 0;
 }
 
-int ExportToHtml(const std::string& wordFile, const std::string& htmlFile, std::string converter,
-                 int timeoutMs, std::string profileDir) {
+std::string FileUrl(const std::string& path) { return "file://" + common::PercentEncode(path, "/-._~"); }
+
+int CheckExport(const std::string& wordFile, const std::string& htmlFile, std::string* input) {
   if (wordFile.empty() || htmlFile.empty() || !common::IsFile(wordFile) || common::NameOf(htmlFile).empty())
     return CLOVER_ERR_ARGUMENT;
-  std::string htmlDir = common::FolderOrCurrent(htmlFile);
-  if (!common::IsFolder(htmlDir)) return CLOVER_ERR_ARGUMENT;
-  if (converter.empty()) converter = os::FindOfficeConverter();
-  if (converter.empty()) return CLOVER_ERR_NO_CONVERTER;
-  // An absolute path never starts with "-", so the converter cannot take it for an option.
+  if (!common::IsFolder(common::FolderOrCurrent(htmlFile))) return CLOVER_ERR_ARGUMENT;
   char* real = realpath(wordFile.c_str(), nullptr);
   if (!real) return CLOVER_ERR_ARGUMENT;
-  std::string input = real;
+  *input = real;
   std::free(real);
+  return 0;
+}
+
+std::vector<std::string> PrivateEnvironment(const std::string& folder, const std::string& tempDir) {
+  return {"TMPDIR=" + tempDir,
+          "TMP=" + tempDir,
+          "TEMP=" + tempDir,
+          "HOME=" + folder,
+          "XDG_CONFIG_HOME=" + folder + "/.config",
+          "XDG_CACHE_HOME=" + folder + "/.cache",
+          "XDG_DATA_HOME=" + folder + "/.local/share",
+          "XDG_STATE_HOME=" + folder + "/.local/state"};
+}
+
+int PlaceWrittenHtml(const std::string& outDir, const std::string& htmlFile) {
+  std::string html;
+  for (const std::string& name : FilesIn(outDir)) {
+    std::string ext = SafeExtension(name);
+    if (ext == ".html" || ext == ".htm") html = name;
+  }
+  return html.empty() ? CLOVER_ERR_CONVERT : PlaceHtml(outDir + "/" + html, outDir, htmlFile);
+}
+
+int ExportToHtml(const std::string& wordFile, const std::string& htmlFile, std::string converter,
+                 int timeoutMs, std::string profileDir) {
+  std::string input;
+  if (int rc = CheckExport(wordFile, htmlFile, &input)) return rc;
+  if (converter.empty()) converter = os::FindOfficeConverter();
+  if (converter.empty()) return CLOVER_ERR_NO_CONVERTER;
 
   // A profile of its own: a converter already running for the user would otherwise take the job.
+  std::string htmlDir = common::FolderOrCurrent(htmlFile);
   std::string privateDir = htmlDir + "/.clover-XXXXXX";
   if (!mkdtemp(&privateDir[0])) return CLOVER_ERR_WRITE;
   std::string outDir = privateDir + "/out";
@@ -240,12 +265,7 @@ int ExportToHtml(const std::string& wordFile, const std::string& htmlFile, std::
     options.timeoutMs = timeoutMs > 0 ? timeoutMs : CLOVER_DEFAULT_TIMEOUT_MS;
     options.workDir = privateDir;
     options.outputFile = privateDir + "/converter.log";
-    // The private folder is its home too: its settings and caches (dconf, fonts)
-    // go there and away with it, not into the user's own.
-    options.env = {"TMPDIR=" + tempDir, "TMP=" + tempDir, "TEMP=" + tempDir, "HOME=" + privateDir,
-                   "XDG_CONFIG_HOME=" + privateDir + "/.config", "XDG_CACHE_HOME=" + privateDir + "/.cache",
-                   "XDG_DATA_HOME=" + privateDir + "/.local/share",
-                   "XDG_STATE_HOME=" + privateDir + "/.local/state"};
+    options.env = PrivateEnvironment(privateDir, tempDir);
     os::ProcessResult result = os::RunProcess(
         {converter, "--headless", "--norestore", "--nologo",
          "-env:UserInstallation=" + FileUrl(profileDir), "--convert-to", "html:HTML (StarWriter)",
@@ -260,14 +280,7 @@ int ExportToHtml(const std::string& wordFile, const std::string& htmlFile, std::
     // A converter ended on time-out may leave its profile locked or half written.
     if (result.timedOut && keptProfile) MVDeleteDir(profileDir.c_str());
   }
-  if (rc == 0) {
-    std::string html;
-    for (const std::string& name : FilesIn(outDir)) {
-      std::string ext = SafeExtension(name);
-      if (ext == ".html" || ext == ".htm") html = name;
-    }
-    rc = html.empty() ? CLOVER_ERR_CONVERT : PlaceHtml(outDir + "/" + html, outDir, htmlFile);
-  }
+  if (rc == 0) rc = PlaceWrittenHtml(outDir, htmlFile);
   MVDeleteDir(privateDir.c_str());
   return rc;
 }

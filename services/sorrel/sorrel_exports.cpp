@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "clover.h"
 #include "sorrel_service.h"
 #include "word_to_epub.h"
 
@@ -26,6 +27,8 @@ SorrelService* CreateSorrelService(void) {
 void FreeSorrelService(SorrelService* service) {
   if (!service) return;
   sorrel::Reset(service->context);
+  // The office process of the Word route ends with the service.
+  word_to_html_end();
   FreeEpubService(service->context->epub);
   std::free(service->context);
   std::free(service);

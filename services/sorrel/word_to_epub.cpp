@@ -3,10 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include "clover.h"
 #include "common/staged_output.h"
@@ -178,12 +175,10 @@ int ConvertWord(SorrelContext* context, const char* path, int i, void* user, Ser
   if (Cancelled(user, progress, 1, 3, i)) return SORREL_CANCELLED;
   std::string html = tempDir + "/word.html";
   // The converter's profile is kept in the work folder, so later exports
-  // start faster; one profile serves one export at a time, so while another
-  // copy of the program holds it this export takes a fresh one.
-  int lock = open((workDir + "/word_profile.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  const bool kept = lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0;
-  int result = word_to_html_with(path, html.c_str(), nullptr, 0, kept ? (workDir + "/word_profile").c_str() : nullptr);
-  if (lock >= 0) close(lock);
+  // start faster; the office process holds it while it serves the run's
+  // files (while another copy of the program holds it, a fresh one serves).
+  int result = word_to_html_kept(path, html.c_str(), (workDir + "/word_profile").c_str(), 0);
+  if (result == CLOVER_STOPPED) return SORREL_CANCELLED;
   if (result) return result;
   if (Cancelled(user, progress, 2, 3, i)) return SORREL_CANCELLED;
   // The table answers only with the image folder; an import that fails is

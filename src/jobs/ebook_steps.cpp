@@ -7,6 +7,7 @@
 
 #include "core/app_util.h"
 #include "core/domain_product.h"
+#include "clover.h"
 #include "core/service_text.h"
 #include "epub_service.h"
 #include "foxglove_service.h"
@@ -120,9 +121,20 @@ void RunHtmlToEpub(const wxArrayInt& rows) {
   RunBooks(rows, FinishHtmlBook, BeginHtmlBook, AddHtmlToBook, ReleaseHtmlBook, true);
 }
 
-// The rows follow the service's own progress reports.
+namespace {
+
+int WordRunStopping(void*) { return theAbortRequested || theConversionState == CONVERSION_STOPPING; }
+
+}  // namespace
+
+// The rows follow the service's own progress reports. One office process
+// serves the run's Word files: Stop and a close end it under a file, and it
+// ends with the run.
 void RunWordToEpub(const wxArrayInt& rows) {
+  word_to_html_stop_with(WordRunStopping, nullptr);
   RunBooks(rows, FinishWordBook, BeginWordBook, AddWordToBook, ReleaseWordBook, false);
+  word_to_html_end();
+  word_to_html_stop_with(nullptr, nullptr);
 }
 
 wxArrayString GetMobiToEpubRowInfo(const wxString& path) { return GetFileRowInfo(path); }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "clover.h"
+#include "folder_names.h"
 #include "nettle.h"
 #include "platform.h"
 #include "test_folder.h"
@@ -24,16 +25,6 @@ const std::string kCorpus = CONVERTER_CORPUS_DIR;
 void WriteScript(const std::string& path, const std::string& text) {
   WriteFile(path, text);
   chmod(path.c_str(), 0755);
-}
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-    closedir(d);
-  }
-  return names;
 }
 
 std::vector<std::string> ImageSources(const std::string& html) {
@@ -126,9 +117,16 @@ TEST(CloverLibreOffice, NothingIsWrittenIntoTheUsersHome) {
   ScopedEnv config("XDG_CONFIG_HOME", home.path() + "/.config");
   ScopedEnv cache("XDG_CACHE_HOME", home.path() + "/.cache");
   std::string html = out.path() + "/word.html";
-  ASSERT_EQ(0, word_to_html((kCorpus + "/docx/merge-part-1.docx").c_str(), html.c_str()));
-  EXPECT_NE(std::string::npos, ReadFile(html).find("Merge part 1"));
-  EXPECT_EQ(std::vector<std::string>{}, Names(home.path()));
+  std::string input = kCorpus + "/docx/merge-part-1.docx";
+  // Once by a converter of its own, once by the office process a run keeps.
+  for (bool kept : {false, true}) {
+    SCOPED_TRACE(kept);
+    ASSERT_EQ(0, kept ? word_to_html_kept(input.c_str(), html.c_str(), (out.path() + "/profile").c_str(), 0)
+                      : word_to_html(input.c_str(), html.c_str()));
+    word_to_html_end();
+    EXPECT_NE(std::string::npos, ReadFile(html).find("Merge part 1"));
+    EXPECT_EQ(std::vector<std::string>{}, Names(home.path()));
+  }
 }
 
 // A stand-in converter: records its arguments and writes an HTML that links

@@ -20,8 +20,7 @@ bool IsWithin(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
-bool MakeOutputNames(const char* indexHtmlPath, const char* chmPath, const char* templateDir,
-                     OutputNames& names) {
+bool SplitOutputNames(const char* indexHtmlPath, OutputNames& names) {
   std::string path(indexHtmlPath);
   size_t slash = path.rfind('/');
   std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -29,7 +28,15 @@ bool MakeOutputNames(const char* indexHtmlPath, const char* chmPath, const char*
   size_t dot = file.rfind('.');
   names.baseName = dot == std::string::npos ? file : file.substr(0, dot);
   names.folder = parent + names.baseName;
-  if (names.baseName.empty() || names.baseName == "." || names.baseName == "..") return false;
+  return !names.baseName.empty() && names.baseName != "." && names.baseName != "..";
+}
+
+bool MakeOutputNames(const char* indexHtmlPath, const char* chmPath, const char* templateDir,
+                     OutputNames& names) {
+  if (!SplitOutputNames(indexHtmlPath, names)) return false;
+  std::string path(indexHtmlPath);
+  size_t slash = path.rfind('/');
+  std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 
   std::string realParent = RealPath(parent.empty() ? std::string(".") : parent);
   if (realParent.empty()) return true;  // no parent folder: nothing there to harm

@@ -9,6 +9,9 @@ struct OutputNames {
   std::string baseName;  // the index page's file name without its extension
 };
 
+// The folder and base name alone; false when the base name is empty, "." or "..".
+bool SplitOutputNames(const char* indexHtmlPath, OutputNames& names);
+
 // The extension is taken from the last path component only. False (refused)
 // when the base name is empty, "." or "..", or when the folder holds the CHM (or the index page is the CHM)
 // or the template folder, or lies inside the template folder: each would

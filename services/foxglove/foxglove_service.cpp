@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 
 #include "copy_file.h"
@@ -88,6 +91,24 @@ FoxgloveService* CreateFoxgloveService(void) {
 }
 
 void FreeFoxgloveService(FoxgloveService* service) { std::free(service); }
+
+int FoxgloveIsOwnFolder(const char* indexHtmlPath) {
+  OutputNames names;
+  if (!indexHtmlPath || !SplitOutputNames(indexHtmlPath, names) || names.folder == indexHtmlPath) return 0;
+  struct stat st;
+  if (lstat(names.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+  if (lstat((names.folder + "/frame.html").c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  // The page is the one ChmToHtml writes for this folder, byte for byte.
+  const std::string expected = IndexPageText(names.baseName.c_str(), (names.baseName + "/frame.html").c_str());
+  int fd = open(indexHtmlPath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;
+  std::string page(expected.size() + 1, '\0');
+  ssize_t got = 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == expected.size())
+    got = read(fd, &page[0], page.size());
+  close(fd);
+  return got >= 0 && static_cast<size_t>(got) == expected.size() && page.compare(0, expected.size(), expected) == 0;
+}
 
 char* GetFoxgloveCopyright(void) {
   return strdup("Foxglove CHM to HTML service. Copyright (C) Tandrel. All rights reserved.");

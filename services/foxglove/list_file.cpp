@@ -80,16 +80,21 @@ void ListFile::Write(const std::string& text) {
   if (file && !failed && std::fwrite(text.data(), 1, text.size(), file) != text.size()) failed = true;
 }
 
-int GenIndexFile(const char* path, const char* title, const char* frameSource) {
-  if (!path) return FOXGLOVE_ERR_LIST_PAGE;
-  FILE* file = common::OpenForWriting(path);
-  if (!file) return FOXGLOVE_ERR_LIST_PAGE;
+std::string IndexPageText(const char* title, const char* frameSource) {
   std::string page = "<HTML><HEAD><TITLE>";
   AppendHtmlText(page, title, false);
   page += "</TITLE></HEAD><FRAMESET border=4 cols=\"400, *\">"
           "<FRAME name=left marginWidth=5 marginHeight=5 src=\"";
   AppendUrl(page, frameSource, true);
   page += "\" ><FRAME name=body marginWidth=5 marginHeight=5 src=\"\" ></FRAMESET></HTML>";
+  return page;
+}
+
+int GenIndexFile(const char* path, const char* title, const char* frameSource) {
+  if (!path) return FOXGLOVE_ERR_LIST_PAGE;
+  FILE* file = common::OpenForWriting(path);
+  if (!file) return FOXGLOVE_ERR_LIST_PAGE;
+  const std::string page = IndexPageText(title, frameSource);
   bool written = std::fwrite(page.data(), 1, page.size(), file) == page.size();
   written = std::fclose(file) == 0 && written;
   // A page cut short opens nothing: it goes.

@@ -33,5 +33,7 @@ class ListFile {
 // relative file path) beside a frame named "body". 704 when the page cannot
 // be written whole (a page cut short is removed), else 0.
 int GenIndexFile(const char* path, const char* title, const char* frameSource);
+// The text of that page.
+std::string IndexPageText(const char* title, const char* frameSource);
 
 #endif

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "common/paths.h"
+#include "common/staged_place.h"
 
 bool StagedFolder::Create(const std::string& target, const std::string& page) {
   folderName_ = common::NameOf(target);
@@ -13,7 +14,8 @@ bool StagedFolder::Create(const std::string& target, const std::string& page) {
   // not ours to replace.
   struct stat st;
   if (lstat(target.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return false;
-  if (!staged_.Begin(common::FolderOrCurrent(target))) return false;
+  outFolder_ = common::FolderOrCurrent(target);
+  if (!staged_.Begin(outFolder_)) return false;
   if (mkdirat(staged_.stagingFd(), folderName_.c_str(), 0777) != 0) {
     staged_.Discard();
     return false;
@@ -24,6 +26,8 @@ bool StagedFolder::Create(const std::string& target, const std::string& page) {
 }
 
 bool StagedFolder::Commit() {
+  // An output folder removed or renamed while the job wrote holds no whole output.
+  if (!common::StagingInPlace(staged_, outFolder_)) return false;
   // A page without an extension would be the folder itself: it is not made.
   if (pageName_ == folderName_) return staged_.Commit({folderName_});
   // A page that was not made takes an old one of its name away.

@@ -27,7 +27,7 @@ class StagedFolder {
 
  private:
   common::StagedOutput staged_;
-  std::string folderName_, pageName_;
+  std::string outFolder_, folderName_, pageName_;
   std::string path_, pagePath_;
 };
 

@@ -35,6 +35,12 @@ struct FoxgloveService {
 SERVICE_EXPORT FoxgloveService* CreateFoxgloveService(void);
 /* Frees the table; null is ignored. */
 SERVICE_EXPORT void FreeFoxgloveService(FoxgloveService* service);
+/* 1 when the folder beside indexHtmlPath that ChmToHtml would write (the
+   path without its extension) is there as the output of an earlier call for
+   that page: the page is the index page ChmToHtml writes for it and the
+   folder holds its tree page. 0 for anything else standing there (a folder
+   of the user's, a link, a page of another maker), or nothing. */
+SERVICE_EXPORT int FoxgloveIsOwnFolder(const char* indexHtmlPath);
 /* malloc'ed one-line ownership notice; the caller frees it. */
 SERVICE_EXPORT char* GetFoxgloveCopyright(void);
 

@@ -83,11 +83,15 @@ enum RowStart { ROW_GO, ROW_SKIP, ROW_END };
 
 // A row of the PDF or the document loop, once its cells are read, up to its
 // step: "Converting" logged, then Stop ends the run, a declined overwrite
-// skips the row, and otherwise the row is reported started.
-RowStart StartRow(int row, const wxString& path, const wxString& out) {
+// (of out, or of another entry the step would replace) skips the row, and
+// otherwise the row is reported started.
+RowStart StartRow(int row, const wxString& path, const wxString& out, const OtherOutputs& others = {}) {
   WriteLogEntry(LOG_CONVERTING, path, 0);
   if (StopBeforeRow()) return ROW_END;
   if (ConfirmOverwrite(out)) return ROW_SKIP;
+  if (others)
+    for (const wxString& other : others(out))
+      if (ConfirmOverwrite(other)) return ROW_SKIP;
   NotifyRowStarted(row);
   return ROW_GO;
 }
@@ -195,7 +199,7 @@ void ConvertPdfRows(const wxArrayInt& rows, const PdfStep& step) {
   }
 }
 
-void ConvertRows(const wxArrayInt& rows, const RowStep& step) {
+void ConvertRows(const wxArrayInt& rows, const RowStep& step, const OtherOutputs& others) {
   ConversionHost& host = GetConversionHost();
   LogRunStart(host, rows);
   for (int row : rows) {
@@ -205,7 +209,7 @@ void ConvertRows(const wxArrayInt& rows, const RowStep& step) {
     wxString name = host.GetCellValue(row, EPUB_COL_OUTPUT_NAME);
     wxString dir = host.GetOutputDir(row);
     wxString out = OutputPath(dir, name);
-    const RowStart start = StartRow(row, path, out);
+    const RowStart start = StartRow(row, path, out, others);
     if (start == ROW_END) return;
     if (start == ROW_SKIP) continue;
     int rc = step(rows, path, out, type);

@@ -5,6 +5,7 @@
 #define JOBS_CONVERSION_LOOPS_H
 
 #include <functional>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/dynarray.h>
@@ -24,6 +25,10 @@ using BookAdd = std::function<int(const wxString& path)>;
 using BookFinish = std::function<int(const wxArrayInt& rows, const wxString& title, const wxString& out,
                                      const wxString& author)>;
 using BookRelease = std::function<void()>;
+// The entries besides out that a row's step would replace and that the
+// overwrite question must cover too (a folder beside a page that is not
+// that page's own): each one that exists is asked about after out.
+using OtherOutputs = std::function<std::vector<wxString>(const wxString& out)>;
 
 // GUI thread, before a run: true when it has shown why the custom output
 // folder cannot be used (empty, or no folder of that name).
@@ -43,7 +48,7 @@ int OnBookProgress(void* user, int current, int total, int index);
 wxArrayString GetFileRowInfo(const wxString& path);
 
 void ConvertPdfRows(const wxArrayInt& rows, const PdfStep& step);
-void ConvertRows(const wxArrayInt& rows, const RowStep& step);
+void ConvertRows(const wxArrayInt& rows, const RowStep& step, const OtherOutputs& others = {});
 void ConvertRowsEach(const wxArrayInt& rows, const BookFinish& finish, const BookBegin& begin, const BookAdd& add,
                      const BookRelease& release, bool markRows);
 void ConvertRowsToBook(const wxArrayInt& rows, const BookFinish& finish, const BookBegin& begin,

@@ -1,5 +1,7 @@
 #include "jobs/ebook_steps.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 
@@ -101,7 +103,18 @@ void RunMobiToEpub(const wxArrayInt& rows) { ConvertRows(wxArrayInt(rows), Conve
 
 void RunTxtToEpub(const wxArrayInt& rows) { ConvertRows(wxArrayInt(rows), ConvertTxtFile); }
 
-void RunChmToHtml(const wxArrayInt& rows) { ConvertRows(wxArrayInt(rows), ConvertChmFile); }
+std::vector<wxString> ChmFolderToAsk(const wxString& out) {
+  // The folder the service fills is the page's path without ".html"; when
+  // it is not that page's earlier output, the page's question does not
+  // cover it. Anything but a folder there the service refuses to replace.
+  wxString folder = out.BeforeLast('.');
+  struct stat st;
+  if (folder.empty() || lstat(ToServiceText(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  if (FoxgloveIsOwnFolder(ToServiceText(out).c_str())) return {};
+  return {folder};
+}
+
+void RunChmToHtml(const wxArrayInt& rows) { ConvertRows(wxArrayInt(rows), ConvertChmFile, ChmFolderToAsk); }
 
 namespace {
 

@@ -4,12 +4,18 @@
 #ifndef JOBS_EBOOK_STEPS_H
 #define JOBS_EBOOK_STEPS_H
 
+#include <vector>
+
 #include <wx/dynarray.h>
 #include <wx/string.h>
 
 int ConvertMobiFile(const wxArrayInt& rows, const wxString& path, const wxString& out, const wxString& type);
 int ConvertTxtFile(const wxArrayInt& rows, const wxString& path, const wxString& out, const wxString& type);
 int ConvertChmFile(const wxArrayInt& rows, const wxString& path, const wxString& out, const wxString& type);
+// The CHM's folder beside the index page out, when a folder stands there
+// that is not that page's earlier output: the overwrite question asks about
+// it too.
+std::vector<wxString> ChmFolderToAsk(const wxString& out);
 
 int BeginHtmlBook();
 // 0, or why the file cannot go into the book (missing or unreadable).

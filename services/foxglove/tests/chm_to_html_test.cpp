@@ -310,6 +310,39 @@ TEST_F(ChmToHtml, NamesThatNeedEscapingStillGiveAWorkingFrameset) {
   EXPECT_TRUE(MVIsFileExists((dir / decoded[0]).c_str()));
 }
 
+// The folder beside a page is the page's own only when the page is the one
+// written for it and the folder holds its tree page.
+TEST_F(ChmToHtml, OwnFolderIsTheOneItsPageWasWrittenFor) {
+  const std::string base = "a&b Café";
+  const std::string page = dir / (base + ".html"), folder = dir / base;
+  EXPECT_EQ(0, FoxgloveIsOwnFolder(page.c_str()));
+  MVMkdir(folder.c_str());
+  EXPECT_EQ(0, FoxgloveIsOwnFolder(page.c_str()));
+  ASSERT_EQ(0, Run(kFixtures + "/small.chm", page));
+  EXPECT_EQ(1, FoxgloveIsOwnFolder(page.c_str()));
+  const std::string written = ReadFile(page);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } others[] = {
+      {"another page", [&] { WriteFile(page, written + " "); }},
+      {"the page of another folder", [&] { WriteFile(page, ReadFile(page).replace(written.find("frame.html"), 5, "fname")); }},
+      {"no tree page", [&] { ASSERT_EQ(0, rename((folder + "/frame.html").c_str(), (dir / "frame.html").c_str())); }},
+      {"a link", [&] {
+         ASSERT_EQ(0, rename(folder.c_str(), (dir / "moved").c_str()));
+         ASSERT_EQ(0, symlink((dir / "moved").c_str(), folder.c_str()));
+       }},
+  };
+  for (const auto& other : others) {
+    ASSERT_EQ(0, Run(kFixtures + "/small.chm", page)) << other.what;
+    ASSERT_EQ(1, FoxgloveIsOwnFolder(page.c_str())) << other.what;
+    other.change();
+    EXPECT_EQ(0, FoxgloveIsOwnFolder(page.c_str())) << other.what;
+  }
+  EXPECT_EQ(0, FoxgloveIsOwnFolder((dir / base).c_str()));
+  EXPECT_EQ(0, FoxgloveIsOwnFolder(nullptr));
+}
+
 TEST_F(ChmToHtml, OutputPathThatIsALinkIsLeftAlone) {
   MVMkdir((dir / "elsewhere").c_str());
   WriteFile(dir / "elsewhere/precious.txt", "precious");

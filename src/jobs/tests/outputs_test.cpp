@@ -72,7 +72,7 @@ const std::vector<OutputKind>& Kinds() {
        ".epub", false, false, "", "Image Mode"},
       {"PdfToEpubDocumentList", "pdf-epub-doc", "pdf/report-libreoffice.pdf", "hostile/pdf-page-count-lies.pdf",
        ".pdf", ".epub", false, false, "", ""},
-      {"PdfToHtml", "pdf-html", "pdf/report-libreoffice.pdf", "hostile/pdf-page-count-lies.pdf", ".pdf", ".html",
+      {"PdfToHtml", "pdf-html", "pdf/images-libreoffice.pdf", "hostile/pdf-page-count-lies.pdf", ".pdf", ".html",
        false, false, "_files", ""},
       {"PdfToImages", "pdf-image", "pdf/report-libreoffice.pdf", "hostile/pdf-page-count-lies.pdf", ".pdf", "",
        false, true, "", ""},

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/paths.h"
 #include "common/staged_place.h"
@@ -20,18 +21,32 @@ bool StagedFolder::Create(const std::string& target, const std::string& page) {
     staged_.Discard();
     return false;
   }
+  // A witness beside what is written: whatever empties the staging folder
+  // (a removal of the output folder that lost the race to the writer and
+  // left folders the writer was still filling) takes it too.
+  witness_ = "witness";
+  while (witness_ == folderName_ || witness_ == pageName_) witness_ += "_";
+  int fd = openat(staged_.stagingFd(), witness_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    staged_.Discard();
+    return false;
+  }
+  close(fd);
   path_ = staged_.PathInThisProcess(folderName_);
   pagePath_ = staged_.PathInThisProcess(pageName_);
   return true;
 }
 
 bool StagedFolder::Commit() {
-  // An output folder removed or renamed while the job wrote holds no whole output.
-  if (!common::StagingInPlace(staged_, outFolder_)) return false;
+  // An output folder removed, emptied or renamed while the job wrote holds
+  // no whole output.
+  struct stat st;
+  if (!common::StagingInPlace(staged_, outFolder_) ||
+      fstatat(staged_.stagingFd(), witness_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
   // A page without an extension would be the folder itself: it is not made.
   if (pageName_ == folderName_) return staged_.Commit({folderName_});
   // A page that was not made takes an old one of its name away.
-  struct stat st;
   if (fstatat(staged_.stagingFd(), pageName_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return staged_.Commit({folderName_}, {pageName_});
   return staged_.Commit({folderName_, pageName_});

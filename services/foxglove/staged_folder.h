@@ -22,12 +22,13 @@ class StagedFolder {
   std::string wholePath() const { return staged_.PathForChildProcess(folderName_); }
   // Puts the folder and the page in place; what stood there before is
   // removed (a page that was not made removes an old one). False (and the
-  // old output untouched) when it fails.
+  // old output untouched) when it fails, or when the output folder was
+  // moved or its staging folder emptied while the job wrote.
   bool Commit();
 
  private:
   common::StagedOutput staged_;
-  std::string outFolder_, folderName_, pageName_;
+  std::string outFolder_, folderName_, pageName_, witness_;
   std::string path_, pagePath_;
 };
 

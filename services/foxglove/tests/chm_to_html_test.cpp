@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -341,6 +342,26 @@ TEST_F(ChmToHtml, OwnFolderIsTheOneItsPageWasWrittenFor) {
   }
   EXPECT_EQ(0, FoxgloveIsOwnFolder((dir / base).c_str()));
   EXPECT_EQ(0, FoxgloveIsOwnFolder(nullptr));
+}
+
+// Files removed below the output folder while the job writes (a removal
+// that lost the race to the writer and left its folders): nothing is put in
+// place.
+TEST_F(ChmToHtml, FilesRemovedWhileWrittenFailTheJob) {
+  for (int at : {2, 3, 4}) {
+    reports = Reports();
+    reports.at = [&](int current) {
+      if (current != at) return;
+      std::error_code none;
+      std::vector<std::string> files;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path(), none))
+        if (!entry.is_directory(none)) files.push_back(entry.path().string());
+      for (const std::string& file : files) std::remove(file.c_str());
+    };
+    EXPECT_NE(0, Run(kFixtures + "/nested.chm", dir / "book.html")) << at;
+    EXPECT_FALSE(Exists(dir / "book")) << at;
+    EXPECT_FALSE(Exists(dir / "book.html")) << at;
+  }
 }
 
 TEST_F(ChmToHtml, OutputPathThatIsALinkIsLeftAlone) {

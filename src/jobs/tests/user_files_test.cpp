@@ -318,8 +318,8 @@ TEST_F(UserFiles, TheChmFolderIsReplacedOnlyWhenAgreed) {
   EXPECT_EQ(ReadFile(source), ReadFile(CORPUS + k.input));
 }
 
-// What happens to the output folder while the pages are written, at the
-// writer's third report.
+// What happens to the output folder while the pages or the CHM's files are
+// written, at the writer's third report.
 enum class Meddle {
   kEmptied,  // every file below it removed, its folders left (rm -rf losing the race to the writer)
   kRemoved,  // removed whole
@@ -384,7 +384,12 @@ INSTANTIATE_TEST_SUITE_P(WhileWritten, Meddled,
                                                       true},
                                            MeddleCase{"PagesRenamed", "PdfToImages", Meddle::kRenamed, false},
                                            MeddleCase{"PagesInTheirFolderRenamed", "PdfToImages", Meddle::kRenamed,
-                                                      true}),
+                                                      true},
+                                           MeddleCase{"ChmEmptied", "ChmToHtml", Meddle::kEmptied, false},
+                                           MeddleCase{"ChmOverAFolderEmptied", "ChmToHtml", Meddle::kEmptied, true},
+                                           MeddleCase{"ChmRemoved", "ChmToHtml", Meddle::kRemoved, false},
+                                           MeddleCase{"ChmRenamed", "ChmToHtml", Meddle::kRenamed, false},
+                                           MeddleCase{"ChmOverAFolderRenamed", "ChmToHtml", Meddle::kRenamed, true}),
                          [](const ::testing::TestParamInfo<MeddleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -341,6 +341,8 @@ struct MeddleCase {
   bool existing;  // the pages folder is there before, holding the user's notes
 };
 
+void PrintTo(const MeddleCase& c, std::ostream* os) { *os << c.name; }
+
 class Meddled : public UserFiles, public ::testing::WithParamInterface<MeddleCase> {};
 
 // The row fails; nothing of the output is put in place, and nothing it did

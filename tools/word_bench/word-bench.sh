@@ -3,14 +3,14 @@
 # program's own loop and steps (run_kind word-epub --word, one office process
 # for the run) and through the office suite's own batch conversion
 # (soffice --headless --convert-to epub, one call for all N). Both start warm
-# (a profile made by an untimed first conversion); the rounds alternate and
-# each side's median counts. Prints the ratio ours / the office suite's.
+# (a profile made by an untimed first conversion); in each round both run,
+# one after the other, the first in turn; each side's median counts. Prints the ratio ours / the office suite's.
 #   tools/word_bench/word-bench.sh [build folder] [N] [rounds] [file.doc]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$here/build}"
 n="${2:-6}"
-rounds="${3:-3}"
+rounds="${3:-5}"
 corpus="${CONVERTER_CORPUS:-$here/../shared/corpus}"
 doc="${4:-$corpus/doc/libreoffice-word97-book.doc}"
 run_kind="$build/tools/run_kind/bin/run_kind"
@@ -50,8 +50,14 @@ theirs "$scratch/warm-theirs" "$scratch/warm/warm.doc"
 oursTimes=() theirTimes=()
 for r in $(seq 1 "$rounds"); do
   mkdir "$scratch/ours-$r" "$scratch/theirs-$r"
-  oursTimes+=("$(seconds ours "$scratch/ours-$r" "$scratch"/in/*.doc)")
-  theirTimes+=("$(seconds theirs "$scratch/theirs-$r" "$scratch"/in/*.doc)")
+  # Each side goes first in every other round.
+  if [ $((r % 2)) = 1 ]; then
+    oursTimes+=("$(seconds ours "$scratch/ours-$r" "$scratch"/in/*.doc)")
+    theirTimes+=("$(seconds theirs "$scratch/theirs-$r" "$scratch"/in/*.doc)")
+  else
+    theirTimes+=("$(seconds theirs "$scratch/theirs-$r" "$scratch"/in/*.doc)")
+    oursTimes+=("$(seconds ours "$scratch/ours-$r" "$scratch"/in/*.doc)")
+  fi
   for side in ours theirs; do
     got=$(count "$scratch/$side-$r")
     [ "$got" = "$n" ] || { echo "$side wrote $got of $n books (round $r)" >&2; cat "$scratch/$side-$r.log" >&2; exit 1; }

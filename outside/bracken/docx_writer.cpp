@@ -107,8 +107,13 @@ std::string Document(const std::vector<PageLayout>& pages, std::vector<Media>& m
         continue;
       }
       xml += "<w:p>";
-      if (block.kind == LayoutBlock::Heading)
-        xml += "<w:pPr><w:pStyle w:val=\"Heading" + std::to_string(block.level) + "\"/></w:pPr>";
+      if (block.kind == LayoutBlock::Heading || block.rightToLeft) {
+        xml += "<w:pPr>";
+        if (block.kind == LayoutBlock::Heading)
+          xml += "<w:pStyle w:val=\"Heading" + std::to_string(block.level) + "\"/>";
+        if (block.rightToLeft) xml += "<w:bidi/>";
+        xml += "</w:pPr>";
+      }
       xml += "<w:r>";
       if (block.bold && block.kind == LayoutBlock::Paragraph) xml += "<w:rPr><w:b/></w:rPr>";
       xml += "<w:t xml:space=\"preserve\">";

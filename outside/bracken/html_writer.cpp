@@ -60,7 +60,7 @@ int WriteHtml(const std::string& folder, const std::string& stem,
         continue;
       }
       std::string tag = block.kind == LayoutBlock::Heading ? "h" + std::to_string(block.level) : "p";
-      html += "<" + tag + ">";
+      html += "<" + tag + (block.rightToLeft ? " dir=\"rtl\">" : ">");
       if (block.bold && block.kind == LayoutBlock::Paragraph) html += "<b>";
       AppendEscaped(html, block.text);
       if (block.bold && block.kind == LayoutBlock::Paragraph) html += "</b>";

@@ -129,7 +129,8 @@ void KeepLevel(const uint32_t* fragment, size_t length, int level, int, void* ar
 // visual order (left to right), spaces where the gaps are, then reordered as
 // the Unicode bidirectional algorithm orders text for display, which undoes
 // a display order made with one paragraph direction and no embeddings.
-void AppendReadingOrder(fz_context* ctx, const fz_stext_line* line, const fz_stext_line* end,
+// True when the line reads from right to left.
+bool AppendReadingOrder(fz_context* ctx, const fz_stext_line* line, const fz_stext_line* end,
                         std::string& out) {
   const fz_point dir = line->dir;
   std::vector<uint32_t> chars;
@@ -151,7 +152,7 @@ void AppendReadingOrder(fz_context* ctx, const fz_stext_line* line, const fz_ste
       any = true;
     }
   }
-  if (clusters.empty()) return;
+  if (clusters.empty()) return false;
   std::stable_sort(clusters.begin(), clusters.end(),
                    [](const Cluster& a, const Cluster& b) { return a.x0 < b.x0; });
 
@@ -206,11 +207,14 @@ void AppendReadingOrder(fz_context* ctx, const fz_stext_line* line, const fz_ste
   }
   for (const Unit& unit : units)
     for (uint32_t k = 0; k < unit.count; ++k) AppendRune(out, static_cast<int>(text[unit.first + k]));
+  return base == FZ_BIDI_RTL;
 }
 
 }  // namespace
 
-const fz_stext_line* AppendLineText(fz_context* ctx, const fz_stext_line* line, std::string& out) {
+const fz_stext_line* AppendLineText(fz_context* ctx, const fz_stext_line* line, std::string& out,
+                                    bool* rightToLeft) {
+  if (rightToLeft) *rightToLeft = false;
   if (line->wmode) {
     AppendVertical(line, out);
     return line->next;
@@ -220,7 +224,8 @@ const fz_stext_line* AppendLineText(fz_context* ctx, const fz_stext_line* line, 
   if (end == line->next || !HoldsRightToLeft(line, end)) {
     if (AppendLeftToRight(line, out)) return line->next;
   }
-  AppendReadingOrder(ctx, line, end, out);
+  const bool backwards = AppendReadingOrder(ctx, line, end, out);
+  if (rightToLeft) *rightToLeft = backwards;
   return end;
 }
 

@@ -20,8 +20,10 @@ void AppendRune(std::string& out, int rune);
 // spaces, and returns the line after it. A line is one MuPDF line, except
 // where right-to-left text is set: MuPDF parts such a line where its runs
 // change direction, so every following line of the block on the same
-// baseline belongs to it.
-const fz_stext_line* AppendLineText(fz_context* ctx, const fz_stext_line* line, std::string& out);
+// baseline belongs to it. rightToLeft, when given, tells whether the line
+// reads from right to left.
+const fz_stext_line* AppendLineText(fz_context* ctx, const fz_stext_line* line, std::string& out,
+                                    bool* rightToLeft = nullptr);
 
 }  // namespace bracken
 

@@ -22,13 +22,14 @@ struct LineInfo {
   std::string text;
   float size = 0;
   bool bold = false;
+  bool rightToLeft = false;
   fz_rect bbox = fz_empty_rect;
 };
 
 // The line starting at line (see AppendLineText); next is the line after it.
 LineInfo DescribeLine(fz_context* ctx, const fz_stext_line* line, const fz_stext_line*& next) {
   LineInfo info;
-  next = AppendLineText(ctx, line, info.text);
+  next = AppendLineText(ctx, line, info.text, &info.rightToLeft);
   double sum = 0;
   int count = 0, bold = 0;
   for (; line != next; line = line->next) {
@@ -79,13 +80,15 @@ void AddTextBlock(fz_context* ctx, const fz_stext_block* block, PageLayout& layo
     if (!current.text.empty()) {
       float gap = info.bbox.y0 - lastBottom;
       newParagraph = std::fabs(info.size - current.size) > current.size * 0.1f ||
-                     info.bold != current.bold || gap > std::max(height, lastHeight) * 0.8f ||
+                     info.bold != current.bold || info.rightToLeft != current.rightToLeft ||
+                     gap > std::max(height, lastHeight) * 0.8f ||
                      StartsListItem(info.text);
     }
     if (newParagraph) flush();
     if (current.text.empty()) {
       current.size = info.size;
       current.bold = info.bold;
+      current.rightToLeft = info.rightToLeft;
     }
     AppendLine(current.text, info.text);
     lastBottom = info.bbox.y1;

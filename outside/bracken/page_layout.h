@@ -23,6 +23,7 @@ struct LayoutBlock {
   std::string text;   // UTF-8
   float size = 0;     // font size in points
   bool bold = false;
+  bool rightToLeft = false;  // the paragraph reads from right to left
   float widthPt = 0;  // images: the size shown on the page
   float heightPt = 0;
   LayoutImage image;

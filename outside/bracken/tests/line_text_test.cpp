@@ -178,11 +178,17 @@ TEST_F(LineTextTest, KerningNeverSplitsAWordInAnyOutput) {
 TEST_F(LineTextTest, RightToLeftTextComesInReadingOrder) {
   EXPECT_EQ(Lines(Text(kBidi)), kBidiLines);
   EXPECT_EQ(ReaderLines(kBidi), kBidiLines);
+  // HTML and Word: a paragraph of its own where the direction changes, marked
+  // when it reads from right to left.
   const std::string html = Html(kBidi), word = WordDocument(kBidi);
-  for (const std::string& line : kBidiLines) {
-    EXPECT_NE(html.find(line), std::string::npos) << line;
-    EXPECT_NE(word.find(line), std::string::npos) << line;
+  for (int k : {1, 3, 6}) {
+    EXPECT_NE(html.find("<p dir=\"rtl\">" + kBidiLines[k] + "</p>"), std::string::npos) << kBidiLines[k];
+    EXPECT_NE(word.find("<w:p><w:pPr><w:bidi/></w:pPr><w:r><w:t xml:space=\"preserve\">" + kBidiLines[k] + "</w:t>"),
+              std::string::npos)
+        << kBidiLines[k];
   }
+  EXPECT_NE(html.find("<p>Mixed " + kBidiLines[5] + "</p>"), std::string::npos);
+  EXPECT_NE(word.find("<w:p><w:r><w:t xml:space=\"preserve\">Mixed " + kBidiLines[5] + "</w:t>"), std::string::npos);
 }
 
 TEST_F(LineTextTest, RightToLeftLinesReadAsPdftotextReadsThem) {

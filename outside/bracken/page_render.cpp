@@ -1,5 +1,6 @@
 // RenderPages and GetPageImage.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -31,12 +32,22 @@ PixmapPtr RenderToSize(fz_context* ctx, fz_page* page, int width, int height) {
 // image would pass kMaxRenderPixels.
 constexpr double kMaxRenderPixels = 40e6;
 
-float RenderScale(fz_context* ctx, fz_page* page) {
+// The longest side an image of the format can have: JPEG and GIF store
+// sides in 16 bits (and libjpeg takes at most 65500).
+double MaxSide(int format) {
+  return format == PDF_IMAGE_JPG ? 65500.0 : format == PDF_IMAGE_GIF ? 65535.0 : 1e9;
+}
+
+float RenderScale(fz_context* ctx, fz_page* page, int format) {
   float scale = kRenderDpi / 72.0f;
   fz_rect bounds = fz_empty_rect;
   if (!MuTry(ctx, [&] { bounds = fz_bound_page(ctx, page); })) return scale;
-  double area = static_cast<double>(bounds.x1 - bounds.x0) * (bounds.y1 - bounds.y0) * scale * scale;
+  const double w = bounds.x1 - bounds.x0, h = bounds.y1 - bounds.y0;
+  double area = w * h * scale * scale;
   if (area > kMaxRenderPixels) scale *= static_cast<float>(std::sqrt(kMaxRenderPixels / area));
+  // A page far longer than wide is drawn smaller rather than not at all.
+  const double side = std::max(w, h) * scale;
+  if (side > MaxSide(format)) scale *= static_cast<float>(MaxSide(format) / side);
   return scale;
 }
 
@@ -54,7 +65,7 @@ int RenderPages(const char* path, const char* range, int format, const char* fol
     int index = job.pages()[k];
     PagePtr page = LoadPage(ctx, doc, index);
     if (!page) return PDF_ERR_PAGE;
-    const float scale = RenderScale(ctx, page.get());
+    const float scale = RenderScale(ctx, page.get(), format);
     PixmapPtr pix = RenderPage(ctx, page.get(), fz_scale(scale, scale));
     if (!pix) return PDF_ERR_ENGINE;
     RgbImage image{fz_pixmap_samples(ctx, pix.get()), fz_pixmap_width(ctx, pix.get()),

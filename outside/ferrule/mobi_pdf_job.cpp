@@ -13,6 +13,7 @@
 #include "common/staged_output.h"
 #include "epub_pdf.h"
 #include "epub_service.h"
+#include "sedge.h"
 
 namespace ferrule {
 
@@ -75,6 +76,10 @@ JobResult ConvertMobiToPdf(const std::string& input, const std::string& output,
   std::string book = privateDir + "/book.epub";
   int rc = epub->ConvertMobiToEpub(input.c_str(), book.c_str(), privateDir.c_str(), 0, EpubProgress);
   if (stopRequested) return Fail(kExitStopped, "stopped");
+  // Work files that cannot be written are the work folder's fault, not the book's.
+  if (rc == EPUB_ERR_WRITE || rc == EPUB_ERR_SAVE || rc == EPUB_ERR_CSS || rc == EPUB_ERR_MOBI_HTML ||
+      rc == SEDGE_ERR_CREATE || rc == SEDGE_ERR_WRITE || rc == SEDGE_ERR_ADD)
+    return Fail(kExitOutput, "cannot write in the work folder " + workDir + " (code " + std::to_string(rc) + ")");
   if (rc != 0 || !common::IsFile(book))
     return Fail(kExitInput, "cannot read the MOBI book (code " + std::to_string(rc) + "): " + input);
 

@@ -30,6 +30,7 @@ typedef struct EpubBuilder EpubBuilder;
 #define EPUB_ERR_NO_DOCUMENT 416      /* save on an XML helper that holds no document */
 #define EPUB_ERR_MOBI_HTML 417        /* the fixed-up MOBI HTML cannot be saved */
 #define EPUB_ERR_KF8_TEXT 418         /* a KF8 book's text cannot be read: broken flow table, or parts without text */
+#define EPUB_ERR_WRITE 419            /* the book's work files cannot be written (a full disk, a read-only folder) */
 
 typedef struct EpubService {
   EpubBuilder** handle; /* malloc'ed cell; null until BeginEpub and after ReleaseEpub */

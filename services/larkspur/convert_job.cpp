@@ -252,7 +252,7 @@ int ConvertJob::RunMobiJob(const char* mobiPath, const char* outputEpub, int use
   if (cancelled(1)) return 0;
   // The book's files go into a folder of this job's own, as the book's do.
   if (jobDir.empty()) jobDir = common::MakeTemporaryFolder(workDir);
-  if (jobDir.empty()) return EPUB_ERR_SAVE;
+  if (jobDir.empty()) return EPUB_ERR_WRITE;
   processDir = jobDir + "/process_tmp";
   MVMkdir(processDir.c_str());
   // The book's HTML goes to the page as the parsed document, never through
@@ -260,7 +260,9 @@ int ConvertJob::RunMobiJob(const char* mobiPath, const char* outputEpub, int use
   xmlDocPtr html = nullptr;
   if (reader->ConvertToDocument(processDir.c_str(), &html, ImportDropsAttribute) != 0) {
     mobiFailure = reader->Failure();
-    // A KF8 book that cannot be read says so with a code of its own.
+    // A KF8 book that cannot be read, and files that cannot be written, say
+    // so with codes of their own.
+    if (mobiFailure == MobiFailure::kWrite) return EPUB_ERR_WRITE;
     return mobiFailure == MobiFailure::kKf8Flows || mobiFailure == MobiFailure::kKf8NoText ? EPUB_ERR_KF8_TEXT : -1;
   }
   std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> page(html, xmlFreeDoc);

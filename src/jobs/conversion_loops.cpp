@@ -40,7 +40,7 @@ void LogResult(int rc) {
   } else {
     WriteLogEntry(LOG_FAIL, wxString(), rc);
     NotifyRowFailed();
-    TellUnusableWorkFolder(rc);
+    TellUnusableFolders(rc);
   }
 }
 

@@ -24,7 +24,7 @@ namespace {
 const std::string kPdf = CONVERTER_CORPUS_DIR "/pdf/";
 
 // A PDF of `pages` pages; page N shows "Marker N" on its first line and two more lines.
-std::string WriteMarkerPdf(const std::string& path, int pages) {
+std::string WriteMarkerPdf(const std::string& path, int pages, const std::string& mediaBox = "0 0 612 792") {
   std::vector<std::string> objects;
   std::string kids;
   for (int i = 0; i < pages; ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
@@ -32,7 +32,7 @@ std::string WriteMarkerPdf(const std::string& path, int pages) {
   objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
   objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   for (int i = 1; i <= pages; ++i) {
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [" + mediaBox + "] /Resources << /Font << /F1 3 0 R >> >> "
                       "/Contents " + std::to_string(5 + 2 * (i - 1)) + " 0 R >>");
     std::string n = std::to_string(i);
     std::string stream = "BT /F1 14 Tf 72 700 Td (Marker " + n + " of the test document) Tj 0 -24 Td "
@@ -169,6 +169,15 @@ INSTANTIATE_TEST_SUITE_P(Pdfs, YarrowImages,
 
 // One real page in a page tree that claims 2,000,000,000: the page converts,
 // and all pages fail at the first one the file does not hold.
+// A page a point wide and 14.4 million points long has an image too long for
+// a JPEG at any resolution that keeps its width: it is drawn smaller.
+TEST_F(Yarrow, AVeryLongPageMakesAnImagePage) {
+  const std::string pdf = WriteMarkerPdf(dir / "long.pdf", 1, "0 0 1 14400000");
+  ASSERT_EQ(0, service->ConvertImages(service, "-1", book.c_str(), pdf.c_str(), nullptr, nullptr));
+  ExpectValidEpub(book);
+  EXPECT_EQ(1u, BookImages(book, dir.path()).size());
+}
+
 TEST_F(Yarrow, PageCountThatLiesGivesItsRealPageOrAFailure) {
   const std::string lies = CONVERTER_CORPUS_DIR "/hostile/pdf-page-count-lies.pdf";
   for (Route route : kRoutes) {

@@ -126,4 +126,14 @@ TEST_F(WorkFolder, AnOutputFolderThatIsAFile) {
   EXPECT_EQ(Describe(Home() + "/out"), OutputText(Home() + "/out", "it is not a folder"));
 }
 
+// A FAT or exFAT disk takes no name with these characters; the notice of a
+// failed row on such a disk names the file's name for them.
+TEST(FatNames, ForbiddenCharactersAreFound) {
+  for (const char* name : {"a:b.pdf", "what?.pdf", "star*.pdf", "<tag>.pdf", "quote\".pdf", "pipe|.pdf",
+                           "back\\slash.pdf", "line\nfeed.pdf"})
+    EXPECT_TRUE(HasFatForbiddenCharacter(wxString::FromUTF8(name))) << name;
+  for (const char* name : {"plain.pdf", "J\xC3\xBCrgen & Co (2).pdf", "a;b,c=d+e[f].pdf"})
+    EXPECT_FALSE(HasFatForbiddenCharacter(wxString::FromUTF8(name))) << name;
+}
+
 }  // namespace

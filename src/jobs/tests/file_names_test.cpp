@@ -8,23 +8,13 @@
 #include <vector>
 
 #include "core/tests/temp_home.h"
+#include "jobs/tests/run_kind_tool.h"
 #include "platform.h"
 #include "test_folder.h"
 
 namespace {
 
 const std::string CORPUS = CONVERTER_CORPUS_DIR;
-
-std::string RunKind(const std::vector<std::string>& args, const std::string& scratch) {
-  std::vector<std::string> argv = {std::string(CONVERTER_BINARY_DIR) + "/tools/run_kind/bin/run_kind"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  os::ProcessOptions options;
-  options.timeoutMs = 100000;
-  options.outputFile = scratch + "/run.txt";
-  os::ProcessResult run = os::RunProcess(argv, options);
-  EXPECT_TRUE(run.started && !run.timedOut);
-  return ReadFile(options.outputFile);
-}
 
 std::string Log(const wxString& home) {
   std::string log;
@@ -38,7 +28,7 @@ TEST_F(TempHome, ALineFeedInAFileNameKeepsItsLogLineWhole) {
   TempFolder in, out;
   const std::string file = in / "two\nlines.txt";
   WriteFile(file, ReadFile(CORPUS + "/txt/utf8.txt"));
-  std::string printed = RunKind({"txt-epub", "--out", out.path(), file}, out.path());
+  std::string printed = RunKindTool({"txt-epub", "--out", out.path(), file}, out.path());
   EXPECT_TRUE(IsFile(out / "two\nlines.epub")) << printed;
   std::istringstream lines(Log(home()));
   int converting = 0;
@@ -58,7 +48,7 @@ TEST_F(TempHome, AFileNameThatIsNotUtf8IsRefusedByItsName) {
   WriteFile(file, ReadFile(CORPUS + "/txt/utf8.txt"));
   for (const char* kind : {"txt-epub", "pdf-text"}) {
     SCOPED_TRACE(kind);
-    std::string printed = RunKind({kind, "--out", out.path(), file}, out.path());
+    std::string printed = RunKindTool({kind, "--out", out.path(), file}, out.path());
     const std::string shown = in.path() + "/caf\\xE9.txt";
     EXPECT_NE(printed.find("notice:  Fail to open file    " + shown + "   Its name is not UTF-8 text. [OK]"),
               std::string::npos)

@@ -1,0 +1,171 @@
+// Rows that fail because a folder cannot be written say why: a full disk, a
+// disk mounted read-only, a name a FAT disk does not take, for the output
+// folder and the work folder. The disks are small file systems the test
+// mounts, so it needs root; elsewhere it is skipped.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/tests/temp_home.h"
+#include "jobs/tests/run_kind_tool.h"
+#include "platform.h"
+#include "test_folder.h"
+
+namespace {
+
+const std::string CORPUS = CONVERTER_CORPUS_DIR;
+
+// A small memory disk mounted on a folder for the length of a test.
+class Disk {
+ public:
+  Disk(const std::string& folder, const char* options) : folder_(folder) {
+    mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
+  }
+  ~Disk() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  Disk(const Disk&) = delete;
+  Disk& operator=(const Disk&) = delete;
+  bool mounted() const { return mounted_; }
+  // Takes all the room left.
+  void Fill() {
+    int fd = open((folder_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(64 * 1024, 'x');
+    for (size_t size = block.size(); size > 0; size /= 2)
+      while (write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+      }
+    close(fd);
+  }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// The row fails, and what the tool printed.
+std::string RunKind(const std::vector<std::string>& args, const std::string& scratch) {
+  int exitCode = 0;
+  std::string printed = RunKindTool(args, scratch, &exitCode);
+  EXPECT_EQ(exitCode, 1) << "the row fails";
+  return printed;
+}
+
+class UnwritableFolders : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a test disk needs root";
+  }
+};
+
+TEST_F(UnwritableFolders, AFullOrReadOnlyOutputDiskIsNamed) {
+  const struct {
+    const char* kind;
+    const char* file;
+    const char* options;
+    bool fill;
+    const char* why;
+  } cases[] = {
+      {"txt-epub", "txt/novel-generated.txt", "size=512k", true, "its disk is full"},
+      {"pdf-text", "pdf/large-groff.pdf", "size=512k", true, "its disk is full"},
+      {"txt-epub", "txt/utf8.txt", "size=512k,ro", false, "it is read-only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.options);
+    TempFolder scratch, out;
+    Disk disk(out.path(), c.options);
+    ASSERT_TRUE(disk.mounted());
+    if (c.fill) disk.Fill();
+    std::string printed = RunKind({c.kind, "--out", out.path(), CORPUS + "/" + c.file}, scratch.path());
+    EXPECT_NE(printed.find("notice: The conversion failed (code "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("The output folder \"" + out.path() + "\" cannot be written: " + c.why + "."),
+              std::string::npos)
+        << printed;
+  }
+}
+
+// MOBI to PDF with a full work folder fails as a folder that cannot be
+// written (5), not as a book that cannot be read (3), and says which.
+TEST_F(UnwritableFolders, AFullWorkFolderIsNamed) {
+  TempFolder scratch, out;
+  const std::string files = home().ToStdString() + "/Tandrel files";
+  ASSERT_EQ(mkdir(files.c_str(), 0700), 0);
+  Disk disk(files, "size=256k");
+  ASSERT_TRUE(disk.mounted());
+  ASSERT_EQ(mkdir((files + "/Osprey").c_str(), 0700), 0);
+  disk.Fill();
+  std::string printed =
+      RunKind({"mobi-pdf", "--out", out.path(), CORPUS + "/mobi/book-mobi6-palmdoc.mobi"}, scratch.path());
+  EXPECT_NE(printed.find("notice: The conversion failed (code 5).  The work folder \"" + files +
+                         "/Osprey\" cannot be used: its disk is full."),
+            std::string::npos)
+      << printed;
+  EXPECT_FALSE(IsFile(out / "book-mobi6-palmdoc.pdf"));
+}
+
+// The process ferrule that `parent` started, 0 while there is none.
+int FerruleOf(int parent) {
+  std::error_code none;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", none)) {
+    const std::string stat = ReadFile(entry.path().string() + "/stat");
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos || stat.find("(ferrule)") == std::string::npos) continue;
+    int pid = 0, ppid = 0;
+    char state = 0;
+    if (std::sscanf(stat.c_str(), "%d", &pid) == 1 && std::sscanf(stat.c_str() + end + 1, " %c %d", &state, &ppid) == 2 &&
+        ppid == parent)
+      return pid;
+  }
+  return 0;
+}
+
+// An output folder renamed while MOBI to PDF lays out its book: no PDF goes
+// to the new name, and the row fails saying the folder is gone.
+TEST_F(TempHome, AnOutputFolderRenamedDuringTheRunGetsNoPdfAndIsNamed) {
+  TempFolder scratch, parent;
+  const std::string out = parent / "out", moved = parent / "moved";
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  os::ProcessOptions options;
+  options.outputFile = scratch / "run.txt";
+  int run = os::StartProcess({std::string(CONVERTER_BINARY_DIR) + "/tools/run_kind/bin/run_kind", "mobi-pdf", "--out",
+                              out, "--quiet", CORPUS + "/mobi/book-mobi6-original-images.mobi"},
+                             options);
+  ASSERT_GT(run, 0);
+  // ferrule is held still once it has begun staging its PDF in the folder.
+  int ferrule = 0;
+  while (true) {
+    ferrule = FerruleOf(run);
+    bool staging = false;
+    std::error_code none;
+    for (const auto& entry : std::filesystem::directory_iterator(out, none))
+      staging = staging || entry.path().filename().string().rfind(".cvtmp-", 0) == 0;
+    if (ferrule && staging) break;
+    ASSERT_EQ(kill(run, 0), 0) << ReadFile(options.outputFile);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(kill(-ferrule, SIGSTOP), 0);
+  ASSERT_EQ(rename(out.c_str(), moved.c_str()), 0);
+  ASSERT_EQ(kill(-ferrule, SIGCONT), 0);
+  os::ProcessResult end = os::WaitProcess(run, 200000);
+  const std::string printed = ReadFile(options.outputFile);
+  EXPECT_EQ(end.exitCode, 1) << printed;
+  EXPECT_FALSE(Exists(moved + "/book-mobi6-original-images.pdf"));
+  EXPECT_NE(printed.find("notice: The conversion failed (code 5).  The output folder \"" + out +
+                         "\" cannot be written: it is no longer there (it was moved, renamed or removed during "
+                         "the conversion)."),
+            std::string::npos)
+      << printed;
+}
+
+}  // namespace

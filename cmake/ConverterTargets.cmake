@@ -39,15 +39,16 @@ function(converter_tool NAME)
 endfunction()
 
 # A GoogleTest executable; every test case becomes one CTest test with a time limit.
-#   converter_test(NAME name SOURCES ... LIBS ... [GUI] [TIMEOUT s] [LABELS ...] [LOCK resource])
-# GUI tests get the label "gui" (they need a display: run under xvfb-run);
-# the others get "unit". Tests see the corpus and the stage through
+#   converter_test(NAME name SOURCES ... LIBS ... [GUI] [POINTER] [TIMEOUT s] [LABELS ...] [LOCK resource])
+# GUI tests get the label "gui" (they need a display: run under xvfb-run),
+# those that move the real pointer (POINTER) "gui_pointer", which -L gui
+# also selects; the others get "unit". Tests see the corpus and the stage through
 # CONVERTER_CORPUS_DIR, CONVERTER_STAGE_DIR and CONVERTER_SOURCE_DIR.
 function(converter_test)
   if(NOT CONVERTER_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GUI" "NAME;TIMEOUT;LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI;POINTER" "NAME;TIMEOUT;LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -64,7 +65,9 @@ function(converter_test)
     CONVERTER_STAGE_DIR="${CONVERTER_STAGE}"
     CONVERTER_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     CONVERTER_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  if(A_GUI)
+  if(A_POINTER)
+    set(label gui_pointer)
+  elseif(A_GUI)
     set(label gui)
   else()
     set(label unit)

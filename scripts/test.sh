@@ -11,27 +11,15 @@ case "${LANG}" in *UTF-8*|*utf8*) ;; *) export LANG=C.UTF-8 ;; esac
 jobs=$(nproc)
 display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
-# The window cases that needed a second run, named again when the run ends
-# (also when a later step fails), so that a case that needs its retry is seen.
-retried=$PWD/build/retried-cases.txt
-mkdir -p build
-rm -f "$retried"
-name_retried() {
-  if [ -s "$retried" ]; then
-    echo "Window cases run again after a failure:"
-    sed 's/^/  /' "$retried"
-  fi
-}
-trap name_retried EXIT
-
-# The normal build treats warnings as errors. Its unit cases run once; its
-# window cases share one display on a loaded machine, so a window case that
-# fails is run again (up to three runs in all) before it counts as failed.
+# The normal build treats warnings as errors. Every case runs once and a
+# failure fails. The window cases share one display; the cases that move the
+# real pointer (label "gui_pointer") get a display of their own and run one at a
+# time, so that no other test's window can take their clicks.
 bash scripts/build.sh build -DCONVERTER_WERROR=ON
 status=0
 "${display[@]}" ctest --test-dir build -j "$jobs" -LE gui --output-on-failure --no-tests=error || status=1
-"${display[@]}" bash scripts/ctest-retry.sh build "$retried" -j "$jobs" -L gui --output-on-failure \
-  --no-tests=error || status=1
+"${display[@]}" ctest --test-dir build -j "$jobs" -L gui -LE pointer --output-on-failure --no-tests=error || status=1
+"${display[@]}" ctest --test-dir build -j 1 -L pointer --output-on-failure --no-tests=error || status=1
 [ "$status" = 0 ]
 
 bash scripts/build.sh build-asan -DCONVERTER_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

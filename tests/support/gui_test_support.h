@@ -24,8 +24,10 @@ const std::vector<std::string>& Asserts();
 std::vector<std::string> AssertMessages();
 void ClearAsserts();
 
-// Dispatches pending events until the condition holds or the time is up.
-bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Dispatches pending events until the condition holds or the time is up. It
+// ends as soon as the condition holds: the time is only a bound for what
+// never comes, long enough for a loaded machine.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = 30000);
 // Dispatches pending events for a while.
 void Pump(int ms = 50);
 

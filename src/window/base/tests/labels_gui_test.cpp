@@ -47,7 +47,7 @@ class LabelTest : public ::testing::Test {
   }
   // Waits until the X server has the frame at `at`.
   bool FrameAt(wxPoint at) {
-    return guitest::RunUntil([&] { return frame_->GetScreenPosition() == at; }, 2000);
+    return guitest::RunUntil([&] { return frame_->GetScreenPosition() == at; });
   }
   guitest::StagedTheme theme_;
   wxFrame* frame_ = nullptr;

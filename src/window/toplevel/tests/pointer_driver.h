@@ -73,8 +73,7 @@ inline void ClickTab(int kind) {
 
 // The toolbar's add-file button, its file dialog answered with the paths and
 // the notices the list then shows with `notices`, in turn, until the list
-// holds `rows`. The button lies where the windows of other tests may appear
-// above ours: a click that did not bring the dialog is made again.
+// holds `rows`.
 inline void AddThroughToolbar(SelectWindow* list, const std::vector<wxString>& paths,
                               const std::vector<int>& notices, int rows) {
   ASSERT_TRUE(list);
@@ -88,10 +87,8 @@ inline void AddThroughToolbar(SelectWindow* list, const std::vector<wxString>& p
       if (dialogs[i].kind == "wxFileDialog") return true;
     return false;
   };
-  for (int attempt = 0; attempt < 3 && !asked(); ++attempt) {
-    ClickMiddle(wxWindow::FindWindowById(ID_TOOL_ADD_FILE));
-    guitest::RunUntil(asked, 3000);
-  }
+  ClickMiddle(wxWindow::FindWindowById(ID_TOOL_ADD_FILE));
+  ASSERT_TRUE(guitest::RunUntil(asked)) << "the add-file button brought no file dialog";
   ASSERT_TRUE(guitest::RunUntil(
       [&] { return list->GetRowCount() == rows && guitest::Dialogs().size() == before + 1 + notices.size(); }, 30000))
       << list->GetRowCount() << " rows, " << guitest::Dialogs().size() - before << " dialogs";

@@ -179,7 +179,7 @@ TEST_F(TitleWindowTest, DragMovesTheTopWindowAlsoOffTheBar) {
     motion.m_x = at.x;
     motion.m_y = at.y;
     bar->GetEventHandler()->ProcessEvent(motion);
-    EXPECT_TRUE(guitest::RunUntil([&] { return frame_->GetScreenPosition() == start + step; }, 2000))
+    EXPECT_TRUE(guitest::RunUntil([&] { return frame_->GetScreenPosition() == start + step; }))
         << step.x << "," << step.y;
   }
   guitest::SendMouse(bar, wxEVT_LEFT_UP, press);

@@ -8,6 +8,7 @@
 # After "failed office-gone" (the office process died under a document) the
 # bridge ends.
 # URLs are percent-encoded, so they hold no space or line break.
+import os
 import socket
 import sys
 import time
@@ -40,13 +41,20 @@ def main():
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
     # The office opens its pipe only once it has started; clover ends this
-    # process when the file's time is up.
+    # process when the file's time is up. Until the pipe's socket is there
+    # (where the office puts it), only a cheap look for it competes with the
+    # office's start; a connection is tried now and then all the same.
+    places = ["%s/OSL_PIPE_%d_%s" % (folder, os.getuid(), sys.argv[2]) for folder in ("/tmp", "/var/tmp")]
+    waited = 0
     while True:
-        try:
-            context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % sys.argv[2])
-            break
-        except Exception:
-            time.sleep(0.05)
+        if any(os.path.exists(p) for p in places) or waited % 50 == 49:
+            try:
+                context = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % sys.argv[2])
+                break
+            except Exception:
+                pass
+        time.sleep(0.02)
+        waited += 1
     desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
     say("ready")
 

@@ -103,6 +103,7 @@ std::mutex theMutex;
 Session* theSession = nullptr;  // under theMutex
 bool theNoBridge = false;       // under theMutex
 std::atomic<int> theOfficePid{0};
+std::atomic<int> theOfficeStarts{0};
 std::mutex theStopMutex;
 std::function<bool()> theStop;  // under theStopMutex
 
@@ -110,7 +111,6 @@ std::function<bool()> Stop() {
   std::lock_guard<std::mutex> hold(theStopMutex);
   return theStop;
 }
-std::atomic<int> theOfficeStarts{0};
 
 bool StartOffice(Session* s) {
   s->officePid = os::StartProcess(s->officeArgv, s->officeOptions);

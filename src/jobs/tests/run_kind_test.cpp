@@ -150,7 +150,7 @@ TEST_P(RunKind, WritesItsOutputs) {
     }
   }
   os::ProcessOptions options;
-  options.timeoutMs = 100000;
+  options.timeoutMs = 600000;  // a bound for a hang; a loaded machine takes minutes
   options.outputFile = out / "run.txt";
   os::ProcessResult run = os::RunProcess(argv, options);
   std::string printed = ReadFile(out / "run.txt");
@@ -217,7 +217,7 @@ TEST_F(TempHome, RunKindNamesAnUnusableWorkFolderOnce) {
   const std::string folder = "The work folder \"" + home().ToStdString() + "/Tandrel files/Osprey\" cannot be used";
   for (const char* kind : {"mobi-epub", "mobi-pdf"}) {
     os::ProcessOptions options;
-    options.timeoutMs = 100000;
+    options.timeoutMs = 600000;  // a bound for a hang; a loaded machine takes minutes
     options.outputFile = out / "run.txt";
     os::ProcessResult run = os::RunProcess({std::string(CONVERTER_BINARY_DIR) + "/tools/run_kind/bin/run_kind", kind,
                                             "--out", out.path(), "--quiet", CORPUS + "/mobi/book-mobi6-palmdoc.prc",

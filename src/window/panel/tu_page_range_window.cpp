@@ -263,8 +263,6 @@ bool TuPageRangeWindow::CommitTypedRange() { return CommitTyped(true, false); }
 void TuPageRangeWindow::OnRangeFocusLost(wxFocusEvent& event) {
   event.Skip();
   CommitTyped(false, true);
-  // "Range" chosen and left without a range typed.
-  if (range_box && range_box->GetValue().empty()) ShowRowRangeAgain();
 }
 
 void TuPageRangeWindow::OnShowPageRange(wxCommandEvent& event) {

@@ -43,9 +43,9 @@ bool VoBitmapButton::SetBackgroundColour(const wxColour& colour) {
 
 bool VoBitmapButton::Enable(bool enable) {
   state = enable ? STATE_NORMAL : STATE_DISABLED;
-  Refresh(false);
-  Update();
-  return wxControl::Enable(enable);
+  // Switched first, then drawn: a paint before the switch would draw the
+  // old state, and nothing else repaints the button.
+  return EnableAndRepaint(*this, enable);
 }
 
 bool VoBitmapButton::Disable() { return Enable(false); }

@@ -74,6 +74,8 @@ void SelectWindow::SetupGrid() {
   grid->SetLabelBackgroundColour(wxColour(232, 232, 232));
   grid->EnableEditing(true);
   grid->SetCellHighlightPenWidth(0);
+  // Read-only cells (most of a row) have a pen of their own.
+  grid->SetCellHighlightROPenWidth(0);
   grid->SetGridLineColour(wxColour(232, 232, 232));
   grid->EnableDragGridSize(false);
   grid->DisableDragColSize();

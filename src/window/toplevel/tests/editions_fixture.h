@@ -5,10 +5,12 @@
 #ifndef WINDOW_TOPLEVEL_TESTS_EDITIONS_FIXTURE_H
 #define WINDOW_TOPLEVEL_TESTS_EDITIONS_FIXTURE_H
 
+#include <filesystem>
 #include <string>
 
 #include "core/app_util.h"
 #include "main_frame_fixture.h"
+#include "pointer_driver.h"
 #include "window/panel/select_window_epub.h"
 
 namespace frametest {
@@ -74,6 +76,30 @@ class EditionTest : public MainFrameTest {
 
  private:
   wxString savedProgramDir_;
+};
+
+// An edition driven by the pointer: an output folder of the test's own, the
+// window in the screen's bottom-right corner.
+class EditionRunTest : public EditionTest {
+ protected:
+  void SetUp() override {
+    EditionTest::SetUp();
+    out_ = folder_ / "output";
+    std::filesystem::create_directories(out_);
+  }
+
+  void OpenWindow(const std::string& className) {
+    ASSERT_TRUE(OpenEdition(className));
+    MoveToBottomRight(*frame_);
+  }
+  void ChooseOutputFolder() { frametest::ChooseOutputFolder(Find<OutputWindow>(ID_OUTPUT_WINDOW), out_); }
+  StartWindow* Start() const { return Find<StartWindow>(ID_START_WINDOW); }
+  std::string Status(int row) const { return RowStatus(AnyList(), row); }
+  void Picture(const std::string& name) {
+    EXPECT_TRUE(guitest::SaveScreenshot(frame_.get(), guitest::PictureDir() + "/" + name + ".png"));
+  }
+
+  std::string out_;
 };
 
 }  // namespace frametest

@@ -30,20 +30,8 @@ const int kRunLimitMs = 240000;
 
 std::string Corpus(const std::string& name) { return std::string(CONVERTER_CORPUS_DIR) + "/" + name; }
 
-class EditionRunTest : public frametest::EditionTest {
+class EditionRunTest : public frametest::EditionRunTest {
  protected:
-  void SetUp() override {
-    EditionTest::SetUp();
-    out_ = folder_ / "output";
-    fs::create_directories(out_);
-  }
-
-  // The edition at start-up, in the screen's bottom-right corner.
-  void OpenWindow(const std::string& className) {
-    ASSERT_TRUE(OpenEdition(className));
-    frametest::MoveToBottomRight(*frame_);
-  }
-
   void ChooseTab(int kind) { frametest::ClickTab(kind); }
 
   void AddThroughToolbar(const std::vector<std::string>& files) {
@@ -52,15 +40,7 @@ class EditionRunTest : public frametest::EditionTest {
     frametest::AddThroughToolbar(AnyList(), paths, {}, static_cast<int>(files.size()));
   }
 
-  void ChooseOutputFolder() { frametest::ChooseOutputFolder(Find<OutputWindow>(ID_OUTPUT_WINDOW), out_); }
-  void Run() { frametest::RunFromStart(Find<StartWindow>(ID_START_WINDOW), AnyList(), kRunLimitMs); }
-  std::string Status(int row) const { return frametest::RowStatus(AnyList(), row); }
-
-  void Picture(const std::string& name) {
-    EXPECT_TRUE(guitest::SaveScreenshot(frame_.get(), guitest::PictureDir() + "/" + name + ".png"));
-  }
-
-  std::string out_;
+  void Run() { frametest::RunFromStart(Start(), AnyList(), kRunLimitMs); }
 };
 
 struct BookCase {

@@ -2,16 +2,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+
+#include "common/files.h"
 
 namespace common {
 
@@ -22,73 +28,184 @@ const size_t kPrefixLength = sizeof kPrefix - 1;
 // prefix, 8 hex, "-", 8 hex, "-", 8 hex
 const size_t kNameLength = kPrefixLength + 8 + 1 + 8 + 1 + 8;
 
-bool Fault(const std::string& which, const std::string& folder) {
-  const char* fault = std::getenv("CONVERTER_STAGING_FAULT");
-  return fault && fault == which + ":" + folder;
-}
+// In a staging folder, during a commit: the journal (and the name it is
+// written under first), and the folder the old entries are moved into.
+const char kJournal[] = ".cvjournal";
+const char kJournalNew[] = ".cvjournal-new";
+const char kOld[] = ".cvold";
+const char kJournalMark[] = "cvjournal 1\n";
+const size_t kMaxJournal = 1 << 20;
 
-// A process's start time in clock ticks after boot (the 22nd field of its
-// stat record), cut to 32 bits; false when the process does not exist.
-bool StartOf(long pid, uint32_t* start) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char text[1024];
-  ssize_t got = read(fd, text, sizeof text - 1);
-  close(fd);
-  if (got <= 0) return false;
-  text[got] = 0;
-  // The command name may hold anything; the fields start after its last ")".
-  const char* p = std::strrchr(text, ')');
-  if (!p) return false;
-  // The state is field 3; the start time field 22.
-  for (int field = 2; field < 22 && p; ++field) p = std::strchr(p + 1, ' ');
-  if (!p) return false;
-  *start = static_cast<uint32_t>(std::strtoull(p + 1, nullptr, 10));
+// How old a folder without a maker's lock that this machine can trust must
+// be before it is taken as left behind.
+const time_t kUnlockedAge = 24 * 60 * 60;
+
+bool IsHex(const char* text, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (!((text[i] >= '0' && text[i] <= '9') || (text[i] >= 'a' && text[i] <= 'f'))) return false;
   return true;
 }
 
-uint32_t OwnStart() {
-  static const uint32_t start = [] {
-    uint32_t value = 0;
-    StartOf(static_cast<long>(getpid()), &value);
-    return value;
-  }();
-  return start;
-}
-
-bool Hex(const char* text, size_t n, uint32_t* value) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < n; ++i) {
-    char c = text[i];
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    if (d < 0) return false;
-    v = v << 4 | static_cast<uint32_t>(d);
-  }
-  *value = v;
-  return true;
-}
-
-bool Parse(const char* name, uint32_t* pid, uint32_t* start) {
-  uint32_t counter;
+bool Parse(const char* name) {
   return std::strlen(name) == kNameLength && std::strncmp(name, kPrefix, kPrefixLength) == 0 &&
-         Hex(name + kPrefixLength, 8, pid) && name[kPrefixLength + 8] == '-' &&
-         Hex(name + kPrefixLength + 9, 8, start) && name[kPrefixLength + 17] == '-' &&
-         Hex(name + kPrefixLength + 18, 8, &counter);
+         IsHex(name + kPrefixLength, 8) && name[kPrefixLength + 8] == '-' && IsHex(name + kPrefixLength + 9, 8) &&
+         name[kPrefixLength + 17] == '-' && IsHex(name + kPrefixLength + 18, 8);
 }
 
-// Whether the maker of a staging folder still runs: the same process id
-// with the same start time (a process id is used again after its process
-// ended). Without /proc the process id alone decides.
-bool MakerLives(uint32_t pid, uint32_t start) {
-  if (pid == static_cast<uint32_t>(getpid())) return true;
-  uint32_t now = 0;
-  if (StartOf(static_cast<long>(pid), &now)) return now == start;
-  if (access("/proc/self/stat", F_OK) == 0) return false;
-  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+// Whether locks taken on this file system are seen by every process that
+// may use it: not on network file systems, nor on FUSE, which may be one.
+bool LocksReachEveryUser(int fd) {
+  struct statfs fs;
+  if (fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case 0x65735546UL:  // FUSE
+    case 0x01021997UL:  // 9P
+    case 0x00C36400UL:  // Ceph
+    case 0x6B414653UL:  // AFS
+    case 0x5346414FUL:  // OpenAFS
+    case 0x73757245UL:  // Coda
+    case 0x7461636FUL:  // OCFS2
+    case 0x01161970UL:  // GFS2
+    case 0x0BD00BD0UL:  // Lustre
+    case 0x20030528UL:  // OrangeFS
+      return false;
+    default:
+      return true;
+  }
 }
 
+bool TakeLock(int fd) {
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+bool Exists(int folderFd, const std::string& name, struct stat* st = nullptr) {
+  struct stat own;
+  return fstatat(folderFd, name.c_str(), st ? st : &own, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+std::string NewName() {
+  static std::atomic<uint32_t> counter{0};
+  uint32_t parts[3];
+  if (getrandom(parts, sizeof parts, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof parts)) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    parts[0] = static_cast<uint32_t>(getpid());
+    parts[1] = static_cast<uint32_t>(now.tv_nsec);
+    parts[2] = counter++;
+  }
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%08x-%08x-%08x", kPrefix, static_cast<unsigned>(parts[0]),
+                static_cast<unsigned>(parts[1]), static_cast<unsigned>(parts[2]));
+  return name;
+}
+
+// Makes a new folder of ours in the folder and takes its lock; the folder,
+// open (its name in `name`), or -1 (errno set). A sweeper may take the lock
+// of a folder just made before its maker does, and remove it: the maker
+// then makes another.
+int MakeLockedFolder(int folderFd, std::string* name) {
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    *name = NewName();
+    if (mkdirat(folderFd, name->c_str(), 0777) != 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    int fd = openat(folderFd, name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) continue;
+      return -1;
+    }
+    struct stat own, standing;
+    bool locked = TakeLock(fd) || !LocksReachEveryUser(fd);
+    if (locked && fstat(fd, &own) == 0 && Exists(folderFd, *name, &standing) && SameEntry(own, standing))
+      return fd;
+    close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool WriteJournal(int stagingFd, const std::vector<std::string>& places, const std::vector<std::string>& removes) {
+  std::string text = kJournalMark;
+  for (const std::string& name : places) text += "P" + name + '\0';
+  for (const std::string& name : removes) text += "R" + name + '\0';
+  int fd = openat(stagingFd, kJournalNew, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  return ok && renameat(stagingFd, kJournalNew, stagingFd, kJournal) == 0;
+}
+
+enum class Journal { kNone, kRead, kUnreadable };
+
+Journal ReadJournal(int stagingFd, std::vector<std::string>* places, std::vector<std::string>* removes) {
+  int fd = openat(stagingFd, kJournal, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Journal::kNone : Journal::kUnreadable;
+  std::string text;
+  char block[65536];
+  ssize_t got;
+  while (text.size() <= kMaxJournal && ((got = read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR)))
+    if (got > 0) text.append(block, static_cast<size_t>(got));
+  close(fd);
+  const size_t mark = sizeof kJournalMark - 1;
+  if (text.size() > kMaxJournal || text.compare(0, mark, kJournalMark) != 0) return Journal::kUnreadable;
+  for (size_t at = mark; at < text.size();) {
+    size_t end = text.find('\0', at);
+    if (end == std::string::npos || end == at + 1 || (text[at] != 'P' && text[at] != 'R'))
+      return Journal::kUnreadable;
+    (text[at] == 'P' ? places : removes)->push_back(text.substr(at + 1, end - at - 1));
+    at = end + 1;
+  }
+  return Journal::kRead;
+}
+
+// Moves `from` of one folder to `to` of another; true also when nothing
+// stands at `from` (already moved).
+bool MoveIfThere(int fromFd, const std::string& from, int toFd, const std::string& to) {
+  if (renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0) return true;
+  return errno == ENOENT && !Exists(fromFd, from);
+}
+
+// Takes a journaled commit in the staging folder to its end: forward when
+// every new entry is in place (then only removals may be left), else back,
+// so that every name holds what it held before. True when the staging folder
+// no longer holds anything of the output folder's.
+bool FinishOrUndo(int folderFd, int stagingFd, const std::vector<std::string>& places,
+                  const std::vector<std::string>& removes) {
+  int oldFd = openat(stagingFd, kOld, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  bool placed = true;
+  for (const std::string& name : places) placed = placed && !Exists(stagingFd, name);
+  bool ok = true;
+  if (placed) {
+    if (oldFd < 0 && !removes.empty()) {
+      if (mkdirat(stagingFd, kOld, 0700) != 0 && errno != EEXIST) ok = false;
+      oldFd = openat(stagingFd, kOld, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    for (const std::string& name : removes) ok = oldFd >= 0 && MoveIfThere(folderFd, name, oldFd, name) && ok;
+  } else {
+    for (size_t i = places.size(); i-- > 0;) {
+      const std::string& name = places[i];
+      if (!Exists(stagingFd, name)) ok = MoveIfThere(folderFd, name, stagingFd, name) && ok;
+      if (oldFd >= 0) ok = MoveIfThere(oldFd, name, folderFd, name) && ok;
+    }
+    for (const std::string& name : removes)
+      if (oldFd >= 0) ok = MoveIfThere(oldFd, name, folderFd, name) && ok;
+  }
+  if (oldFd >= 0) close(oldFd);
+  // Without the journal the folder is only ours: it may then go.
+  return ok && (unlinkat(stagingFd, kJournal, 0) == 0 || errno == ENOENT);
+}
+
+// Removes the folders of ours in the folder that have no maker, each once
+// its interrupted commit is finished or undone.
 void Sweep(int folderFd) {
   int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -97,82 +214,123 @@ void Sweep(int folderFd) {
     close(fd);
     return;
   }
-  std::vector<std::string> stale;
-  while (dirent* entry = readdir(dir)) {
-    uint32_t pid, start;
-    if (Parse(entry->d_name, &pid, &start) && !MakerLives(pid, start)) stale.push_back(entry->d_name);
-  }
+  std::vector<std::string> ours;
+  while (dirent* entry = readdir(dir))
+    if (Parse(entry->d_name)) ours.push_back(entry->d_name);
   closedir(dir);
-  for (const std::string& name : stale) RemoveTreeAt(folderFd, name.c_str());
-}
-
-// Makes a new staging folder in the folder; its name, or empty (errno set).
-std::string MakeStagingFolder(int folderFd) {
-  static std::atomic<uint32_t> counter{0};
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    char name[64];
-    std::snprintf(name, sizeof name, "%s%08x-%08x-%08x", kPrefix, static_cast<unsigned>(getpid()),
-                  static_cast<unsigned>(OwnStart()), static_cast<unsigned>(counter++));
-    if (mkdirat(folderFd, name, 0777) == 0) return name;
-    if (errno != EEXIST) break;
+  for (const std::string& name : ours) {
+    int staging = openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (staging < 0) continue;
+    bool trusted = LocksReachEveryUser(staging);
+    bool free = TakeLock(staging);
+    struct stat st;
+    if (!free && (trusted || errno == EWOULDBLOCK)) {
+      close(staging);
+      continue;
+    }
+    if (!trusted && (fstat(staging, &st) != 0 || time(nullptr) - st.st_mtime < kUnlockedAge)) {
+      close(staging);
+      continue;
+    }
+    std::vector<std::string> places, removes;
+    Journal journal = ReadJournal(staging, &places, &removes);
+    bool done = journal == Journal::kNone ||
+                (journal == Journal::kRead && FinishOrUndo(folderFd, staging, places, removes));
+    if (done) RemoveTreeAt(folderFd, name.c_str());
+    close(staging);
   }
-  return "";
 }
 
-bool Exists(int folderFd, const std::string& name, bool* isFolder = nullptr) {
-  struct stat st;
-  if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (isFolder) *isFolder = S_ISDIR(st.st_mode);
-  return true;
-}
+bool IsReserved(const std::string& name) { return name == kJournal || name == kJournalNew || name == kOld; }
 
-int RenameAt2(int fromFd, const char* from, int toFd, const char* to, unsigned flags) {
-  return renameat2(fromFd, from, toFd, to, flags);
+}  // namespace
+
+bool IsTemporaryName(const std::string& name) { return Parse(name.c_str()); }
+
+namespace {
+
+// The temporary folders MakeTemporaryFolder made, by path, each open with
+// its lock held until RemoveTree removes it.
+std::mutex theHeldLock;
+std::map<std::string, TemporaryFolder>& Held() {
+  static auto* held = new std::map<std::string, TemporaryFolder>;
+  return *held;
 }
 
 }  // namespace
 
-bool IsTemporaryName(const std::string& name) {
-  uint32_t pid, start;
-  return Parse(name.c_str(), &pid, &start);
+std::string MakeTemporaryFolder(const std::string& folder) {
+  TemporaryFolder made;
+  if (!made.Make(folder)) return "";
+  std::string path = made.path();
+  std::lock_guard<std::mutex> hold(theHeldLock);
+  Held()[path] = std::move(made);
+  return path;
 }
 
-bool RemoveTreeAt(int folderFd, const char* name) {
-  if (unlinkat(folderFd, name, 0) == 0 || errno == ENOENT) return true;
-  if (errno != EISDIR && errno != EPERM) return false;
-  int fd = openat(folderFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    close(fd);
-    return false;
+bool RemoveTree(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> hold(theHeldLock);
+    auto held = Held().find(path);
+    if (held != Held().end()) {
+      bool removed = held->second.Remove();
+      Held().erase(held);
+      return removed;
+    }
   }
-  bool ok = true;
-  while (dirent* entry = readdir(dir)) {
-    if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
-    ok = RemoveTreeAt(dirfd(dir), entry->d_name) && ok;
-  }
-  closedir(dir);
-  return unlinkat(folderFd, name, AT_REMOVEDIR) == 0 && ok;
+  return RemoveTreeAt(AT_FDCWD, path.c_str());
 }
-
-bool RemoveTree(const std::string& path) { return RemoveTreeAt(AT_FDCWD, path.c_str()); }
 
 void RemoveDeadTemporaryFolders(const std::string& folder) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   Sweep(fd);
   close(fd);
 }
 
-std::string MakeTemporaryFolder(const std::string& folder) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return "";
-  Sweep(fd);
-  std::string name = MakeStagingFolder(fd);
-  close(fd);
-  if (name.empty()) return "";
-  return folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + name;
+TemporaryFolder::~TemporaryFolder() { Remove(); }
+
+TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+  other.path_.clear();
+}
+
+TemporaryFolder& TemporaryFolder::operator=(TemporaryFolder&& other) noexcept {
+  if (this != &other) {
+    Remove();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+    other.path_.clear();
+  }
+  return *this;
+}
+
+bool TemporaryFolder::Make(const std::string& folder) {
+  Remove();
+  int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return false;
+  Sweep(folderFd);
+  std::string name;
+  fd_ = MakeLockedFolder(folderFd, &name);
+  int cause = errno;
+  close(folderFd);
+  if (fd_ < 0) {
+    errno = cause;
+    return false;
+  }
+  path_ = folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + name;
+  return true;
+}
+
+bool TemporaryFolder::Remove() {
+  if (fd_ < 0) return true;
+  // Removed while its lock is held, so no sweeper takes it half removed.
+  bool ok = RemoveTreeAt(AT_FDCWD, path_.c_str());
+  close(fd_);
+  fd_ = -1;
+  path_.clear();
+  return ok;
 }
 
 StagedOutput::~StagedOutput() { Discard(); }
@@ -191,11 +349,9 @@ bool StagedOutput::Begin(const std::string& folder) {
   folderFd_ = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd_ < 0) return false;
   Sweep(folderFd_);
-  name_ = MakeStagingFolder(folderFd_);
-  if (!name_.empty()) stagingFd_ = openat(folderFd_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  stagingFd_ = MakeLockedFolder(folderFd_, &name_);
   if (stagingFd_ < 0) {
     int cause = errno;
-    if (!name_.empty()) unlinkat(folderFd_, name_.c_str(), AT_REMOVEDIR);
     Close();
     errno = cause;
     return false;
@@ -207,7 +363,6 @@ bool StagedOutput::Begin(const std::string& folder) {
   struct stat st;
   via_ = stat(viaFd.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? viaFd + "/" : whole_;
   folder_ = folder;
-  if (Fault("remove-folder", folder_)) RemoveTree(folder_);
   return true;
 }
 
@@ -219,102 +374,97 @@ bool StagedOutput::Commit(const std::vector<std::string>& staged, const std::vec
     errno = EBADF;
     return false;
   }
-  // A staged entry that vanished is no new output: the old one stays.
+  auto fail = [this](int cause) {
+    Discard();
+    errno = cause;
+    return false;
+  };
+  // Checks before anything moves: every name staged (one that vanished is
+  // no new output, and the old one stays), and, as with a rename, no file
+  // over a folder nor a folder over a file (a link there is replaced).
+  std::vector<std::string> removes;
+  bool folders = false;
+  struct stat was;
   for (const std::string& name : staged) {
-    if (!Exists(stagingFd_, name)) {
-      Discard();
-      errno = ENOENT;
-      return false;
+    struct stat st;
+    if (name.empty() || IsReserved(name)) return fail(EINVAL);
+    if (!Exists(stagingFd_, name, &st)) return fail(ENOENT);
+    folders = folders || S_ISDIR(st.st_mode);
+    if (Exists(folderFd_, name, &was) && !S_ISLNK(was.st_mode)) {
+      if (S_ISDIR(st.st_mode) != S_ISDIR(was.st_mode)) return fail(S_ISDIR(was.st_mode) ? EISDIR : ENOTDIR);
+      // The new output keeps the mode of the one it replaces.
+      fchmodat(stagingFd_, name.c_str(), was.st_mode & 07777, 0);
     }
   }
-  std::vector<std::string> names = staged;
-  for (const std::string& name : remove)
-    if (!Exists(stagingFd_, name)) names.push_back(name);
-  if (Fault("kill-before-commit", folder_)) kill(getpid(), SIGKILL);
-  // What was done for each name, to undo it.
-  enum Move { kPlaced, kExchanged, kOldIn, kNothing };
-  std::vector<Move> done;
-  int aside = -1;  // a second staging folder, where exchange is not supported
-  std::string asideName;
-  bool ok = true;
-  for (const std::string& name : names) {
-    const char* n = name.c_str();
-    bool stagedFolder = false, standingFolder = false, standingLink = false;
-    bool staged = Exists(stagingFd_, name, &stagedFolder), standing = Exists(folderFd_, name, &standingFolder);
-    if (standing) {
-      struct stat st;
-      standingLink = fstatat(folderFd_, n, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+  for (const std::string& name : remove) {
+    if (IsReserved(name)) return fail(EINVAL);
+    bool listed = false;
+    for (const std::string& other : staged) listed = listed || other == name;
+    if (!listed && Exists(folderFd_, name)) removes.push_back(name);
+  }
+
+  // One entry in one step: a file by a rename over what stands there, a
+  // folder by an exchange, or by a rename where nothing stands.
+  if (staged.size() == 1 && removes.empty()) {
+    const char* n = staged[0].c_str();
+    bool standing = Exists(folderFd_, staged[0]);
+    if (!folders || !standing) {
+      if (renameat(stagingFd_, n, folderFd_, n) != 0) return fail(errno);
+      Discard();
+      return true;
     }
-    Move move = kNothing;
-    // As a rename: a file does not replace a folder, nor a folder a file.
-    if (staged && standing && !standingLink && stagedFolder != standingFolder) {
-      errno = standingFolder ? EISDIR : ENOTDIR;
-      ok = false;
-      break;
+    if (renameat2(stagingFd_, n, folderFd_, n, RENAME_EXCHANGE) == 0) {
+      Discard();
+      return true;
     }
-    if (staged && !standing) {
-      if (RenameAt2(stagingFd_, n, folderFd_, n, RENAME_NOREPLACE) == 0 ||
-          (errno == EINVAL && !Exists(folderFd_, name) && renameat(stagingFd_, n, folderFd_, n) == 0))
-        move = kPlaced;
-      else
-        ok = false;
-    } else if (staged) {
-      if (RenameAt2(stagingFd_, n, folderFd_, n, RENAME_EXCHANGE) == 0) {
-        move = kExchanged;
-      } else if (errno == EINVAL) {
-        // No exchange on this file system: the old entry goes aside first.
-        if (aside < 0) {
-          asideName = MakeStagingFolder(folderFd_);
-          if (!asideName.empty()) aside = openat(folderFd_, asideName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        }
-        if (aside >= 0 && renameat(folderFd_, n, aside, n) == 0) {
-          if (renameat(stagingFd_, n, folderFd_, n) == 0) {
-            // The staging folder takes the old entry, as after an exchange.
-            renameat(aside, n, stagingFd_, n);
-            move = kExchanged;
-          } else {
-            renameat(aside, n, folderFd_, n);
-            ok = false;
-          }
-        } else {
-          ok = false;
-        }
-      } else {
-        ok = false;
-      }
-    } else if (standing) {
-      // Nothing new of this name: what stood there is the old output's.
-      if (renameat(folderFd_, n, stagingFd_, n) == 0) move = kOldIn;
-      else ok = false;
-    }
-    if (!ok) break;
-    done.push_back(move);
+    if (errno != EINVAL) return fail(errno);
+    // No exchange on this file system: as a group of one.
+  }
+
+  // A group: the journal first, then each old entry aside into the staging
+  // folder and the new one in its place, then the removals.
+  if (!WriteJournal(stagingFd_, staged, removes)) return fail(errno);
+  bool ok = mkdirat(stagingFd_, kOld, 0700) == 0;
+  int oldFd = ok ? openat(stagingFd_, kOld, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+  ok = oldFd >= 0;
+  // What was done, to undo it exactly on a failure.
+  std::vector<bool> aside, placed, removed;
+  for (size_t i = 0; ok && i < staged.size(); ++i) {
+    const char* n = staged[i].c_str();
+    bool standing = Exists(folderFd_, staged[i]);
+    ok = !standing || renameat(folderFd_, n, oldFd, n) == 0;
+    aside.push_back(ok && standing);
+    ok = ok && renameat(stagingFd_, n, folderFd_, n) == 0;
+    placed.push_back(ok);
+  }
+  for (size_t i = 0; ok && i < removes.size(); ++i) {
+    ok = renameat(folderFd_, removes[i].c_str(), oldFd, removes[i].c_str()) == 0;
+    removed.push_back(ok);
   }
   int cause = errno;
-  if (!ok) {
-    for (size_t i = done.size(); i-- > 0;) {
-      const char* n = names[i].c_str();
-      switch (done[i]) {
-        case kPlaced: renameat(folderFd_, n, stagingFd_, n); break;
-        case kExchanged:
-          if (RenameAt2(stagingFd_, n, folderFd_, n, RENAME_EXCHANGE) != 0 && aside >= 0 &&
-              renameat(folderFd_, n, aside, n) == 0 && renameat(stagingFd_, n, folderFd_, n) == 0)
-            renameat(aside, n, stagingFd_, n);
-          break;
-        case kOldIn: renameat(stagingFd_, n, folderFd_, n); break;
-        case kNothing: break;
-      }
-    }
+  if (ok) {
+    close(oldFd);
+    unlinkat(stagingFd_, kJournal, 0);
+    Discard();
+    return true;
   }
-  if (aside >= 0) {
-    close(aside);
-    RemoveTreeAt(folderFd_, asideName.c_str());
+  bool back = true;
+  for (size_t i = removed.size(); i-- > 0;)
+    if (removed[i]) back = renameat(oldFd, removes[i].c_str(), folderFd_, removes[i].c_str()) == 0 && back;
+  for (size_t i = placed.size(); i-- > 0;) {
+    const char* n = staged[i].c_str();
+    if (placed[i]) back = renameat(folderFd_, n, stagingFd_, n) == 0 && back;
+    if (aside[i]) back = renameat(oldFd, n, folderFd_, n) == 0 && back;
   }
-  // The staging folder now holds the old entries (or, after a failure, the
-  // new ones): either way it goes.
-  Discard();
-  errno = cause;
-  return ok;
+  if (oldFd >= 0) close(oldFd);
+  if (!back || unlinkat(stagingFd_, kJournal, 0) != 0) {
+    // Something could not go back: the staging folder keeps it, with the
+    // journal, for the next maker here once this one lets go of it.
+    Close();
+    errno = cause;
+    return false;
+  }
+  return fail(cause);
 }
 
 void StagedOutput::Discard() {

@@ -526,10 +526,10 @@ TEST(StagedOutput, BeginRemovesTheStagingFoldersOfDeadMakersOnly) {
   EXPECT_EQ(Temporaries(out.path()), 2);
   for (const char* name : others) EXPECT_EQ(What(out / name), "file:keep") << name;
   // The same for the work folder's passing folders.
-  std::string work = common::MakeTemporaryFolder(out.path());
-  ASSERT_FALSE(work.empty());
-  EXPECT_TRUE(common::IsTemporaryName(common::NameOf(work)));
-  EXPECT_TRUE(common::RemoveTree(work));
+  common::TemporaryFolder work;
+  ASSERT_TRUE(work.Make(out.path()));
+  EXPECT_TRUE(common::IsTemporaryName(common::NameOf(work.path())));
+  EXPECT_TRUE(work.Remove());
 }
 
 TEST(StagedOutput, AnOutputOfALegalPathIsMadeHoweverDeepItsFolder) {

@@ -49,19 +49,6 @@ int Report(const ferrule::JobResult& result) {
   return result.exit;
 }
 
-// A folder of ours in the work folder, removed with what it holds when the
-// job ends; one a killed job left is removed by the next job there.
-struct OwnFolder {
-  std::string path;
-  bool Make(const std::string& folder) {
-    path = common::MakeTemporaryFolder(folder);
-    return !path.empty();
-  }
-  ~OwnFolder() {
-    if (!path.empty()) common::RemoveTree(path);
-  }
-};
-
 // Lowers a limit to `value`, never above what the caller allowed.
 void Limit(int resource, rlim_t value, rlim_t soft) {
   rlimit limit;
@@ -119,7 +106,9 @@ int main(int argc, char** argv) {
   sigprocmask(SIG_BLOCK, &watched, &mask);
 
   const std::string outputFolder = common::FolderOrCurrent(output);
-  OwnFolder work;
+  // Removed with what it holds when the job ends; one a killed job left is
+  // removed by the next job there.
+  common::TemporaryFolder work;
   if (!work.Make(workDir))
     return Report({ferrule::kExitOutput, "cannot make a folder in " + workDir + ": " + std::strerror(errno)});
   // The worker writes into a staging folder of ours beside the output: a
@@ -133,7 +122,7 @@ int main(int argc, char** argv) {
 
   pid_t parent = getpid();
   pid_t worker = fork();
-  if (worker == 0) RunWorker(parent, mask, input, staged, work.path + "/");
+  if (worker == 0) RunWorker(parent, mask, input, staged, work.path() + "/");
   if (worker < 0) return Report({ferrule::kExitMemory, "cannot start the job: " + std::string(std::strerror(errno))});
 
   int status = 0;

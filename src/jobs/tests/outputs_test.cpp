@@ -2,12 +2,18 @@
 // and services: an output is whole or absent. An old output stays as it was
 // when the new one fails (a failing input, a write failure); a link at the
 // output's name is replaced by a real output and its target left alone; a
-// removed output folder fails the row; a name of 251 bytes converts; and a
-// run killed before its output is in place leaves nothing under the final
-// name, only a staging folder that the next run removes.
+// removed output folder fails the row; a name of 251 bytes converts; a run
+// killed before its output is in place leaves nothing under the final name,
+// only a staging folder that the next run removes; a run killed before or
+// after any move of its commit, on a disk with an exchange and on one
+// without, leaves the old output whole or, once the next maker there has
+// finished or undone the commit, the new one whole; a staged entry that
+// vanished fails the row and keeps the old output; a replaced output keeps
+// its mode.
 //
 // Each run is a child process, so that one can be killed, have its output
-// folder removed at a chosen moment, or be held to a file size.
+// folder removed at a chosen moment, or be held to a file size. The faults
+// come from the tests' seam (staging_faults.c), preloaded.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -34,11 +40,14 @@
 #include "jobs/headless_conversion_host.h"
 #include "jobs/kind_table.h"
 #include "jobs/process_values.h"
+#include "staging_faults.h"
 #include "test_folder.h"
 
 namespace {
 
 const std::string CORPUS = std::string(CONVERTER_CORPUS_DIR) + "/";
+
+const bool thePreloaded = staging_faults::PreloadSelf(STAGING_FAULTS_LIBRARY);
 
 struct OutputKind {
   const char* name;
@@ -88,13 +97,39 @@ const std::vector<OutputKind>& Kinds() {
 
 void PrintTo(const OutputKind& k, std::ostream* os) { *os << k.name; }
 
-enum Case { kFailingInput, kWriteFailure, kLinkAtName, kRemovedFolder, kLongName, kDeepFolder, kKilled };
-const char* const kCaseNames[] = {"FailingInputKeepsTheOld", "WriteFailureKeepsTheOld", "LinkAtTheNameIsReplaced",
-                                  "RemovedFolderFails",      "LongNameConverts",        "DeepFolderConverts",
-                                  "KilledLeavesNothing"};
+enum Case {
+  kFailingInput,
+  kWriteFailure,
+  kLinkAtName,
+  kRemovedFolder,
+  kLongName,
+  kDeepFolder,
+  kKilled,
+  kKilledInCommit,
+  kKilledInCommitNoExchange,
+  kVanished,
+  kVanishedNoExchange,
+  kModeKept,
+};
+const char* const kCaseNames[] = {"FailingInputKeepsTheOld",
+                                  "WriteFailureKeepsTheOld",
+                                  "LinkAtTheNameIsReplaced",
+                                  "RemovedFolderFails",
+                                  "LongNameConverts",
+                                  "DeepFolderConverts",
+                                  "KilledLeavesNothing",
+                                  "KilledInTheCommitLeavesOneWhole",
+                                  "KilledInTheCommitWithoutExchangeLeavesOneWhole",
+                                  "VanishedEntryFailsAndKeepsTheOld",
+                                  "VanishedEntryWithoutExchangeFailsAndKeepsTheOld",
+                                  "ReplacedOutputKeepsItsMode"};
 
-// What the child does besides converting.
-enum class Trigger { kNone, kKillBeforeCommit, kRemoveFolder };
+// What the child does besides converting: the seam's faults, and a removal
+// of the output folder at the first progress report.
+struct Trigger {
+  std::string faults;
+  bool removeFolder = false;
+};
 
 std::string theRemovedFolder;
 
@@ -106,7 +141,7 @@ void RemoveOutputFolder() {
 // The kind over the files, in this process, as the program runs it; 1 when a
 // row failed.
 int ConvertHere(const OutputKind& k, const std::vector<std::string>& files, const std::string& out,
-                const std::string& mergedName, Trigger trigger, rlim_t limit) {
+                const std::string& mergedName, const Trigger& trigger, rlim_t limit) {
   const KindEntry* kind = FindKind(k.kind);
   if (!kind) return 10;
   KindServices services(k.kind);
@@ -118,17 +153,16 @@ int ConvertHere(const OutputKind& k, const std::vector<std::string>& files, cons
   theProductHooks = kind->hooks;
   SetConversionHost(&host);
   int failed = 0;
-  if (trigger == Trigger::kRemoveFolder) theRemovedFolder = out;
-  host.SetEventObserver([&failed, trigger](const HostEvent& event) {
+  if (trigger.removeFolder) theRemovedFolder = out;
+  const bool removeFolder = trigger.removeFolder;
+  host.SetEventObserver([&failed, removeFolder](const HostEvent& event) {
     if (event.kind != HostEvent::ROW_STATUS) return;
     if (event.state == VoGridCellRenderCommandEvent::STATE_FAILED) ++failed;
     // During the run: at its first report, or when its output is staged.
-    if (event.state == VoGridCellRenderCommandEvent::STATE_PROGRESS && trigger == Trigger::kRemoveFolder)
-      RemoveOutputFolder();
+    if (event.state == VoGridCellRenderCommandEvent::STATE_PROGRESS && removeFolder) RemoveOutputFolder();
   });
-  if (trigger == Trigger::kRemoveFolder) setenv("CONVERTER_STAGING_FAULT", ("remove-folder:" + out).c_str(), 1);
-  if (trigger == Trigger::kKillBeforeCommit)
-    setenv("CONVERTER_STAGING_FAULT", ("kill-before-commit:" + out).c_str(), 1);
+  staging_faults::Set(trigger.faults);
+  umask(022);
   // The program's folder: the stage's, with its Template and ferrule.
   AppUtil::SetProgramDir(CONVERTER_STAGE_DIR "/bin");
   wxArrayInt rows;
@@ -159,7 +193,7 @@ struct ChildEnd {
 };
 
 ChildEnd ConvertInChild(const OutputKind& k, const std::vector<std::string>& files, const std::string& out,
-                        const std::string& mergedName, Trigger trigger = Trigger::kNone, rlim_t limit = 0) {
+                        const std::string& mergedName, const Trigger& trigger = {}, rlim_t limit = 0) {
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) _exit(ConvertHere(k, files, out, mergedName, trigger, limit));
@@ -255,6 +289,44 @@ class Outputs : public TempHome, public ::testing::WithParamInterface<std::tuple
     }
   }
 
+  // Whether every entry holds the old output, as PlaceOld made it.
+  bool IsOld(const std::vector<std::string>& entries) const {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      std::string path = out_ + "/" + entries[i];
+      if (!IsFolderEntry(i)) {
+        if (ReadFile(path) != "old") return false;
+        continue;
+      }
+      int n = 0;
+      std::error_code none;
+      for (const auto& entry : std::filesystem::directory_iterator(path, none)) n += !entry.path().empty();
+      if (n != 1 || ReadFile(path + "/99.png") != "old") return false;
+    }
+    return true;
+  }
+  // Whether every entry holds the new output (one beside the first may be
+  // absent, when the new output has none).
+  bool IsNew(const std::vector<std::string>& entries) const {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      std::string path = out_ + "/" + entries[i];
+      if (i > 0 && !Exists(path)) continue;
+      if (IsFolderEntry(i) ? !IsDir(path) || Exists(path + "/99.png") : !IsFile(path) || ReadFile(path) == "old")
+        return false;
+    }
+    return true;
+  }
+  std::string Describe(const std::vector<std::string>& entries) const {
+    std::string text;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      std::string path = out_ + "/" + entries[i];
+      text += entries[i] + ": " +
+              (!Exists(path) ? "absent"
+               : IsFolderEntry(i) ? (Exists(path + "/99.png") ? "old folder" : "new folder")
+               : ReadFile(path) == "old" ? "old" : "new") + "; ";
+    }
+    return text;
+  }
+
   // Folders of 250 bytes in the output folder, down to one where the path of
   // the output's longest entry is 4,095 bytes, the longest a path may be.
   void GoDeep(const std::vector<std::string>& entries) {
@@ -275,6 +347,7 @@ class Outputs : public TempHome, public ::testing::WithParamInterface<std::tuple
 };
 
 TEST_P(Outputs, AreWholeOrAbsent) {
+  ASSERT_TRUE(thePreloaded);
   const OutputKind& k = kind();
   const Case c = std::get<1>(GetParam());
   std::string stem = "book";
@@ -293,7 +366,7 @@ TEST_P(Outputs, AreWholeOrAbsent) {
     case kWriteFailure: {
       PlaceOld(named);
       // Writes past 2,000 bytes fail as on a full disk; every output is larger.
-      ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged, Trigger::kNone, 2000);
+      ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged, {}, 2000);
       EXPECT_EQ(end.exitCode, 1) << Log();
       ExpectOld(named);
       break;
@@ -321,7 +394,7 @@ TEST_P(Outputs, AreWholeOrAbsent) {
       break;
     }
     case kRemovedFolder: {
-      ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged, Trigger::kRemoveFolder);
+      ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged, {"remove-folder:" + out_, true});
       EXPECT_EQ(end.exitCode, 1) << Log();
       EXPECT_FALSE(Exists(out_));
       EXPECT_NE(Log().find("Fail ["), std::string::npos) << Log();
@@ -331,6 +404,12 @@ TEST_P(Outputs, AreWholeOrAbsent) {
       ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged);
       EXPECT_EQ(end.exitCode, 0) << Log();
       ExpectNew(named);
+      // A new output takes the usual mode.
+      for (size_t i = 0; i < named.size(); ++i) {
+        struct stat st;
+        if (lstat((out_ + "/" + named[i]).c_str(), &st) != 0) continue;
+        EXPECT_EQ(st.st_mode & 07777, IsFolderEntry(i) ? 0755u : 0644u) << named[i];
+      }
       break;
     }
     case kDeepFolder: {
@@ -344,7 +423,7 @@ TEST_P(Outputs, AreWholeOrAbsent) {
     }
     case kKilled: {
       std::string input = Input(k.good, stem);
-      ChildEnd end = ConvertInChild(k, {input}, out_, merged, Trigger::kKillBeforeCommit);
+      ChildEnd end = ConvertInChild(k, {input}, out_, merged, {"kill-before:1:" + out_});
       // ferrule stages its output in a process of its own: it is the one
       // killed, and its row fails.
       if (std::string(k.kind) == "mobi-pdf") {
@@ -362,6 +441,70 @@ TEST_P(Outputs, AreWholeOrAbsent) {
       break;
     }
   }
+    case kKilledInCommit:
+    case kKilledInCommitNoExchange: {
+      // Killed before, then after, each move of the commit, until the
+      // commit has no more moves.
+      const std::string input = Input(k.good, stem);
+      const std::string mark = root_ / "killed";
+      const std::string disk = c == kKilledInCommit ? "" : "no-exchange;";
+      bool ended = false;
+      for (int move = 1, after = 0; !ended && move < 20; after = !after, move += !after) {
+        SCOPED_TRACE((after ? "killed after move " : "killed before move ") + std::to_string(move));
+        common::RemoveTree(out_);
+        ASSERT_EQ(0, mkdir(out_.c_str(), 0755));
+        PlaceOld(named);
+        unlink(mark.c_str());
+        ChildEnd end = ConvertInChild(
+            k, {input}, out_, merged,
+            {disk + "mark:" + mark + ";" + (after ? "kill-after:" : "kill-before:") + std::to_string(move) + ":" + out_});
+        if (!Exists(mark)) {
+          // The commit had fewer moves: the run ended with the new output.
+          EXPECT_EQ(end.exitCode, 0) << Log();
+          ExpectNew(named);
+          ended = true;
+          break;
+        }
+        // The next maker in the folder finishes or undoes the commit.
+        {
+          common::StagedOutput next;
+          ASSERT_TRUE(next.Begin(out_));
+        }
+        EXPECT_TRUE(IsOld(named) || IsNew(named)) << Describe(named);
+        if (move == 1 && !after) {
+          EXPECT_TRUE(IsOld(named)) << Describe(named);
+        }
+        EXPECT_EQ(Temporaries(out_), 0);
+      }
+      EXPECT_TRUE(ended);
+      EXPECT_EQ(Temporaries(ToServiceText(GetWorkDir())), 0);
+      break;
+    }
+    case kVanished:
+    case kVanishedNoExchange: {
+      PlaceOld(named);
+      std::string disk = c == kVanished ? "" : "no-exchange;";
+      ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged, {disk + "vanish:" + out_});
+      EXPECT_EQ(end.exitCode, 1) << Log();
+      ExpectOld(named);
+      EXPECT_NE(Log().find("Fail ["), std::string::npos) << Log();
+      break;
+    }
+    case kModeKept: {
+      PlaceOld(named);
+      for (size_t i = 0; i < named.size(); ++i)
+        ASSERT_EQ(0, chmod((out_ + "/" + named[i]).c_str(), IsFolderEntry(i) ? 0700 : 0600));
+      ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged);
+      EXPECT_EQ(end.exitCode, 0) << Log();
+      ExpectNew(named);
+      for (size_t i = 0; i < named.size(); ++i) {
+        struct stat st;
+        if (lstat((out_ + "/" + named[i]).c_str(), &st) != 0) continue;
+        EXPECT_EQ(st.st_mode & 07777, IsFolderEntry(i) ? 0700u : 0600u) << named[i];
+      }
+      break;
+    }
+  }
   if (Exists(out_)) {
     EXPECT_EQ(Temporaries(out_), 0);
   }
@@ -371,7 +514,9 @@ TEST_P(Outputs, AreWholeOrAbsent) {
 INSTANTIATE_TEST_SUITE_P(EveryKind, Outputs,
                          ::testing::Combine(::testing::ValuesIn(Kinds()),
                                             ::testing::Values(kFailingInput, kWriteFailure, kLinkAtName,
-                                                              kRemovedFolder, kLongName, kDeepFolder, kKilled)),
+                                                              kRemovedFolder, kLongName, kDeepFolder, kKilled,
+                                                              kKilledInCommit, kKilledInCommitNoExchange, kVanished,
+                                                              kVanishedNoExchange, kModeKept)),
                          [](const ::testing::TestParamInfo<std::tuple<OutputKind, Case>>& info) {
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   kCaseNames[std::get<1>(info.param)];

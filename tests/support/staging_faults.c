@@ -1,0 +1,205 @@
+/* A test-only seam for the staging code's failures, preloaded into the test
+ * programs (LD_PRELOAD) and so into every program they start; nothing of it
+ * is in the staged program or libraries. It wraps the calls that make folders
+ * and move entries and acts on the environment variable
+ * STAGING_FAULTS_FOR_TESTS, a list of clauses separated by ";":
+ *   no-exchange             renameat2 with RENAME_EXCHANGE fails with EINVAL,
+ *                           as on exFAT, NFS and most FUSE file systems
+ *   kill-before:N:FOLDER    SIGKILL just before the Nth move of an entry into
+ *                           or out of FOLDER (counted in this process)
+ *   kill-after:N:FOLDER     SIGKILL just after the Nth such move
+ *   vanish:FOLDER           before the first such move, the staged entry of
+ *                           that name is removed from its staging folder
+ *   remove-folder:FOLDER    FOLDER is removed with all it holds once one of
+ *                           our staging folders is made in it
+ *   mark:PATH               a kill first makes the file PATH, to tell the
+ *                           test that it came
+ * A move is a rename whose source or target lies directly in FOLDER. */
+#define _GNU_SOURCE
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define EXPORTED __attribute__((visibility("default")))
+
+static int theMoves;
+
+/* The value of the clause `key` ("kill-before:" ...) or NULL. */
+static const char* Clause(const char* key) {
+  const char* all = getenv("STAGING_FAULTS_FOR_TESTS");
+  size_t n = strlen(key);
+  for (const char* at = all; at && *at;) {
+    if (strncmp(at, key, n) == 0) return at + n;
+    at = strchr(at, ';');
+    if (at) ++at;
+  }
+  return NULL;
+}
+
+/* Copies a clause's value up to its ";" into out. */
+static void ValueOf(const char* value, char* out, size_t size) {
+  size_t n = strcspn(value, ";");
+  if (n >= size) n = size - 1;
+  memcpy(out, value, n);
+  out[n] = 0;
+}
+
+/* The folder an entry `name` of the folder open as `fd` lies in, as a path
+ * without links; empty when it cannot be told. */
+static void ParentOf(int fd, const char* name, char* out, size_t size) {
+  char base[PATH_MAX * 2];
+  out[0] = 0;
+  if (name[0] == '/') {
+    base[0] = 0;
+  } else if (fd == AT_FDCWD) {
+    if (!getcwd(base, PATH_MAX)) return;
+  } else {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t got = readlink(link, base, PATH_MAX);
+    if (got <= 0) return;
+    base[got] = 0;
+  }
+  char whole[PATH_MAX * 3];
+  snprintf(whole, sizeof whole, "%s/%s", base, name);
+  char* slash = strrchr(whole, '/');
+  *slash = 0;
+  char* real = realpath(whole[0] ? whole : "/", NULL);
+  if (!real) return;
+  snprintf(out, size, "%s", real);
+  free(real);
+}
+
+static int SameFolder(const char* path, const char* folder) {
+  char* real = realpath(folder, NULL);
+  int same = real && strcmp(real, path) == 0;
+  free(real);
+  return same;
+}
+
+/* The clause's move number and folder ("N:FOLDER"); 0 when it does not apply. */
+static int Numbered(const char* key, char* folder, size_t size) {
+  const char* value = Clause(key);
+  if (!value) return 0;
+  char* end;
+  long n = strtol(value, &end, 10);
+  if (*end != ':') return 0;
+  ValueOf(end + 1, folder, size);
+  return (int)n;
+}
+
+static void Kill(void) {
+  const char* mark = Clause("mark:");
+  if (mark) {
+    char path[PATH_MAX];
+    ValueOf(mark, path, sizeof path);
+    int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) close(fd);
+  }
+  kill(getpid(), SIGKILL);
+}
+
+static void RemoveAll(const char* path) {
+  struct stat st;
+  if (lstat(path, &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    DIR* dir = opendir(path);
+    if (dir) {
+      struct dirent* entry;
+      while ((entry = readdir(dir))) {
+        if (!strcmp(entry->d_name, ".") || !strcmp(entry->d_name, "..")) continue;
+        char child[PATH_MAX * 2];
+        snprintf(child, sizeof child, "%s/%s", path, entry->d_name);
+        RemoveAll(child);
+      }
+      closedir(dir);
+    }
+    rmdir(path);
+  } else {
+    unlink(path);
+  }
+}
+
+typedef int (*RenameAt2)(int, const char*, int, const char*, unsigned);
+
+static int Move(int fromFd, const char* from, int toFd, const char* to, unsigned flags) {
+  static RenameAt2 real;
+  if (!real) real = (RenameAt2)dlsym(RTLD_NEXT, "renameat2");
+  if (!getenv("STAGING_FAULTS_FOR_TESTS")) return real(fromFd, from, toFd, to, flags);
+  if ((flags & RENAME_EXCHANGE) && Clause("no-exchange")) {
+    errno = EINVAL;
+    return -1;
+  }
+  char fromParent[PATH_MAX], toParent[PATH_MAX], folder[PATH_MAX];
+  ParentOf(fromFd, from, fromParent, sizeof fromParent);
+  ParentOf(toFd, to, toParent, sizeof toParent);
+  int before = Numbered("kill-before:", folder, sizeof folder);
+  int counted = 0;
+  if (before) counted = SameFolder(fromParent, folder) || SameFolder(toParent, folder);
+  int after = Numbered("kill-after:", folder, sizeof folder);
+  if (after) counted = SameFolder(fromParent, folder) || SameFolder(toParent, folder);
+  const char* vanish = Clause("vanish:");
+  if (vanish) {
+    ValueOf(vanish, folder, sizeof folder);
+    int in = SameFolder(fromParent, folder), out = SameFolder(toParent, folder);
+    if (in || out) {
+      counted = 1;
+      if (theMoves == 0) {
+        /* The staging folder is the other side's first level below FOLDER. */
+        const char* other = in ? toParent : fromParent;
+        char* real = realpath(folder, NULL);
+        size_t n = real ? strlen(real) : 0;
+        if (real && strncmp(other, real, n) == 0 && other[n] == '/') {
+          char staged[PATH_MAX * 2];
+          const char* level = other + n + 1;
+          size_t length = strcspn(level, "/");
+          const char* base = strrchr(to, '/');
+          snprintf(staged, sizeof staged, "%s/%.*s/%s", real, (int)length, level, base ? base + 1 : to);
+          RemoveAll(staged);
+        }
+        free(real);
+      }
+    }
+  }
+  if (counted) ++theMoves;
+  if (counted && before && theMoves == before) Kill();
+  int rc = real(fromFd, from, toFd, to, flags);
+  int cause = errno;
+  if (counted && after && theMoves == after) Kill();
+  errno = cause;
+  return rc;
+}
+
+EXPORTED int renameat2(int fromFd, const char* from, int toFd, const char* to, unsigned flags) {
+  return Move(fromFd, from, toFd, to, flags);
+}
+EXPORTED int renameat(int fromFd, const char* from, int toFd, const char* to) { return Move(fromFd, from, toFd, to, 0); }
+EXPORTED int rename(const char* from, const char* to) { return Move(AT_FDCWD, from, AT_FDCWD, to, 0); }
+
+typedef int (*MkdirAt)(int, const char*, mode_t);
+
+EXPORTED int mkdirat(int fd, const char* name, mode_t mode) {
+  static MkdirAt real;
+  if (!real) real = (MkdirAt)dlsym(RTLD_NEXT, "mkdirat");
+  int rc = real(fd, name, mode);
+  const char* value = Clause("remove-folder:");
+  if (rc == 0 && value) {
+    const char* base = strrchr(name, '/');
+    base = base ? base + 1 : name;
+    char parent[PATH_MAX], folder[PATH_MAX];
+    ValueOf(value, folder, sizeof folder);
+    ParentOf(fd, name, parent, sizeof parent);
+    if (strncmp(base, ".cvtmp-", 7) == 0 && SameFolder(parent, folder)) RemoveAll(folder);
+  }
+  return rc;
+}
+
+EXPORTED int mkdir(const char* name, mode_t mode) { return mkdirat(AT_FDCWD, name, mode); }

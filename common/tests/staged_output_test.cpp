@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,40 +91,46 @@ TEST(StagedOutput, AMakerInAnotherPidNamespaceKeepsALiveFolderAndRemovesADeadOne
 
 TEST(StagedOutput, AForkedChildKeepsTheFolderLiveUntilItEnds) {
   TempFolder out;
-  int hold[2], gone[2];
+  // The maker's child comes to this process once the maker is gone, to be
+  // waited for.
+  ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1));
+  int hold[2], told[2];
   ASSERT_EQ(0, pipe(hold));
-  ASSERT_EQ(0, pipe(gone));
+  ASSERT_EQ(0, pipe(told));
   pid_t maker = fork();
   ASSERT_GE(maker, 0);
   if (maker == 0) {
     close(hold[1]);
-    close(gone[0]);
+    close(told[0]);
     common::StagedOutput staged;
     if (!staged.Begin(out.path())) _exit(1);
     // A child shares the staging folder's descriptor, and the folder stays
     // live while it runs, whatever becomes of its maker.
-    if (fork() == 0) {
+    pid_t child = fork();
+    if (child == 0) {
       char c;
       while (read(hold[0], &c, 1) < 0) {
       }
       _exit(0);
     }
+    ssize_t put = write(told[1], &child, sizeof child);
+    (void)put;
     kill(getpid(), SIGKILL);
   }
   close(hold[0]);
-  close(gone[1]);
+  close(told[1]);
+  pid_t child = -1;
+  ASSERT_EQ(read(told[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+  close(told[0]);
   int status = 0;
   ASSERT_EQ(waitpid(maker, &status, 0), maker);
   ASSERT_TRUE(WIFSIGNALED(status));
   common::StagedOutput second;
   ASSERT_TRUE(second.Begin(out.path()));
   EXPECT_EQ(Temporaries(out.path()), 2);
-  // The child ends: the last copy of the pipe's other end goes with it.
   close(hold[1]);
-  char c;
-  while (read(gone[0], &c, 1) != 0) {
-  }
-  close(gone[0]);
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
   common::StagedOutput third;
   ASSERT_TRUE(third.Begin(out.path()));
   EXPECT_EQ(Temporaries(out.path()), 2);  // the second's and the third's

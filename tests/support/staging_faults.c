@@ -12,11 +12,15 @@
  *                           that name is removed from its staging folder
  *   remove-folder:FOLDER    FOLDER is removed with all it holds once one of
  *                           our staging folders is made in it
+ *   stall-create:NAME       a process that makes a file named NAME (openat
+ *                           with O_CREAT) stops there for good, to hold a
+ *                           helper at work
  *   mark:PATH               a kill first makes the file PATH, to tell the
  *                           test that it came
  * A move is a rename whose source or target lies directly in FOLDER. */
 #define _GNU_SOURCE
 #include <dirent.h>
+#include <stdarg.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -203,3 +207,41 @@ EXPORTED int mkdirat(int fd, const char* name, mode_t mode) {
 }
 
 EXPORTED int mkdir(const char* name, mode_t mode) { return mkdirat(AT_FDCWD, name, mode); }
+
+typedef int (*OpenAt)(int, const char*, int, ...);
+
+static int Open(const char* which, int fd, const char* name, int flags, mode_t mode) {
+  static OpenAt real;
+  if (!real) real = (OpenAt)dlsym(RTLD_NEXT, which);
+  const char* stall = getenv("STAGING_FAULTS_FOR_TESTS") ? Clause("stall-create:") : NULL;
+  if (stall && (flags & O_CREAT)) {
+    char wanted[NAME_MAX + 1];
+    ValueOf(stall, wanted, sizeof wanted);
+    const char* base = strrchr(name, '/');
+    if (strcmp(base ? base + 1 : name, wanted) == 0)
+      for (;;) pause();
+  }
+  return real(fd, name, flags, mode);
+}
+
+EXPORTED int openat(int fd, const char* name, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = (mode_t)va_arg(args, int);
+    va_end(args);
+  }
+  return Open("openat", fd, name, flags, mode);
+}
+
+EXPORTED int openat64(int fd, const char* name, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = (mode_t)va_arg(args, int);
+    va_end(args);
+  }
+  return Open("openat64", fd, name, flags, mode);
+}

@@ -440,7 +440,6 @@ TEST_P(Outputs, AreWholeOrAbsent) {
       EXPECT_EQ(Temporaries(ToServiceText(GetWorkDir())), 0);
       break;
     }
-  }
     case kKilledInCommit:
     case kKilledInCommitNoExchange: {
       // Killed before, then after, each move of the commit, until the
@@ -449,6 +448,7 @@ TEST_P(Outputs, AreWholeOrAbsent) {
       const std::string mark = root_ / "killed";
       const std::string disk = c == kKilledInCommit ? "" : "no-exchange;";
       bool ended = false;
+      int kills = 0;
       for (int move = 1, after = 0; !ended && move < 20; after = !after, move += !after) {
         SCOPED_TRACE((after ? "killed after move " : "killed before move ") + std::to_string(move));
         common::RemoveTree(out_);
@@ -465,6 +465,7 @@ TEST_P(Outputs, AreWholeOrAbsent) {
           ended = true;
           break;
         }
+        ++kills;
         // The next maker in the folder finishes or undoes the commit.
         {
           common::StagedOutput next;
@@ -477,6 +478,8 @@ TEST_P(Outputs, AreWholeOrAbsent) {
         EXPECT_EQ(Temporaries(out_), 0);
       }
       EXPECT_TRUE(ended);
+      // Killed at least before and after the one move of a file.
+      EXPECT_GE(kills, 2);
       EXPECT_EQ(Temporaries(ToServiceText(GetWorkDir())), 0);
       break;
     }
@@ -488,6 +491,10 @@ TEST_P(Outputs, AreWholeOrAbsent) {
       EXPECT_EQ(end.exitCode, 1) << Log();
       ExpectOld(named);
       EXPECT_NE(Log().find("Fail ["), std::string::npos) << Log();
+      // The CHM's failed commit is a write failure.
+      if (std::string(k.kind) == "chm-html") {
+        EXPECT_NE(Log().find("[704]"), std::string::npos) << Log();
+      }
       break;
     }
     case kModeKept: {
@@ -521,5 +528,24 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, Outputs,
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   kCaseNames[std::get<1>(info.param)];
                          });
+
+}  // namespace
+
+namespace {
+
+// No test fault switch ships: nothing staged (the program, the libraries,
+// the helper programs) names the environment variables of the faults.
+TEST(Stage, HoldsNoTestFaultSwitch) {
+  const std::string switches[] = {std::string("CONVERTER_STAGING") + "_FAULT", staging_faults::kVariable};
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(CONVERTER_STAGE_DIR)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    std::string bytes = ReadFile(entry.path().string());
+    for (const std::string& name : switches)
+      EXPECT_EQ(bytes.find(name), std::string::npos) << entry.path() << " holds " << name;
+  }
+  EXPECT_GT(files, 5);
+}
 
 }  // namespace

@@ -9,7 +9,6 @@
 // layout does not look at any flag), and both folders go; the worker ends
 // with this process, and only a finished PDF is moved to the output's name.
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,16 +22,9 @@
 #include <string>
 
 #include "common/paths.h"
+#include "common/process_budget.h"
 #include "common/staged_output.h"
 #include "mobi_pdf_job.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define FERRULE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FERRULE_ASAN 1
-#endif
-#endif
 
 namespace {
 
@@ -49,37 +41,22 @@ int Report(const ferrule::JobResult& result) {
   return result.exit;
 }
 
-// Lowers a limit to `value`, never above what the caller allowed.
-void Limit(int resource, rlim_t value, rlim_t soft) {
-  rlimit limit;
-  if (getrlimit(resource, &limit) != 0) return;
-  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < value) value = limit.rlim_max;
-  if (soft > value) soft = value;
-  limit.rlim_cur = soft;
-  limit.rlim_max = value;
-  setrlimit(resource, &limit);
+long BudgetOf(const std::string& input) {
+  struct stat st;
+  return ferrule::CpuBudgetSeconds(stat(input.c_str(), &st) == 0 ? st.st_size : 0);
 }
 
-[[noreturn]] void RunWorker(pid_t parent, const sigset_t& mask, const std::string& input,
-                            const std::string& output, const std::string& workDir) {
-  // It ends with us, even when we are killed.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (getppid() != parent) std::_Exit(ferrule::kExitStopped);
-  struct stat st;
-  long long bytes = stat(input.c_str(), &st) == 0 ? st.st_size : 0;
-  // A book that makes the job spin is stopped by the CPU limit (SIGXCPU), and
-  // one that makes it grow by the memory limit; a crash leaves no core.
-  rlim_t seconds = static_cast<rlim_t>(ferrule::CpuBudgetSeconds(bytes));
-  Limit(RLIMIT_CPU, seconds + 1, seconds);
-  Limit(RLIMIT_CORE, 0, 0);
-#ifndef FERRULE_ASAN  // the sanitizer reserves far more address space than it uses
-  Limit(RLIMIT_AS, static_cast<rlim_t>(ferrule::kAddressSpaceBudget),
-        static_cast<rlim_t>(ferrule::kAddressSpaceBudget));
-#endif
+[[noreturn]] void RunWorker(pid_t parent, const sigset_t& mask, const std::string& input, const std::string& pdfPath,
+                            const std::string& jobFolder, const std::string& output) {
+  // It ends with us, even when we are killed. A book that makes the job spin
+  // is stopped by the CPU limit (SIGXCPU), and one that makes it grow by the
+  // memory limit; a crash leaves no core.
+  if (!common::EndWithParent(parent)) std::_Exit(ferrule::kExitStopped);
+  common::LimitThisProcess(BudgetOf(input), ferrule::kAddressSpaceBudget);
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   ferrule::JobResult result;
   try {
-    result = ferrule::ConvertMobiToPdf(input, output, workDir);
+    result = ferrule::ConvertMobiToPdf(input, pdfPath, jobFolder, output);
   } catch (const std::bad_alloc&) {
     result = ferrule::JobResult{ferrule::kExitMemory, "out of memory"};
   }
@@ -122,10 +99,11 @@ int main(int argc, char** argv) {
 
   pid_t parent = getpid();
   pid_t worker = fork();
-  if (worker == 0) RunWorker(parent, mask, input, staged, work.path() + "/");
+  if (worker == 0) RunWorker(parent, mask, input, staged, work.path(), output);
   if (worker < 0) return Report({ferrule::kExitMemory, "cannot start the job: " + std::string(std::strerror(errno))});
 
   int status = 0;
+  rusage usage{};
   bool stopped = false;
   for (;;) {
     siginfo_t info;
@@ -134,7 +112,7 @@ int main(int argc, char** argv) {
       if (errno == EINTR) continue;
       stopped = true;
     } else if (signal == SIGCHLD) {
-      pid_t ended = waitpid(worker, &status, WNOHANG);
+      pid_t ended = wait4(worker, &status, WNOHANG, &usage);
       if (ended == worker) break;
       if (ended == 0) continue;
       stopped = true;
@@ -150,7 +128,12 @@ int main(int argc, char** argv) {
   if (stopped) return Report({ferrule::kExitStopped, "stopped"});
   if (WIFSIGNALED(status)) {
     int signal = WTERMSIG(status);
-    if (signal == SIGXCPU || signal == SIGKILL)
+    // The limit's SIGKILL comes only once the budget is spent (the time
+    // counted may fall a little short of the kernel's); one from outside is
+    // a signal like any other.
+    double spent = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    if (signal == SIGXCPU || (signal == SIGKILL && spent + 0.25 >= common::CpuKillSeconds(BudgetOf(input))))
       return Report({ferrule::kExitBudget, "the book took more than its CPU time budget: " + input});
     return Report({ferrule::kExitCrashed, "the job ended by signal " + std::to_string(signal) + ": " + input});
   }

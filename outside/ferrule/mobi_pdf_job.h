@@ -1,11 +1,9 @@
-// One MOBI/PRC book to one PDF: larkspur's MOBI job makes an EPUB in a
-// private folder under the work folder, bracken lays it out and writes the
-// PDF to a hidden temporary file beside the output, which is renamed into
-// place only when everything worked.
+// One MOBI/PRC book to one PDF: larkspur's MOBI job makes an EPUB in the
+// job's own folder, and bracken lays it out and writes the PDF where it is
+// told (the program's staging folder beside the output).
 #ifndef FERRULE_MOBI_PDF_JOB_H
 #define FERRULE_MOBI_PDF_JOB_H
 
-#include <csignal>
 #include <string>
 
 namespace ferrule {
@@ -33,15 +31,14 @@ struct JobResult {
   std::string message;  // one line, for standard error
 };
 
-// Set by the program's signal handler; the job stops at its next progress report.
-extern volatile std::sig_atomic_t stopRequested;
-
 // The checks of the arguments that come before any work: the input is a
 // file, the output names a file in an existing folder, the work folder exists.
 JobResult CheckArguments(const std::string& input, const std::string& output, const std::string& workDir);
 
-JobResult ConvertMobiToPdf(const std::string& input, const std::string& output,
-                           const std::string& workDir);
+// Writes the PDF of `input` at `pdfPath`, with `jobFolder` (the job's own)
+// for its passing files; messages name `output`, the name the PDF will have.
+JobResult ConvertMobiToPdf(const std::string& input, const std::string& pdfPath, const std::string& jobFolder,
+                           const std::string& output);
 
 }  // namespace ferrule
 

@@ -19,6 +19,7 @@
 #include <dirent.h>
 
 #include "common/paths.h"
+#include "common/remove_tree.h"
 
 namespace {
 
@@ -26,65 +27,6 @@ char* DupString(const std::string& text) {
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
   if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
   return copy;
-}
-
-// The entries of a folder as getdents64 lays them out.
-struct FolderEntry {
-  uint64_t inode;
-  int64_t offset;
-  unsigned short length;
-  unsigned char type;
-  char name[1];
-};
-
-const size_t kListBlock = 256 * 1024;
-
-bool IsDotOrDotDot(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
-
-// Removes the folder `name` of the folder open as parentFd with everything in
-// it, by names relative to the open folders, a large block of entries at a
-// time; symbolic links are removed, never followed. Subfolders are removed
-// once the folder's own listing is done, so a deep tree holds one block.
-int RemoveTree(int parentFd, const char* name) {
-  int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return unlinkat(parentFd, name, 0) == 0 ? 0 : -1;
-  int result = 0;
-  std::vector<std::string> folders;
-  {
-    std::unique_ptr<char[]> block(new (std::nothrow) char[kListBlock]);
-    if (!block) result = -1;
-    while (block) {
-      long got = syscall(SYS_getdents64, fd, block.get(), kListBlock);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        if (got < 0) result = -1;
-        break;
-      }
-      for (long at = 0; at < got;) {
-        const auto* entry = reinterpret_cast<const FolderEntry*>(block.get() + at);
-        at += entry->length;
-        if (IsDotOrDotDot(entry->name)) continue;
-        unsigned char type = entry->type;
-        if (type == DT_UNKNOWN) {
-          struct stat st;
-          if (fstatat(fd, entry->name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            result = -1;
-            continue;
-          }
-          type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
-        }
-        if (type != DT_DIR && unlinkat(fd, entry->name, 0) == 0) continue;
-        // A folder, or one that took the place of what was listed.
-        if (type == DT_DIR || errno == EISDIR) folders.emplace_back(entry->name);
-        else result = -1;
-      }
-    }
-  }
-  for (const std::string& folder : folders)
-    if (RemoveTree(fd, folder.c_str()) != 0) result = -1;
-  close(fd);
-  if (unlinkat(parentFd, name, AT_REMOVEDIR) != 0) result = -1;
-  return result;
 }
 
 }  // namespace
@@ -110,7 +52,7 @@ int MVDeleteDir(const char* path) {
   struct stat st;
   if (lstat(path, &st) != 0) return errno == ENOENT ? 0 : -1;
   if (!S_ISDIR(st.st_mode)) return -1;
-  return RemoveTree(AT_FDCWD, path);
+  return common::RemoveTreeAt(AT_FDCWD, path) ? 0 : -1;
 }
 
 char* MVGetRunDirectory(const char* path) {

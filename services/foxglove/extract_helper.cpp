@@ -76,7 +76,7 @@ int RunExtractHelper(const std::string& helper, const char* chmPath, const std::
   if (helper.empty() || stat(chmPath, &st) != 0) return FOXGLOVE_ERR_OPEN;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return FOXGLOVE_ERR_OPEN;
-  pid_t pid = Spawn({helper, chmPath, folder}, fds[1]);
+  pid_t pid = Spawn({helper, chmPath, folder, std::to_string(getpid())}, fds[1]);
   close(fds[1]);
   if (pid < 0) {
     close(fds[0]);

@@ -1,36 +1,23 @@
 // The extraction helper: opens a CHM with chmlib and writes every object below
 // a folder, in a process of its own, so that a damaged file that crashes or
 // hangs chmlib ends only this process.
-//   foxglove_extract BOOK.chm FOLDER
+//   foxglove_extract BOOK.chm FOLDER PARENT
 // Reports on standard output as extract_helper.h says; exits 0 when every
-// object was written.
+// object was written. It ends with its parent, the process PARENT.
 #include <chm_lib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "chm_extract.h"
+#include "common/process_budget.h"
 #include "extract_helper.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define FOXGLOVE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FOXGLOVE_ASAN 1
-#endif
-#endif
-
 namespace {
-
-void Limit(int resource, rlim_t value) {
-  rlimit limit = {value, value};
-  setrlimit(resource, &limit);
-}
 
 bool Say(const std::string& text) {
   return write(1, text.data(), text.size()) == static_cast<ssize_t>(text.size());
@@ -39,17 +26,13 @@ bool Say(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return kHelperExitUsage;
+  if (argc != 4) return kHelperExitUsage;
+  // No work for a caller that is gone: a killed run's helper ends with it.
+  if (!common::EndWithParent(static_cast<pid_t>(std::strtol(argv[3], nullptr, 10)))) return kHelperExitUsage;
   struct stat st;
   if (stat(argv[1], &st) != 0 || !S_ISREG(st.st_mode)) return kHelperExitOpen;
   // A file that makes chmlib spin or grow is stopped here, and a crash leaves no core.
-  rlim_t seconds = static_cast<rlim_t>(HelperTimeLimit(st.st_size));
-  rlimit cpu = {seconds, seconds + 1};
-  setrlimit(RLIMIT_CPU, &cpu);
-  Limit(RLIMIT_CORE, 0);
-#ifndef FOXGLOVE_ASAN  // the sanitizer reserves far more address space than it uses
-  Limit(RLIMIT_AS, static_cast<rlim_t>(kHelperAddressSpace));
-#endif
+  common::LimitThisProcess(HelperTimeLimit(st.st_size), kHelperAddressSpace);
 
   ExtractContext context;
   context.rootFd = open(argv[2], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

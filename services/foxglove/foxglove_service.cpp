@@ -44,7 +44,7 @@ int ChmToHtml(FoxgloveService*, const char* chmPath, const char* indexHtmlPath,
   // Everything is made in a staging folder that replaces the output folder
   // only at the end: a failed or stopped job leaves the old one as it was.
   StagedFolder staged;
-  if (!staged.Create(names.folder, indexHtmlPath)) return FOXGLOVE_ERR_EXTRACT;
+  if (!staged.Create(names.folder, indexHtmlPath)) return FOXGLOVE_ERR_INPUT;
   std::string hhcPath;
   int extracted = RunExtractHelper(
       HelperPath(), chmPath, staged.wholePath(), [&] { return !Cancelled(progress, user, 1); }, hhcPath);
@@ -57,7 +57,7 @@ int ChmToHtml(FoxgloveService*, const char* chmPath, const char* indexHtmlPath,
   HHCParser parser;
   if (int toc = parser.Init(hhcPath.c_str())) {
     if (!hhcPath.empty()) return toc;
-    return staged.Commit() ? 0 : FOXGLOVE_ERR_EXTRACT;
+    return staged.Commit() ? 0 : FOXGLOVE_ERR_LIST_PAGE;
   }
   HHCNode* tree = parser.GetItem();
   if (Cancelled(progress, user, 3)) return 0;
@@ -77,7 +77,7 @@ int ChmToHtml(FoxgloveService*, const char* chmPath, const char* indexHtmlPath,
                                 (names.baseName + "/frame.html").c_str()))
       return page;
   }
-  if (!staged.Commit()) return FOXGLOVE_ERR_EXTRACT;
+  if (!staged.Commit()) return FOXGLOVE_ERR_LIST_PAGE;
   if (progress) progress(user, 5, 5, 1);
   return 0;
 }

@@ -14,7 +14,7 @@ extern "C" {
 #define FOXGLOVE_ERR_OPEN 701      /* the CHM cannot be opened */
 #define FOXGLOVE_ERR_EXTRACT 702   /* extracting the objects failed */
 #define FOXGLOVE_ERR_TOC 703       /* the contents file cannot be opened */
-#define FOXGLOVE_ERR_LIST_PAGE 704 /* the tree page cannot be written */
+#define FOXGLOVE_ERR_LIST_PAGE 704 /* the tree page, or the output in its place, cannot be written */
 
 typedef struct FoxgloveService FoxgloveService;
 

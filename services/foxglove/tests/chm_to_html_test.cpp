@@ -368,7 +368,7 @@ TEST_F(ChmToHtml, OutputPathThatIsALinkIsLeftAlone) {
   MVMkdir((dir / "elsewhere").c_str());
   WriteFile(dir / "elsewhere/precious.txt", "precious");
   ASSERT_EQ(0, symlink((dir / "elsewhere").c_str(), (dir / "book").c_str()));
-  EXPECT_EQ(FOXGLOVE_ERR_EXTRACT, Run(kFixtures + "/small.chm", dir / "book.html"));
+  EXPECT_EQ(FOXGLOVE_ERR_INPUT, Run(kFixtures + "/small.chm", dir / "book.html"));
   EXPECT_EQ("precious", ReadFile(dir / "elsewhere/precious.txt"));
   EXPECT_EQ((std::set<std::string>{"precious.txt"}), Tree(dir / "elsewhere"));
 }

@@ -224,24 +224,25 @@ static int Open(const char* which, int fd, const char* name, int flags, mode_t m
   return real(fd, name, flags, mode);
 }
 
+/* The mode argument of an open that makes a file. */
+#define MODE_OF(flags, mode)                    \
+  do {                                          \
+    if ((flags) & (O_CREAT | O_TMPFILE)) {      \
+      va_list args;                             \
+      va_start(args, flags);                    \
+      (mode) = (mode_t)va_arg(args, int);       \
+      va_end(args);                             \
+    }                                           \
+  } while (0)
+
 EXPORTED int openat(int fd, const char* name, int flags, ...) {
   mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = (mode_t)va_arg(args, int);
-    va_end(args);
-  }
+  MODE_OF(flags, mode);
   return Open("openat", fd, name, flags, mode);
 }
 
 EXPORTED int openat64(int fd, const char* name, int flags, ...) {
   mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list args;
-    va_start(args, flags);
-    mode = (mode_t)va_arg(args, int);
-    va_end(args);
-  }
+  MODE_OF(flags, mode);
   return Open("openat64", fd, name, flags, mode);
 }

@@ -289,6 +289,15 @@ class Outputs : public TempHome, public ::testing::WithParamInterface<std::tuple
     }
   }
 
+  // The modes of the entries there.
+  void ExpectModes(const std::vector<std::string>& entries, mode_t file, mode_t folder) const {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      struct stat st;
+      if (lstat((out_ + "/" + entries[i]).c_str(), &st) != 0) continue;
+      EXPECT_EQ(st.st_mode & 07777, IsFolderEntry(i) ? folder : file) << entries[i];
+    }
+  }
+
   // Whether every entry holds the old output, as PlaceOld made it.
   bool IsOld(const std::vector<std::string>& entries) const {
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -405,11 +414,7 @@ TEST_P(Outputs, AreWholeOrAbsent) {
       EXPECT_EQ(end.exitCode, 0) << Log();
       ExpectNew(named);
       // A new output takes the usual mode.
-      for (size_t i = 0; i < named.size(); ++i) {
-        struct stat st;
-        if (lstat((out_ + "/" + named[i]).c_str(), &st) != 0) continue;
-        EXPECT_EQ(st.st_mode & 07777, IsFolderEntry(i) ? 0755u : 0644u) << named[i];
-      }
+      ExpectModes(named, 0644, 0755);
       break;
     }
     case kDeepFolder: {
@@ -504,11 +509,7 @@ TEST_P(Outputs, AreWholeOrAbsent) {
       ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged);
       EXPECT_EQ(end.exitCode, 0) << Log();
       ExpectNew(named);
-      for (size_t i = 0; i < named.size(); ++i) {
-        struct stat st;
-        if (lstat((out_ + "/" + named[i]).c_str(), &st) != 0) continue;
-        EXPECT_EQ(st.st_mode & 07777, IsFolderEntry(i) ? 0700u : 0600u) << named[i];
-      }
+      ExpectModes(named, 0600, 0700);
       break;
     }
   }

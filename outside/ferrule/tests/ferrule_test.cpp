@@ -523,4 +523,36 @@ TEST_F(FerruleTest, JobOverItsCpuBudgetFailsWithItsCode) {
   ExpectOnly({});
 }
 
+// The child of process `parent`, or -1.
+int ChildOf(int parent) {
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+    std::string stat = ReadFile(entry.path().string() + "/stat");
+    size_t close = stat.rfind(')');
+    // After the name: the state, then the parent.
+    if (close != std::string::npos && std::atoi(stat.c_str() + close + 4) == parent)
+      return std::atoi(entry.path().filename().c_str());
+  }
+  return -1;
+}
+
+// A SIGKILL of the job from outside is told as a signal, not as its CPU budget.
+TEST_F(FerruleTest, JobKilledFromOutsideIsNotOverItsBudget) {
+  std::string mobi = LongBook(dir, 8000000);
+  os::ProcessOptions options;
+  options.outputFile = dir / "ferrule.out";
+  int pid = os::StartProcess({kFerrule, mobi, out + "/book.pdf", work + "/"}, options);
+  ASSERT_GT(pid, 0);
+  AwaitLayout(work);
+  int worker = ChildOf(pid);
+  ASSERT_GT(worker, 0);
+  kill(worker, SIGKILL);
+  os::ProcessResult result = os::WaitProcess(pid, -1);
+  EXPECT_EQ(result.exitCode, 9);
+  EXPECT_NE(ReadFile(options.outputFile).find("the job ended by signal 9"), std::string::npos)
+      << ReadFile(options.outputFile);
+  fs::remove(options.outputFile);
+  ExpectOnly({});
+}
+
 }  // namespace

@@ -19,7 +19,7 @@
 #include <dirent.h>
 
 #include "common/paths.h"
-#include "common/remove_tree.h"
+#include "common/staged_output.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ int MVDeleteDir(const char* path) {
   struct stat st;
   if (lstat(path, &st) != 0) return errno == ENOENT ? 0 : -1;
   if (!S_ISDIR(st.st_mode)) return -1;
-  return common::RemoveTreeAt(AT_FDCWD, path) ? 0 : -1;
+  return common::RemoveTree(path) ? 0 : -1;
 }
 
 char* MVGetRunDirectory(const char* path) {

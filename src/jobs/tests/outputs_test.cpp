@@ -298,7 +298,23 @@ class Outputs : public TempHome, public ::testing::WithParamInterface<std::tuple
     }
   }
 
-  // Whether every entry holds the old output, as PlaceOld made it.
+  // Whether the old output's folder at entry i is taken as the user's: the
+  // pages folder, and a page's files folder that the old page does not name,
+  // take the new files beside what they hold.
+  bool IsUserFolder(size_t i) const { return kind().folder ? i == 0 : std::string(kind().beside) == "_files" && i == 1; }
+  // Where the commit of the output's entries moves them.
+  std::string CommitFolder(const std::vector<std::string>& entries) const {
+    return kind().folder ? out_ + "/" + entries[0] : out_;
+  }
+  int Count(const std::string& folder) const {
+    int n = 0;
+    std::error_code none;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, none)) n += !entry.path().empty();
+    return n;
+  }
+
+  // Whether every entry holds the old output, as PlaceOld made it (a user's
+  // folder keeps its file, and holds no new pages).
   bool IsOld(const std::vector<std::string>& entries) const {
     for (size_t i = 0; i < entries.size(); ++i) {
       std::string path = out_ + "/" + entries[i];
@@ -306,21 +322,27 @@ class Outputs : public TempHome, public ::testing::WithParamInterface<std::tuple
         if (ReadFile(path) != "old") return false;
         continue;
       }
-      int n = 0;
-      std::error_code none;
-      for (const auto& entry : std::filesystem::directory_iterator(path, none)) n += !entry.path().empty();
-      if (n != 1 || ReadFile(path + "/99.png") != "old") return false;
+      if (ReadFile(path + "/99.png") != "old") return false;
+      if ((!IsUserFolder(i) || kind().folder) && Count(path) != 1) return false;
     }
     return true;
   }
   // Whether every entry holds the new output (one beside the first may be
-  // absent, when the new output has none).
+  // absent, when the new output has none; a user's folder keeps its file).
   bool IsNew(const std::vector<std::string>& entries) const {
     for (size_t i = 0; i < entries.size(); ++i) {
       std::string path = out_ + "/" + entries[i];
       if (i > 0 && !Exists(path)) continue;
-      if (IsFolderEntry(i) ? !IsDir(path) || Exists(path + "/99.png") : !IsFile(path) || ReadFile(path) == "old")
+      if (!IsFolderEntry(i)) {
+        if (!IsFile(path) || ReadFile(path) == "old") return false;
+      } else if (kind().folder) {
+        // New pages; the old 99.png is a page past the document's end, which goes.
+        if (Count(path) - Exists(path + "/99.png") < 1) return false;
+      } else if (IsUserFolder(i)) {
+        if (ReadFile(path + "/99.png") != "old") return false;
+      } else if (!IsDir(path) || Exists(path + "/99.png")) {
         return false;
+      }
     }
     return true;
   }
@@ -462,11 +484,13 @@ TEST_P(Outputs, AreWholeOrAbsent) {
         unlink(mark.c_str());
         ChildEnd end = ConvertInChild(
             k, {input}, out_, merged,
-            {disk + "mark:" + mark + ";" + (after ? "kill-after:" : "kill-before:") + std::to_string(move) + ":" + out_});
+            {disk + "mark:" + mark + ";" + (after ? "kill-after:" : "kill-before:") + std::to_string(move) + ":" +
+             CommitFolder(named)});
         if (!Exists(mark)) {
           // The commit had fewer moves: the run ended with the new output.
           EXPECT_EQ(end.exitCode, 0) << Log();
-          ExpectNew(named);
+          EXPECT_TRUE(IsNew(named)) << Describe(named);
+          if (!kind().folder) ExpectNew(named);
           ended = true;
           break;
         }
@@ -474,13 +498,14 @@ TEST_P(Outputs, AreWholeOrAbsent) {
         // The next maker in the folder finishes or undoes the commit.
         {
           common::StagedOutput next;
-          ASSERT_TRUE(next.Begin(out_));
+          ASSERT_TRUE(next.Begin(CommitFolder(named)));
         }
         EXPECT_TRUE(IsOld(named) || IsNew(named)) << Describe(named);
         if (move == 1 && !after) {
           EXPECT_TRUE(IsOld(named)) << Describe(named);
         }
         EXPECT_EQ(Temporaries(out_), 0);
+        EXPECT_EQ(Temporaries(CommitFolder(named)), 0);
       }
       EXPECT_TRUE(ended);
       // Killed at least before and after the one move of a file.
@@ -492,9 +517,9 @@ TEST_P(Outputs, AreWholeOrAbsent) {
     case kVanishedNoExchange: {
       PlaceOld(named);
       std::string disk = c == kVanished ? "" : "no-exchange;";
-      ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged, {disk + "vanish:" + out_});
+      ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged, {disk + "vanish:" + CommitFolder(named)});
       EXPECT_EQ(end.exitCode, 1) << Log();
-      ExpectOld(named);
+      EXPECT_TRUE(IsOld(named)) << Describe(named);
       EXPECT_NE(Log().find("Fail ["), std::string::npos) << Log();
       // The CHM's failed commit is a write failure.
       if (std::string(k.kind) == "chm-html") {

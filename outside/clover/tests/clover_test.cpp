@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "book_files.h"
 #include "clover.h"
-#include "folder_names.h"
 #include "nettle.h"
 #include "platform.h"
 #include "test_folder.h"

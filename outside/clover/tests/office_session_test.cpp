@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "book_files.h"
 #include "clover.h"
-#include "folder_names.h"
 #include "nettle.h"
 #include "office_session.h"
 #include "platform.h"

@@ -347,6 +347,8 @@ TEST_F(RowNotice, SaysWhyForTheFailuresThatHaveOne) {
     theThreadFinished = 1;
     theConversionState = CONVERSION_RUNNING;
     SetConversionHost(&host);
+    // An output folder that is there: only the row's own failure is told.
+    host.UseCustomDir(home());
     wxArrayInt rows;
     rows.push_back(host.AddRow("/in/book.mobi", {"book.mobi", "1.0KB", "EPUB", "book", "Not Converted"}));
     ConvertRows(rows, [&](const wxArrayInt&, const wxString&, const wxString&, const wxString&) { return c.rc; });

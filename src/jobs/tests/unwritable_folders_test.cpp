@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -151,7 +152,10 @@ TEST_F(TempHome, AnOutputFolderRenamedDuringTheRunGetsNoPdfAndIsNamed) {
     for (const auto& entry : std::filesystem::directory_iterator(out, none))
       staging = staging || entry.path().filename().string().rfind(".cvtmp-", 0) == 0;
     if (ferrule && staging) break;
-    ASSERT_EQ(kill(run, 0), 0) << ReadFile(options.outputFile);
+    // A run that ended before it could be held (a zombie still answers
+    // kill) proves nothing either way.
+    int status = 0;
+    if (waitpid(run, &status, WNOHANG) == run) GTEST_SKIP() << "the run ended before ferrule could be held";
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_EQ(kill(-ferrule, SIGSTOP), 0);

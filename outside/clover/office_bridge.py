@@ -58,12 +58,24 @@ def main():
     desktop = context.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", context)
     say("ready")
 
+    def office_gone(error):
+        # pyuno names its exception types in full ("com.sun.star.lang.DisposedException").
+        if error is not None and type(error).__name__.endswith("DisposedException"):
+            return True
+        # Any other failure: an office that still answers a cheap call serves on; one
+        # that died under the document (its process perhaps not yet gone) does not.
+        try:
+            desktop.getComponents()
+            return False
+        except Exception:
+            return True
+
     def failed(what, error):
         # A lost office connection ends the bridge too: a fresh pair serves the next file.
-        if error is not None and type(error).__name__ == "DisposedException":
+        if office_gone(error):
             say("failed office-gone")
             sys.exit(0)
-        say("failed " + what + ("" if error is None else " " + type(error).__name__))
+        say("failed " + what + ("" if error is None else " " + type(error).__name__.rsplit(".", 1)[-1]))
 
     for line in lines:
         words = line.decode("ascii", "replace").split()

@@ -115,20 +115,42 @@ TEST_F(UnwritableFolders, AFullWorkFolderIsNamed) {
   EXPECT_FALSE(IsFile(out / "book-mobi6-palmdoc.pdf"));
 }
 
-// The process ferrule that `parent` started, 0 while there is none.
-int FerruleOf(int parent) {
+// The fields of /proc/PID/stat after the name: its state and its parent
+// ('\0' and 0 once it is gone).
+struct ProcessState {
+  char state = 0;
+  int parent = 0;
+};
+
+ProcessState StateOf(int pid) {
+  ProcessState found;
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t end = stat.rfind(')');
+  if (end != std::string::npos) std::sscanf(stat.c_str() + end + 1, " %c %d", &found.state, &found.parent);
+  return found;
+}
+
+// A process ferrule whose parent is `parent`, 0 while there is none.
+int FerruleChildOf(int parent) {
   std::error_code none;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", none)) {
-    const std::string stat = ReadFile(entry.path().string() + "/stat");
-    const size_t end = stat.rfind(')');
-    if (end == std::string::npos || stat.find("(ferrule)") == std::string::npos) continue;
-    int pid = 0, ppid = 0;
-    char state = 0;
-    if (std::sscanf(stat.c_str(), "%d", &pid) == 1 && std::sscanf(stat.c_str() + end + 1, " %c %d", &state, &ppid) == 2 &&
-        ppid == parent)
-      return pid;
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (ReadFile(entry.path().string() + "/comm") != "ferrule\n") continue;
+    const int pid = std::stoi(name);
+    if (StateOf(pid).parent == parent) return pid;
   }
   return 0;
+}
+
+// What each process of the run is doing, for a run that did not end.
+std::string ProcessesBelow(int pid) {
+  std::string shown;
+  for (int at = pid; at > 0; at = FerruleChildOf(at)) {
+    ProcessState st = StateOf(at);
+    shown += std::to_string(at) + " " + st.state + " " + ReadFile("/proc/" + std::to_string(at) + "/wchan") + "\n";
+  }
+  return shown;
 }
 
 // An output folder renamed while MOBI to PDF lays out its book: no PDF goes
@@ -143,26 +165,50 @@ TEST_F(TempHome, AnOutputFolderRenamedDuringTheRunGetsNoPdfAndIsNamed) {
                               out, "--quiet", CORPUS + "/mobi/book-mobi6-original-images.mobi"},
                              options);
   ASSERT_GT(run, 0);
-  // ferrule is held still once it has begun staging its PDF in the folder.
-  int ferrule = 0;
+  // ferrule's worker, which lays out the book, is held still once the PDF is
+  // being staged in the folder; ferrule itself goes on waiting for it.
+  int worker = 0;
   while (true) {
-    ferrule = FerruleOf(run);
+    const int ferrule = FerruleChildOf(run);
+    worker = ferrule ? FerruleChildOf(ferrule) : 0;
     bool staging = false;
     std::error_code none;
     for (const auto& entry : std::filesystem::directory_iterator(out, none))
       staging = staging || entry.path().filename().string().rfind(".cvtmp-", 0) == 0;
-    if (ferrule && staging) break;
-    // A run that ended before it could be held (a zombie still answers
-    // kill) proves nothing either way.
+    if (worker && staging) break;
+    // A run that ended before it could be held proves nothing either way.
     int status = 0;
     if (waitpid(run, &status, WNOHANG) == run) GTEST_SKIP() << "the run ended before ferrule could be held";
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_EQ(kill(-ferrule, SIGSTOP), 0);
+  ASSERT_EQ(kill(worker, SIGSTOP), 0);
+  // Held only once it shows as stopped; a worker that ended first (a zombie
+  // still answers kill) may have had its PDF committed already.
+  char state = 0;
+  while ((state = StateOf(worker).state) != 'T' && state != 't') {
+    if (state == 'Z' || state == 'X' || state == 0) {
+      kill(worker, SIGCONT);
+      os::WaitProcess(run, 200000);
+      GTEST_SKIP() << "the worker ended before it could be held";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ASSERT_EQ(rename(out.c_str(), moved.c_str()), 0);
-  ASSERT_EQ(kill(-ferrule, SIGCONT), 0);
-  os::ProcessResult end = os::WaitProcess(run, 200000);
+  ASSERT_EQ(kill(worker, SIGCONT), 0);
+  // Waited for up to 200 s; a run still going then is shown as it stands.
+  std::string stuck;
+  for (int waited = 0;; ++waited) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(run), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == run) break;
+    if (waited == 4000) {
+      stuck = ProcessesBelow(run);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  os::ProcessResult end = os::WaitProcess(run, 0);
   const std::string printed = ReadFile(options.outputFile);
+  EXPECT_EQ(stuck, "") << printed;
   EXPECT_EQ(end.exitCode, 1) << printed;
   EXPECT_FALSE(Exists(moved + "/book-mobi6-original-images.pdf"));
   EXPECT_NE(printed.find("notice: The conversion failed (code 5).  The output folder \"" + out +

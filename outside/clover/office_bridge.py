@@ -86,7 +86,9 @@ def main():
                 desktop.terminate()
             except Exception:
                 pass
-            return
+            # Ended at once: the office's quit waits for this end of its
+            # connection, which python's own teardown can hold for seconds.
+            os._exit(0)
         if words[0] != "convert" or len(words) != 3:
             failed("request", None)
             continue

@@ -7,7 +7,9 @@
 // log. Stop while a book is made, close during a run, pictures of the window.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -17,9 +19,12 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
+#include "core/app_events.h"
 #include "core/app_util.h"
 #include "core/daily_log.h"
 #include "epubcheck.h"
+#include "jobs/process_values.h"
+#include "jobs/window_conversion_host.h"
 #include "main_frame_fixture.h"
 #include "platform.h"
 #include "pointer_driver.h"
@@ -338,6 +343,36 @@ TEST_P(EachTab, ConvertsTheCorpusIntoTheChosenFolder) {
 INSTANTIATE_TEST_SUITE_P(Osprey, EachTab, ::testing::ValuesIn(kTabs),
                          [](const ::testing::TestParamInfo<TabCase>& info) { return std::string(info.param.name); });
 
+// The program's own host, holding the worker in its first progress report of
+// one row until the test lets it go: Stop then lands while that row's book is
+// being made, however fast the machine makes it.
+class HoldingHost : public WindowConversionHost {
+ public:
+  explicit HoldingHost(int row) : row_(row) {}
+  void RowStatus(int row, int column, int state, int percent) override {
+    WindowConversionHost::RowStatus(row, column, state, percent);
+    if (row != row_ || state != VoGridCellRenderCommandEvent::STATE_PROGRESS) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    held_ = true;
+    changed_.wait(lock, [this] { return released_; });
+  }
+  bool Held() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  const int row_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false, released_ = false;
+};
+
 // Stop while a book is being made: the row before keeps its book, the
 // stopped row shows "Stop" and leaves no half-made book behind, the rows
 // after are not converted, and the panels are usable again.
@@ -357,6 +392,15 @@ TEST_F(EndToEndTest, StopDuringABookMarksTheRowStoppedAndLeavesTheRest) {
   ChooseOutputFolder();
   guitest::AnswerDialog("TuDialog", wxID_CANCEL);
   VoBitmapButton* stop = Start()->GetStopButton();
+  // Left in place (let go) by a case that fails with its run still going.
+  auto* host = new HoldingHost(1);
+  struct LetGo {
+    HoldingHost* host;
+    ~LetGo() {
+      if (host) host->Release();
+    }
+  } letGo{host};
+  SetConversionHost(host);
   frametest::ClickStart(Start());
   ASSERT_TRUE(guitest::RunUntil([&] { return stop->IsShown(); }, 30000));
   // Stop sits where Start was: a click within the double-click time would
@@ -365,15 +409,20 @@ TEST_F(EndToEndTest, StopDuringABookMarksTheRowStoppedAndLeavesTheRest) {
   const auto doubleClick = std::chrono::milliseconds(std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 500));
   ASSERT_TRUE(guitest::RunUntil(
       [&] {
-        return Status(1).find('%') != std::string::npos && std::chrono::steady_clock::now() - shown > doubleClick;
+        return host->Held() && Status(1).find('%') != std::string::npos &&
+               std::chrono::steady_clock::now() - shown > doubleClick;
       },
       120000))
       << StatusLine();
   Picture("main_frame_osprey_running");
-  ASSERT_TRUE(stop->IsShown()) << "the run ended before Stop could be clicked";
   ClickMiddle(stop);
+  ASSERT_TRUE(guitest::RunUntil([&] { return theConversionState == CONVERSION_STOPPING; }, 30000)) << StatusLine();
+  host->Release();
   ASSERT_TRUE(guitest::RunUntil([&] { return RunEnded(); }, 120000)) << StatusLine();
   guitest::Pump(100);
+  SetConversionHost(nullptr);
+  delete host;
+  letGo.host = nullptr;
 
   EXPECT_EQ("100%", Status(0));
   EXPECT_EQ("Stop", Status(1));

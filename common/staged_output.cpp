@@ -91,6 +91,15 @@ bool Exists(int folderFd, const std::string& name, struct stat* st = nullptr) {
 
 bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Whether the open folder is still the one at `path`; a path too long to look
+// up is taken as it stands.
+bool StillAt(int folderFd, const std::string& path) {
+  struct stat held, named;
+  if (fstat(folderFd, &held) != 0) return false;
+  if (stat(path.empty() ? "." : path.c_str(), &named) != 0) return errno == ENAMETOOLONG;
+  return SameEntry(held, named);
+}
+
 std::string NewName() {
   static std::atomic<uint32_t> counter{0};
   uint32_t parts[3];
@@ -382,6 +391,9 @@ bool StagedOutput::Commit(const std::vector<std::string>& staged, const std::vec
   // Checks before anything moves: every name staged (one that vanished is
   // no new output, and the old one stays), and, as with a rename, no file
   // over a folder nor a folder over a file (a link there is replaced).
+  // The output goes to the folder the user chose or nowhere: never to the
+  // name that folder was moved or renamed to meanwhile.
+  if (!StillAt(folderFd_, folder_)) return fail(ENOENT);
   std::vector<std::string> removes;
   bool folders = false;
   struct stat was;

@@ -480,6 +480,31 @@ TEST(StagedOutput, AStagedEntryThatVanishedFailsAndKeepsTheOldOutput) {
   EXPECT_EQ(Temporaries(out.path()), 0);
 }
 
+// An output folder moved or renamed before the commit gets nothing, at its
+// old name (even where a new folder stands) or its new one.
+TEST(StagedOutput, AFolderMovedOrRemovedMeanwhileGetsNothing) {
+  for (bool remade : {false, true}) {
+    SCOPED_TRACE(remade ? "renamed, and another folder made at its name" : "renamed");
+    TempFolder parent;
+    const std::string out = parent / "out", moved = parent / "moved";
+    ASSERT_EQ(0, mkdir(out.c_str(), 0755));
+    WriteFile(out + "/X.txt", "old");
+    common::StagedOutput staged;
+    ASSERT_TRUE(staged.Begin(out));
+    WriteFile(staged.PathInThisProcess("X.txt"), "new");
+    ASSERT_EQ(0, rename(out.c_str(), moved.c_str()));
+    if (remade) {
+      ASSERT_EQ(0, mkdir(out.c_str(), 0755));
+    }
+    errno = 0;
+    EXPECT_FALSE(staged.Commit({"X.txt"}));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(What(moved + "/X.txt"), "file:old");
+    EXPECT_EQ(What(out + "/X.txt"), "");
+    EXPECT_EQ(Temporaries(moved), 0);
+  }
+}
+
 TEST(StagedOutput, AFailedCommitPutsBackWhatItMoved) {
   TempFolder out;
   mkdir((out / "X_files").c_str(), 0755);

@@ -318,8 +318,8 @@ TEST_F(UserFiles, TheChmFolderIsReplacedOnlyWhenAgreed) {
   EXPECT_EQ(ReadFile(source), ReadFile(CORPUS + k.input));
 }
 
-// What happens to the output folder while the pages or the CHM's files are
-// written, at the writer's third report.
+// What happens to the output folder while an output is written, at the
+// writer's third report.
 enum class Meddle {
   kEmptied,  // every file below it removed, its folders left (rm -rf losing the race to the writer)
   kRemoved,  // removed whole
@@ -375,6 +375,10 @@ TEST_P(Meddled, FailsTheRowAndCommitsNothing) {
   } else {
     EXPECT_TRUE(left.empty()) << left.size();
   }
+  // No other part of the output, nor a staging folder, beside it.
+  std::set<std::string> beside = Exists(now) ? Names(now) : std::set<std::string>();
+  beside.erase("book");
+  EXPECT_TRUE(beside.empty()) << *beside.begin();
   EXPECT_EQ(ReadFile(source), ReadFile(CORPUS + k.input));
 }
 
@@ -391,7 +395,13 @@ INSTANTIATE_TEST_SUITE_P(WhileWritten, Meddled,
                                            MeddleCase{"ChmOverAFolderEmptied", "ChmToHtml", Meddle::kEmptied, true},
                                            MeddleCase{"ChmRemoved", "ChmToHtml", Meddle::kRemoved, false},
                                            MeddleCase{"ChmRenamed", "ChmToHtml", Meddle::kRenamed, false},
-                                           MeddleCase{"ChmOverAFolderRenamed", "ChmToHtml", Meddle::kRenamed, true}),
+                                           MeddleCase{"ChmOverAFolderRenamed", "ChmToHtml", Meddle::kRenamed, true},
+                                           MeddleCase{"TextRenamed", "PdfToText", Meddle::kRenamed, false},
+                                           MeddleCase{"WordRenamed", "PdfToWord", Meddle::kRenamed, false},
+                                           MeddleCase{"PageRenamed", "PdfToHtml", Meddle::kRenamed, false},
+                                           MeddleCase{"BookRenamed", "PdfToEpub", Meddle::kRenamed, false},
+                                           MeddleCase{"MobiBookRenamed", "MobiToEpub", Meddle::kRenamed, false},
+                                           MeddleCase{"WordBookRenamed", "WordToEpub", Meddle::kRenamed, false}),
                          [](const ::testing::TestParamInfo<MeddleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

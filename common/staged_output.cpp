@@ -91,14 +91,6 @@ bool Exists(int folderFd, const std::string& name, struct stat* st = nullptr) {
 
 bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Whether the open folder is still the one at `path`; a path too long to look
-// up is taken as it stands.
-bool StillAt(int folderFd, const std::string& path) {
-  struct stat held, named;
-  if (fstat(folderFd, &held) != 0) return false;
-  if (stat(path.empty() ? "." : path.c_str(), &named) != 0) return errno == ENAMETOOLONG;
-  return SameEntry(held, named);
-}
 
 std::string NewName() {
   static std::atomic<uint32_t> counter{0};
@@ -375,6 +367,16 @@ bool StagedOutput::Begin(const std::string& folder) {
   return true;
 }
 
+bool StagedOutput::InPlace() const {
+  if (stagingFd_ < 0) return false;
+  struct stat held, named, staging, inFolder;
+  if (fstat(folderFd_, &held) != 0) return false;
+  // A path too long to look up is taken as it stands.
+  if (stat(folder_.empty() ? "." : folder_.c_str(), &named) != 0 ? errno != ENAMETOOLONG : !SameEntry(held, named))
+    return false;
+  return fstat(stagingFd_, &staging) == 0 && Exists(folderFd_, name_, &inFolder) && SameEntry(staging, inFolder);
+}
+
 std::string StagedOutput::PathInThisProcess(const std::string& name) const { return via_ + name; }
 std::string StagedOutput::PathForChildProcess(const std::string& name) const { return whole_ + name; }
 
@@ -393,7 +395,7 @@ bool StagedOutput::Commit(const std::vector<std::string>& staged, const std::vec
   // over a folder nor a folder over a file (a link there is replaced).
   // The output goes to the folder the user chose or nowhere: never to the
   // name that folder was moved or renamed to meanwhile.
-  if (!StillAt(folderFd_, folder_)) return fail(ENOENT);
+  if (!InPlace()) return fail(ENOENT);
   std::vector<std::string> removes;
   bool folders = false;
   struct stat was;

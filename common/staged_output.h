@@ -42,11 +42,16 @@ class StagedOutput {
   // The same through the output folder's whole path, to hand to a child
   // process.
   std::string PathForChildProcess(const std::string& name) const;
+  // Whether the folder handed to Begin still names the open output folder
+  // and the staging folder is still in it under its name (Commit checks it
+  // first: an output folder renamed or removed meanwhile gets nothing).
+  bool InPlace() const;
   // The staging folder and the output folder, open, for the *at calls.
   int stagingFd() const { return stagingFd_; }
   int folderFd() const { return folderFd_; }
 
-  // Puts each of `names` in place in the output folder: the staged entry
+  // Puts each of `names` in place in the output folder (one that is still in
+  // place, else ENOENT): the staged entry
   // replaces what stands at the name (a link there is replaced, never
   // followed; as with a rename, a file does not replace a folder nor a folder
   // a file) and takes the mode of the entry it replaces. Every name must be

@@ -41,8 +41,7 @@ bool StagedFolder::Commit() {
   // An output folder removed, emptied or renamed while the job wrote holds
   // no whole output.
   struct stat st;
-  if (!common::StagingInPlace(staged_, outFolder_) ||
-      fstatat(staged_.stagingFd(), witness_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+  if (!staged_.InPlace() || fstatat(staged_.stagingFd(), witness_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return false;
   // A page without an extension would be the folder itself: it is not made.
   if (pageName_ == folderName_) return staged_.Commit({folderName_});

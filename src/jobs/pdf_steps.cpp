@@ -103,14 +103,6 @@ wxArrayString GetRowInfoWithScannedNotice(const wxString& path) {
   return info;
 }
 
-// Puts the staged names in place unless the output folder or its staging
-// folder moved while they were written (a removed or renamed folder).
-bool CommitStaged(common::StagedOutput& staged, const std::string& folder, const std::vector<std::string>& names,
-                  const std::vector<std::string>& remove = {}) {
-  if (!common::StagingInPlace(staged, folder)) return false;
-  return staged.Commit(names, remove);
-}
-
 // Writes a step's output beside `out` through `write`, which makes the
 // output's entries in the staging folder it is handed. They replace what
 // stands at their names only when `write` returned 0; a failure, a stop or
@@ -129,7 +121,7 @@ int WriteStaged(const wxString& out, const StagedWrite& write) {
   std::vector<std::string> names = {common::NameOf(narrow)}, remove;
   int rc = write(staged, &names, &remove);
   if (rc != 0) return rc;
-  return CommitStaged(staged, folder, names, remove) ? 0 : PDF_ERR_WRITE;
+  return staged.Commit(names, remove) ? 0 : PDF_ERR_WRITE;
 }
 
 bool IsRealFolder(int folderFd, const std::string& name) {
@@ -250,7 +242,7 @@ bool PutImagesInto(const common::StagedOutput& staged, const std::string& outFol
   for (size_t i = 0; ok && i < images.size(); ++i)
     ok = renameat(from, images[i].c_str(), into.stagingFd(), images[i].c_str()) == 0;
   close(from);
-  return ok && CommitStaged(into, folder, images);
+  return ok && into.Commit(images);
 }
 
 // The entries of the staging folder, each page before it the folder of its
@@ -339,7 +331,7 @@ int ConvertPdfToImageFile(const wxString& path, const wxString& out, const wxStr
     std::vector<std::string> names;
     const int count = PageCount(source);
     if (!RenderedPages(staged.stagingFd(), count, pages, ext, &names)) return PDF_ERR_WRITE;
-    return CommitStaged(staged, folder, names, PagesPastTheEnd(staged.folderFd(), count, ext)) ? 0 : PDF_ERR_WRITE;
+    return staged.Commit(names, PagesPastTheEnd(staged.folderFd(), count, ext)) ? 0 : PDF_ERR_WRITE;
   }
   // Else the pages go into a new folder, which takes the name whole.
   return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>*, std::vector<std::string>*) {

@@ -158,6 +158,7 @@ TEST_P(GodwitStoppedMerge, LeavesNoRowConvertingNoneAtAPercentageAndUnreachedRow
   EXPECT_GE(*reached.rbegin(), c.row) << StatusLine();
   // Rows are reached in turn, so the last one names them all.
   const int last = *reached.rbegin();
+  EXPECT_EQ(static_cast<size_t>(last) + 1, reached.size());
   for (int row = 0; row < rows; ++row) {
     SCOPED_TRACE(row);
     const std::string status = Status(row);

@@ -96,7 +96,7 @@ class GodwitStoppedMerge : public frametest::EditionRunTest, public ::testing::W
 
 TEST_P(GodwitStoppedMerge, LeavesNoRowConvertingNoneAtAPercentageAndUnreachedRowsUnmarked) {
   const StopCase& c = GetParam();
-  OpenWindow("MainFrameGODWIT");
+  ASSERT_NO_FATAL_FAILURE(OpenWindow("MainFrameGODWIT"));
   // Word files of both kinds, all through the office.
   const std::vector<std::string> files = {Corpus("docx/merge-part-1.docx"), Corpus("docx/merge-part-2.docx"),
                                           Corpus("doc/libreoffice-word97-book.doc"),
@@ -104,16 +104,16 @@ TEST_P(GodwitStoppedMerge, LeavesNoRowConvertingNoneAtAPercentageAndUnreachedRow
   const int rows = static_cast<int>(files.size());
   std::vector<wxString> paths;
   for (const std::string& file : files) paths.push_back(wxString::FromUTF8(file));
-  frametest::AddThroughToolbar(AnyList(), paths, {}, rows);
+  ASSERT_NO_FATAL_FAILURE(frametest::AddThroughToolbar(AnyList(), paths, {}, rows));
   std::vector<std::string> before;
   for (int row = 0; row < rows; ++row) before.push_back(Status(row));
   for (int row = 0; row < rows; ++row) ASSERT_EQ("Not Converted", before[static_cast<size_t>(row)]) << row;
 
-  ChooseOutputFolder();
+  ASSERT_NO_FATAL_FAILURE(ChooseOutputFolder());
   const std::string oldBook = out_ + "/" + kMerged + ".epub";
   WriteFile(oldBook, kOldBook);
   wxCheckBox* merge = Find<OutputWindow>(ID_OUTPUT_WINDOW)->GetMergeBox();
-  frametest::ClickMiddle(merge);
+  ASSERT_NO_FATAL_FAILURE(frametest::ClickMiddle(merge));
   ASSERT_TRUE(guitest::RunUntil([] { return theMergeOutput; }));
 
   // Every row the run reaches, as the list is told.
@@ -127,7 +127,7 @@ TEST_P(GodwitStoppedMerge, LeavesNoRowConvertingNoneAtAPercentageAndUnreachedRow
   guitest::AnswerTextEntry(kMerged);
   guitest::AnswerMessageBox(wxID_YES);
   VoBitmapButton* stop = Start()->GetStopButton();
-  frametest::ClickStart(Start());
+  ASSERT_NO_FATAL_FAILURE(frametest::ClickStart(Start()));
   ASSERT_TRUE(guitest::RunUntil([&] { return stop->IsShown(); }, 30000));
   // Stop sits where Start was: a click within the double-click time would
   // be the second half of a double click on Start.
@@ -148,7 +148,7 @@ TEST_P(GodwitStoppedMerge, LeavesNoRowConvertingNoneAtAPercentageAndUnreachedRow
   ASSERT_FALSE(frozen_.empty());
   ASSERT_TRUE(stop->IsShown()) << "the run ended before Stop could be clicked: " << StatusLine();
   Picture(std::string("godwit_merge_before_stop_") + c.name);
-  frametest::ClickMiddle(stop);
+  ASSERT_NO_FATAL_FAILURE(frametest::ClickMiddle(stop));
   ASSERT_TRUE(frametest::WaitForRunEnd(Start(), AnyList(), kLimitMs)) << StatusLine();
   guitest::Pump(100);
   Picture(std::string("godwit_merge_stopped_") + c.name);

@@ -76,7 +76,8 @@ class GodwitMerge : public frametest::EditionRunTest {
   // the old book answered for Start.
   void Prepare() {
     ASSERT_NO_FATAL_FAILURE(OpenWindow("MainFrameGODWIT"));
-    const std::vector<std::string> files = {Corpus("docx/merge-part-1.docx"), Corpus("docx/merge-part-2.docx"),
+    const std::vector<std::string> files = {Corpus("docx/libreoffice-tables-merged-cells.docx"),
+                                            Corpus("docx/libreoffice-multilingual.docx"),
                                             Corpus("doc/libreoffice-word97-book.doc"),
                                             Corpus("docx/libreoffice-report-headings.docx")};
     rows_ = static_cast<int>(files.size());
@@ -168,7 +169,7 @@ TEST_F(GodwitMerge, AWrittenBookLeavesEveryRowAtOneHundred) {
   ExpectValidEpub(book_);
   // A page a file, in the list's order, each with its file's title.
   const std::vector<std::string> pages = BookPages(book_, folder_.path());
-  const std::vector<std::string> titles = {"Merge part 1", "Merge part 2", "Gardener",
+  const std::vector<std::string> titles = {"Tables and inline styles", "Muestra", "Gardener",
                                            "Field Trials of Heirloom Vegetables"};
   ASSERT_EQ(titles.size(), pages.size());
   for (size_t page = 0; page < pages.size(); ++page)
@@ -231,7 +232,7 @@ TEST_P(GodwitStoppedMerge, LeavesNoRowConvertingNoneAtAPercentageAndUnreachedRow
     SCOPED_TRACE(row);
     const std::string status = Status(row);
     EXPECT_NE("Converting...", status);
-    // No book was written, so no row shows a part of one.
+    // No book was written, so no row shows a share of one.
     EXPECT_EQ(std::string::npos, status.find('%')) << status;
     if (row <= last) {
       EXPECT_EQ("Stop", status);

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "core/domain_config.h"
 #include "core/domain_product.h"
@@ -44,7 +46,16 @@ class ToolBarTest : public ::testing::Test {
     guitest::Pump(50);
   }
   void TearDown() override {
+    // The frame goes at idle time; until then its list and buttons would be
+    // found by id in the next test's window.
+    wxWeakRef<wxFrame> gone(frame_);
     frame_->Destroy();
+    EXPECT_TRUE(guitest::RunUntil(
+        [&gone] {
+          if (wxTheApp) wxTheApp->ProcessIdle();
+          return !gone;
+        },
+        5000));
     guitest::Pump(20);
     state_.reset();
   }

@@ -141,9 +141,7 @@ int main(int argc, char** argv) {
   if (exit != ferrule::kExitOk) return exit;  // the worker said why
   // The PDF goes to the folder the user chose, never to the name that folder
   // was renamed or moved to during the job.
-  struct stat named, held;
-  if (stat(outputFolder.c_str(), &named) != 0 || fstat(staging.folderFd(), &held) != 0 ||
-      named.st_dev != held.st_dev || named.st_ino != held.st_ino)
+  if (!staging.InPlace())
     return Report({ferrule::kExitOutput, "the output folder was moved, renamed or removed: " + outputFolder});
   if (!staging.Commit({name}))
     return Report({ferrule::kExitOutput, "cannot replace " + output + ": " + std::strerror(errno)});

@@ -45,6 +45,23 @@ wxRect InFrame(wxWindow* window, wxWindow* frame) {
   return wxRect(at, window->GetSize());
 }
 
+// The tools in the bar's order and the tabs, each with the stem of its
+// theme images.
+const std::pair<int, const char*> kTools[] = {{ID_TOOL_ADD_FILE, "add-file"},
+                                              {ID_TOOL_ADD_FOLDER, "add-folder"},
+                                              {ID_TOOL_DELETE, "delete"},
+                                              {ID_TOOL_CLEAR_ALL, "clear-all"}};
+const std::pair<int, const char*> kTabs[] = {
+    {KIND_PDF_TO_HTML, "pdf-to-html"},   {KIND_PDF_TO_EPUB, "pdf-to-epub"},   {KIND_PDF_TO_IMAGE, "pdf-to-image"},
+    {KIND_PDF_TO_TEXT, "pdf-to-text"},   {KIND_PDF_TO_WORD, "pdf-to-word"},   {KIND_HTML_TO_EPUB, "html-to-epub"},
+    {KIND_MOBI_TO_EPUB, "mobi-to-epub"}, {KIND_TXT_TO_EPUB, "text-to-epub"}, {KIND_WORD_TO_EPUB, "word-to-epub"}};
+
+const char* TabStem(int kind) {
+  for (const auto& [id, stem] : kTabs)
+    if (id == kind) return stem;
+  return nullptr;
+}
+
 wxSize ImageSize(const std::string& name) {
   const wxBitmap image = ImageUtil::LoadThemeBitmap(wxString::FromUTF8(name), wxBITMAP_TYPE_PNG);
   return image.IsOk() ? image.GetSize() : wxSize(0, 0);
@@ -70,15 +87,10 @@ class Places {
 
   // The tools side by side from the bar's origin, each its image's size.
   wxRect Tool(int id) const {
-    const struct {
-      int id;
-      const char* stem;
-    } tools[] = {{ID_TOOL_ADD_FILE, "add-file"}, {ID_TOOL_ADD_FOLDER, "add-folder"}, {ID_TOOL_DELETE, "delete"},
-                 {ID_TOOL_CLEAR_ALL, "clear-all"}};
     wxPoint at = layout_.toolOrigin;
-    for (const auto& tool : tools) {
-      const wxSize size = ImageSize(std::string("image/toolbar/") + tool.stem + "-normal.png");
-      if (tool.id == id) return In(ID_TOOL_BAR, at, size);
+    for (const auto& [tool, stem] : kTools) {
+      const wxSize size = ImageSize(std::string("image/toolbar/") + stem + "-normal.png");
+      if (tool == id) return In(ID_TOOL_BAR, at, size);
       at.x += size.x + layout_.toolSpacing;
     }
     return wxRect();
@@ -87,23 +99,19 @@ class Places {
   // The document tab bar's tabs side by side from its left; the PDF bar's
   // first four after its left arrow's 31 pixels, a tab's width apart.
   wxRect Tab(int kind) const {
-    const auto size = [](const char* stem) { return ImageSize(std::string("image/radiobar/") + stem + "-normal.png"); };
+    const auto size = [](int tab) { return ImageSize(std::string("image/radiobar/") + TabStem(tab) + "-normal.png"); };
     if (layout_.family == ListFamily::kDocument) {
-      const std::pair<int, const char*> tabs[] = {{KIND_HTML_TO_EPUB, "html-to-epub"}, {KIND_PDF_TO_EPUB, "pdf-to-epub"},
-                                                  {KIND_MOBI_TO_EPUB, "mobi-to-epub"}, {KIND_TXT_TO_EPUB, "text-to-epub"},
-                                                  {KIND_WORD_TO_EPUB, "word-to-epub"}};
       int x = 0;
-      for (const auto& [id, stem] : tabs) {
-        if (id == kind) return In(ID_RADIO_BAR, wxPoint(x, 0), size(stem));
-        x += size(stem).x;
+      for (int tab : {KIND_HTML_TO_EPUB, KIND_PDF_TO_EPUB, KIND_MOBI_TO_EPUB, KIND_TXT_TO_EPUB, KIND_WORD_TO_EPUB}) {
+        if (tab == kind) return In(ID_RADIO_BAR, wxPoint(x, 0), size(tab));
+        x += size(tab).x;
       }
       return wxRect();
     }
-    const std::pair<int, const char*> tabs[] = {{KIND_PDF_TO_HTML, "pdf-to-html"}, {KIND_PDF_TO_EPUB, "pdf-to-epub"},
-                                                {KIND_PDF_TO_IMAGE, "pdf-to-image"}, {KIND_PDF_TO_WORD, "pdf-to-word"}};
-    const int step = size("pdf-to-epub").x;
+    const int shown[] = {KIND_PDF_TO_HTML, KIND_PDF_TO_EPUB, KIND_PDF_TO_IMAGE, KIND_PDF_TO_WORD};
+    const int step = size(KIND_PDF_TO_EPUB).x;
     for (int i = 0; i < 4; ++i)
-      if (tabs[i].first == kind) return In(ID_RADIO_BAR, wxPoint(31 + i * step, 0), size(tabs[i].second));
+      if (shown[i] == kind) return In(ID_RADIO_BAR, wxPoint(31 + i * step, 0), size(kind));
     return wxRect();
   }
 
@@ -193,27 +201,14 @@ void ExpectGreyedOut(const wxImage& on, const wxImage& off, const std::string& w
 
 // The theme's images of switched-off controls, by window id.
 std::string ToolOff(int id) {
-  const struct {
-    int id;
-    const char* stem;
-  } tools[] = {{ID_TOOL_ADD_FILE, "add-file"}, {ID_TOOL_ADD_FOLDER, "add-folder"}, {ID_TOOL_DELETE, "delete"},
-               {ID_TOOL_CLEAR_ALL, "clear-all"}};
-  for (const auto& tool : tools)
-    if (tool.id == id) return std::string("image/toolbar/") + tool.stem + "-disable.png";
+  for (const auto& [tool, stem] : kTools)
+    if (tool == id) return std::string("image/toolbar/") + stem + "-disable.png";
   return "no tool " + std::to_string(id);
 }
 
 std::string TabOff(int kind, bool checked) {
-  const struct {
-    int kind;
-    const char* stem;
-  } tabs[] = {{KIND_PDF_TO_HTML, "pdf-to-html"},   {KIND_PDF_TO_EPUB, "pdf-to-epub"},
-              {KIND_PDF_TO_IMAGE, "pdf-to-image"}, {KIND_PDF_TO_TEXT, "pdf-to-text"},
-              {KIND_PDF_TO_WORD, "pdf-to-word"},   {KIND_HTML_TO_EPUB, "html-to-epub"},
-              {KIND_MOBI_TO_EPUB, "mobi-to-epub"}, {KIND_TXT_TO_EPUB, "text-to-epub"},
-              {KIND_WORD_TO_EPUB, "word-to-epub"}};
-  for (const auto& tab : tabs)
-    if (tab.kind == kind) return std::string("image/radiobar/") + tab.stem + (checked ? "-pressed-disable.png" : "-disable.png");
+  if (const char* stem = TabStem(kind))
+    return std::string("image/radiobar/") + stem + (checked ? "-pressed-disable.png" : "-disable.png");
   return "no tab " + std::to_string(kind);
 }
 

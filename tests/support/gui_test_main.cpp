@@ -14,6 +14,7 @@
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/log.h>
+#include <wx/toplevel.h>
 
 #include "fresh_program_state.h"
 #include "gui_test_support.h"
@@ -45,10 +46,20 @@ void OnAssert(const wxString& file, int line, const wxString& func, const wxStri
 
 bool theAnswersLeft = false;
 bool theThreadsLeft = false;
+bool theWindowsLeft = false;
+
+// Destroy() leaves a top-level window for idle time, which the tests' event
+// pumping does not reach: idle work is done here, so that the window is gone.
+bool TopLevelWindowsGone() {
+  if (wxTheApp) wxTheApp->ProcessIdle();
+  return wxTopLevelWindows.empty();
+}
 
 // Every test starts with empty records and must use all its scripted answers.
 // The threads it started end with it: one still running would report into
-// the next test, or still be there when the toolkit is cleaned up.
+// the next test, or still be there when the toolkit is cleaned up. So do its
+// windows: one left would be found by id, or hold focus, in the next test of
+// the same process; it is named and deleted.
 class DialogScriptCheck : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override { guitest::BeginTest(); }
   void OnTestEnd(const ::testing::TestInfo& info) override {
@@ -57,6 +68,16 @@ class DialogScriptCheck : public ::testing::EmptyTestEventListener {
       theThreadsLeft = true;
     }
     if (!guitest::EndTest()) theAnswersLeft = true;
+    if (!guitest::RunUntil(TopLevelWindowsGone, 30000)) {
+      theWindowsLeft = true;
+      while (!wxTopLevelWindows.empty()) {
+        wxWindow* window = wxTopLevelWindows.GetFirst()->GetData();
+        std::fprintf(stderr, "a window (%s \"%s\") of %s.%s is still there\n",
+                     static_cast<const char*>(wxString(window->GetClassInfo()->GetClassName()).utf8_str()),
+                     static_cast<const char*>(window->GetLabel().utf8_str()), info.test_suite_name(), info.name());
+        delete window;
+      }
+    }
   }
 };
 
@@ -93,7 +114,7 @@ int main(int argc, char** argv) {
     wxEventLoopGuarantor loop;
     result = RUN_ALL_TESTS();
   }
-  if (theAnswersLeft || theThreadsLeft) result = 1;
+  if (theAnswersLeft || theThreadsLeft || theWindowsLeft) result = 1;
   // Worker threads that have ended may still be leaving the toolkit.
   WaitForEndingTaskThreads();
   wxTheApp->OnExit();

@@ -290,6 +290,7 @@ bool BuildEdition(MainFrame& frame, int id, const wxString& title, const Edition
 
   wxBitmap* mask = ImageUtil::CreateThemeBitmapMasked("image/screen1.png", 255, wxBITMAP_TYPE_PNG);
   if (!frame.CreateFrame(id, mask, title)) return false;
+  frame.SetEditionLayout(&plan.layout);
   wxBitmap* screen = ImageUtil::CreateThemeBitmap("image/screen1.png", wxBITMAP_TYPE_PNG);
   if (!screen) return false;
   const wxBitmap& source = *screen;

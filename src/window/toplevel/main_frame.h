@@ -11,6 +11,7 @@
 #include "window/base/ky_dazzle_frame.h"
 
 class SelectWindow;
+struct EditionLayout;
 struct PdfService;
 
 class MainFrame : public KYDazzleFrame {
@@ -36,6 +37,11 @@ class MainFrame : public KYDazzleFrame {
   // Between an accepted close request and the window's end.
   bool IsClosing() const { return closing; }
 
+  // The layout the frame was built from (one of the editions' lasting
+  // plans); null before that.
+  const EditionLayout* GetEditionLayout() const { return layout; }
+  void SetEditionLayout(const EditionLayout* built) { layout = built; }
+
  protected:
   // The event tables bind the close event here, so editions reach OnClose
   // through the virtual.
@@ -46,6 +52,7 @@ class MainFrame : public KYDazzleFrame {
   void Finish();
 
   bool closing = false;
+  const EditionLayout* layout = nullptr;
   wxTimer closeWait;
 
   wxDECLARE_DYNAMIC_CLASS(MainFrame);

@@ -27,6 +27,7 @@
 #include "window/panel/radio_bars.h"
 #include "window/panel/start_window.h"
 #include "window/panel/tu_page_range_window.h"
+#include "window/toplevel/edition_layout.h"
 #include "window/toplevel/tu_tool_bar.h"
 
 namespace frametest {
@@ -37,12 +38,124 @@ const char* const kEditions[] = {"MainFrameOSPREY", "MainFrameFALCON",  "MainFra
                                  "MainFrameSISKIN", "MainFrameIBIS",    "MainFrameJACKDAW", "MainFrameGODWIT",
                                  "MainFrameKESTREL", "MainFrameNUTHATCH", "MainFrameRUFF"};
 
-// A child's rectangle in the frame's picture.
+// A child's rectangle in the frame's picture, as it is now.
 wxRect InFrame(wxWindow* window, wxWindow* frame) {
   wxPoint at;
   for (wxWindow* w = window; w && w != frame; w = w->GetParent()) at += w->GetPosition();
   return wxRect(at, window->GetSize());
 }
+
+// The tools in the bar's order and the tabs, each with the stem of its
+// theme images.
+const std::pair<int, const char*> kTools[] = {{ID_TOOL_ADD_FILE, "add-file"},
+                                              {ID_TOOL_ADD_FOLDER, "add-folder"},
+                                              {ID_TOOL_DELETE, "delete"},
+                                              {ID_TOOL_CLEAR_ALL, "clear-all"}};
+const std::pair<int, const char*> kTabs[] = {
+    {KIND_PDF_TO_HTML, "pdf-to-html"},   {KIND_PDF_TO_EPUB, "pdf-to-epub"},   {KIND_PDF_TO_IMAGE, "pdf-to-image"},
+    {KIND_PDF_TO_TEXT, "pdf-to-text"},   {KIND_PDF_TO_WORD, "pdf-to-word"},   {KIND_HTML_TO_EPUB, "html-to-epub"},
+    {KIND_MOBI_TO_EPUB, "mobi-to-epub"}, {KIND_TXT_TO_EPUB, "text-to-epub"}, {KIND_WORD_TO_EPUB, "word-to-epub"}};
+
+const char* TabStem(int kind) {
+  for (const auto& [id, stem] : kTabs)
+    if (id == kind) return stem;
+  return nullptr;
+}
+
+wxSize ImageSize(const std::string& name) {
+  const wxBitmap image = ImageUtil::LoadThemeBitmap(wxString::FromUTF8(name), wxBITMAP_TYPE_PNG);
+  return image.IsOk() ? image.GetSize() : wxSize(0, 0);
+}
+
+// Where each control must be in the frame's picture: its panel's place in
+// the edition's plan, and inside it the panel's own fixed places and the
+// theme's image sizes; never read from the control itself.
+class Places {
+ public:
+  explicit Places(const EditionLayout& layout) : layout_(layout) {}
+
+  // The panel's rectangle: its place, the size of its cut or its image.
+  wxRect Panel(int id) const {
+    const PanelPlace* place = layout_.Find(id);
+    if (!place) return wxRect();
+    const wxSize size = place->sizeImage ? ImageSize(place->sizeImage) : place->cut.GetSize();
+    return wxRect(place->at, size);
+  }
+  wxRect In(int panel, const wxPoint& at, const wxSize& size) const {
+    return wxRect(Panel(panel).GetPosition() + at, size);
+  }
+
+  // The tools side by side from the bar's origin, each its image's size.
+  wxRect Tool(int id) const {
+    wxPoint at = layout_.toolOrigin;
+    for (const auto& [tool, stem] : kTools) {
+      const wxSize size = ImageSize(std::string("image/toolbar/") + stem + "-normal.png");
+      if (tool == id) return In(ID_TOOL_BAR, at, size);
+      at.x += size.x + layout_.toolSpacing;
+    }
+    return wxRect();
+  }
+
+  // The document tab bar's tabs side by side from its left; the PDF bar's
+  // first four after its left arrow's 31 pixels, a tab's width apart.
+  wxRect Tab(int kind) const {
+    const auto size = [](int tab) { return ImageSize(std::string("image/radiobar/") + TabStem(tab) + "-normal.png"); };
+    if (layout_.family == ListFamily::kDocument) {
+      int x = 0;
+      for (int tab : {KIND_HTML_TO_EPUB, KIND_PDF_TO_EPUB, KIND_MOBI_TO_EPUB, KIND_TXT_TO_EPUB, KIND_WORD_TO_EPUB}) {
+        if (tab == kind) return In(ID_RADIO_BAR, wxPoint(x, 0), size(tab));
+        x += size(tab).x;
+      }
+      return wxRect();
+    }
+    const int shown[] = {KIND_PDF_TO_HTML, KIND_PDF_TO_EPUB, KIND_PDF_TO_IMAGE, KIND_PDF_TO_WORD};
+    const int step = size(KIND_PDF_TO_EPUB).x;
+    for (int i = 0; i < 4; ++i)
+      if (shown[i] == kind) return In(ID_RADIO_BAR, wxPoint(31 + i * step, 0), size(kind));
+    return wxRect();
+  }
+
+  // A radio button as high as its words or its image, whichever is higher.
+  wxRect Radio(int panel, const wxPoint& at, const wxString& label, const wxFont& font) const {
+    const wxSize image = ImageSize("image/base/radio-checked.png");
+    const wxSize words = TextExtent(label, font);
+    return In(panel, at, wxSize(words.x + 6 + image.x, std::max(words.y, image.y)));
+  }
+  wxRect SourceRadio(const wxFont& font) const {
+    return Radio(ID_OUTPUT_WINDOW, wxPoint(40, 40), "Save target file(s) in source folder", font);
+  }
+  wxRect CustomRadio(const wxFont& font) const { return Radio(ID_OUTPUT_WINDOW, wxPoint(40, 70), "Customize", font); }
+  wxRect AllRadio(const wxFont& font) const { return Radio(ID_PAGE_RANGE_WINDOW, wxPoint(10, 11), "All", font); }
+  wxRect CurrentRadio(const wxFont& font) const {
+    return Radio(ID_PAGE_RANGE_WINDOW, wxPoint(75, 11), "Current", font);
+  }
+  wxRect RangeRadio(const wxFont& font) const { return Radio(ID_PAGE_RANGE_WINDOW, wxPoint(10, 31), "Range", font); }
+
+  wxRect FolderBox() const { return In(ID_OUTPUT_WINDOW, wxPoint(130, 70), wxSize(320, 20)); }
+  // The check box takes the size its words need.
+  wxRect MergeBox(const wxSize& size) const { return In(ID_OUTPUT_WINDOW, wxPoint(435, 40), size); }
+  wxRect Browse() const { return In(ID_OUTPUT_WINDOW, wxPoint(471, 67), ImageSize("image/output/browse-normal.png")); }
+  wxRect Open() const {
+    return In(ID_OUTPUT_WINDOW, wxPoint(476 + Browse().width, 67), ImageSize("image/output/open-normal.png"));
+  }
+  // Start and Stop share the panel's corner and the start image's size.
+  wxRect Stop() const { return In(ID_START_WINDOW, wxPoint(0, 0), ImageSize("image/start/start-normal.png")); }
+
+  // The navigator row: at the plan's place or the preview's own, moved as
+  // the plan says.
+  wxRect PreviewButton(const char* stem) const {
+    wxPoint row = layout_.navigatorPos != wxDefaultPosition ? layout_.navigatorPos : wxPoint(20, 204);
+    row += layout_.navigatorMove;
+    const std::pair<const char*, int> buttons[] = {{"firstpage", 0}, {"prev", 33}, {"nextpage", 148}, {"lastpage", 185}};
+    for (const auto& [name, dx] : buttons)
+      if (std::string(name) == stem)
+        return In(ID_PREVIEW_WINDOW, row + wxPoint(dx, 0), ImageSize(std::string("image/preview/") + stem + "-normal.png"));
+    return wxRect();
+  }
+
+ private:
+  const EditionLayout& layout_;
+};
 
 // The spread of a picture's brightness and its mean colourfulness: a greyed
 // control has less of both.
@@ -88,27 +201,14 @@ void ExpectGreyedOut(const wxImage& on, const wxImage& off, const std::string& w
 
 // The theme's images of switched-off controls, by window id.
 std::string ToolOff(int id) {
-  const struct {
-    int id;
-    const char* stem;
-  } tools[] = {{ID_TOOL_ADD_FILE, "add-file"}, {ID_TOOL_ADD_FOLDER, "add-folder"}, {ID_TOOL_DELETE, "delete"},
-               {ID_TOOL_CLEAR_ALL, "clear-all"}};
-  for (const auto& tool : tools)
-    if (tool.id == id) return std::string("image/toolbar/") + tool.stem + "-disable.png";
+  for (const auto& [tool, stem] : kTools)
+    if (tool == id) return std::string("image/toolbar/") + stem + "-disable.png";
   return "no tool " + std::to_string(id);
 }
 
 std::string TabOff(int kind, bool checked) {
-  const struct {
-    int kind;
-    const char* stem;
-  } tabs[] = {{KIND_PDF_TO_HTML, "pdf-to-html"},   {KIND_PDF_TO_EPUB, "pdf-to-epub"},
-              {KIND_PDF_TO_IMAGE, "pdf-to-image"}, {KIND_PDF_TO_TEXT, "pdf-to-text"},
-              {KIND_PDF_TO_WORD, "pdf-to-word"},   {KIND_HTML_TO_EPUB, "html-to-epub"},
-              {KIND_MOBI_TO_EPUB, "mobi-to-epub"}, {KIND_TXT_TO_EPUB, "text-to-epub"},
-              {KIND_WORD_TO_EPUB, "word-to-epub"}};
-  for (const auto& tab : tabs)
-    if (tab.kind == kind) return std::string("image/radiobar/") + tab.stem + (checked ? "-pressed-disable.png" : "-disable.png");
+  if (const char* stem = TabStem(kind))
+    return std::string("image/radiobar/") + stem + (checked ? "-pressed-disable.png" : "-disable.png");
   return "no tab " + std::to_string(kind);
 }
 
@@ -135,8 +235,13 @@ class EditionLooksTest : public EditionTest {
     frame_->GetEventHandler()->ProcessEvent(event);
     guitest::Pump(20);
   }
-  wxImage Piece(const wxImage& shot, wxWindow* control) const {
-    return shot.GetSubImage(InFrame(control, frame_.get()));
+  static wxImage Piece(const wxImage& shot, const wxRect& place) { return shot.GetSubImage(place); }
+  // The places of the open edition's plan.
+  Places Planned() const {
+    const EditionLayout* layout = frame_->GetEditionLayout();
+    EXPECT_TRUE(layout);
+    static const EditionLayout none{};
+    return Places(layout ? *layout : none);
   }
   // Runs check on each edition in turn, opened as start-up opens it.
   template <typename Check>
@@ -162,42 +267,54 @@ TEST_F(EditionLooksTest, ControlsOffDuringARunLookOff) {
     struct Off {
       std::string name;
       wxWindow* control;
+      wxRect place;
       std::string image;
       bool radio;
     };
+    const Places planned = Planned();
     std::vector<Off> controls;
     for (wxWindow* child : Find<TuToolBar>(ID_TOOL_BAR)->GetChildren())
-      controls.push_back({"tool " + std::to_string(child->GetId()), child, ToolOff(child->GetId()), false});
+      controls.push_back({"tool " + std::to_string(child->GetId()), child, planned.Tool(child->GetId()),
+                          ToolOff(child->GetId()), false});
     if (auto* bar = Find<wxWindow>(ID_RADIO_BAR))
       for (wxWindow* child : bar->GetChildren())
         if (dynamic_cast<TuButton*>(child) && child->IsShown())
-          controls.push_back({"tab " + std::to_string(child->GetId()), child,
+          controls.push_back({"tab " + std::to_string(child->GetId()), child, planned.Tab(child->GetId()),
                               TabOff(child->GetId(), child->GetId() == KIND_PDF_TO_HTML || child->GetId() == KIND_HTML_TO_EPUB), false});
     auto* output = Find<OutputWindow>(ID_OUTPUT_WINDOW);
-    controls.push_back({"source radio", output->GetSourceRadio(), RadioOff(true), true});
-    controls.push_back({"custom radio", output->GetCustomRadio(), RadioOff(false), true});
+    const wxFont font = output->GetSourceRadio()->GetFont();
+    controls.push_back({"source radio", output->GetSourceRadio(), planned.SourceRadio(font), RadioOff(true), true});
+    controls.push_back({"custom radio", output->GetCustomRadio(), planned.CustomRadio(font), RadioOff(false), true});
     if (auto* range = Find<TuPageRangeWindow>(ID_PAGE_RANGE_WINDOW)) {
-      controls.push_back({"all radio", range->GetAllRadio(), RadioOff(true), true});
-      controls.push_back({"range radio", range->GetRangeRadio(), RadioOff(false), true});
-      controls.push_back({"current radio", range->GetCurrentRadio(), RadioOff(false), true});
+      const wxFont rangeFont = range->GetAllRadio()->GetFont();
+      controls.push_back({"all radio", range->GetAllRadio(), planned.AllRadio(rangeFont), RadioOff(true), true});
+      controls.push_back({"range radio", range->GetRangeRadio(), planned.RangeRadio(rangeFont), RadioOff(false), true});
+      controls.push_back(
+          {"current radio", range->GetCurrentRadio(), planned.CurrentRadio(rangeFont), RadioOff(false), true});
     }
-    std::vector<std::pair<std::string, wxWindow*>> all;
-    for (const Off& off : controls) all.push_back({off.name, off.control});
+    struct Shown {
+      std::string name;
+      wxWindow* control;
+      wxRect place;
+    };
+    std::vector<Shown> all;
+    for (const Off& off : controls) all.push_back({off.name, off.control, off.place});
     const bool merge = output->GetMergeBox()->IsShown();
-    if (merge) all.push_back({"merge box", output->GetMergeBox()});
+    const wxRect mergePlace = planned.MergeBox(output->GetMergeBox()->GetSize());
+    if (merge) all.push_back({"merge box", output->GetMergeBox(), mergePlace});
 
     const wxImage idle = guitest::GrabWindow(frame);
     Run(true);
     const wxImage running = guitest::GrabWindow(frame);
     EXPECT_TRUE(guitest::SaveScreenshot(frame, guitest::PictureDir() + "/edition_" + edition + "_running.png"));
-    for (const auto& [name, control] : all) EXPECT_FALSE(control->IsEnabled()) << name;
-    for (const Off& off : controls)
-      ExpectShowsOff(running, InFrame(off.control, frame), off.image, off.name, off.radio);
-    if (merge) ExpectGreyedOut(Piece(idle, output->GetMergeBox()), Piece(running, output->GetMergeBox()), "merge box");
+    for (const Shown& shown : all) EXPECT_FALSE(shown.control->IsEnabled()) << shown.name;
+    for (const Off& off : controls) ExpectShowsOff(running, off.place, off.image, off.name, off.radio);
+    if (merge) ExpectGreyedOut(Piece(idle, mergePlace), Piece(running, mergePlace), "merge box");
     Run(false);
     const wxImage after = guitest::GrabWindow(frame);
-    for (const auto& [name, control] : all)
-      EXPECT_TRUE(SamePixels(Piece(idle, control), Piece(after, control))) << name << " looks changed after the run";
+    for (const Shown& shown : all)
+      EXPECT_TRUE(SamePixels(Piece(idle, shown.place), Piece(after, shown.place)))
+          << shown.name << " looks changed after the run";
   });
 }
 
@@ -214,12 +331,12 @@ TEST_F(EditionLooksTest, BrowseLooksOffInSourceModeAndStaysOffAfterARun) {
     EXPECT_TRUE(browse->IsEnabled());
     const wxImage custom = guitest::GrabWindow(frame);
     EXPECT_TRUE(guitest::SaveScreenshot(frame, guitest::PictureDir() + "/edition_" + edition + "_custom_folder.png"));
-    ExpectShowsOff(source, InFrame(browse, frame), "image/output/browse-disable.png", "browse");
+    ExpectShowsOff(source, Planned().Browse(), "image/output/browse-disable.png", "browse");
 
     // The folder box is read-only: it shows no entry's white, also when on.
     wxTextCtrl* box = output->GetFolderBox();
     ASSERT_TRUE(box->IsEnabled());
-    const wxImage piece = Piece(custom, box);
+    const wxImage piece = Piece(custom, Planned().FolderBox());
     const int x = piece.GetWidth() - 6, y = piece.GetHeight() / 2;
     EXPECT_FALSE(piece.GetRed(x, y) == 255 && piece.GetGreen(x, y) == 255 && piece.GetBlue(x, y) == 255);
   });
@@ -235,8 +352,9 @@ TEST_F(EditionLooksTest, StoppingAndPreviewButtonsLookOff) {
     const wxImage stopping = guitest::GrabWindow(frame);
     theConversionState = CONVERSION_FINISHED;
     start->UpdateButtons();
-    EXPECT_FALSE(SamePixels(Piece(stop, start->GetStopButton()), Piece(stopping, start->GetStopButton())));
-    ExpectShowsOff(stopping, InFrame(start->GetStopButton(), frame), "image/start/stop-disable.png", "stop");
+    const wxRect stopPlace = Planned().Stop();
+    EXPECT_FALSE(SamePixels(Piece(stop, stopPlace), Piece(stopping, stopPlace)));
+    ExpectShowsOff(stopping, stopPlace, "image/start/stop-disable.png", "stop");
 
     auto* preview = Find<PreviewWindow>(ID_PREVIEW_WINDOW);
     if (!preview) return;
@@ -252,9 +370,10 @@ TEST_F(EditionLooksTest, StoppingAndPreviewButtonsLookOff) {
                                                                {preview->GetLastButton(), "lastpage"}};
     for (const auto& [button, stem] : buttons) {
       const std::string image = std::string("image/preview/") + stem + "-disable.png";
-      EXPECT_FALSE(SamePixels(Piece(on, button), Piece(off, button))) << stem;
-      ExpectShowsOff(empty, InFrame(button, frame), image, "preview button before files");
-      ExpectShowsOff(off, InFrame(button, frame), image, "preview button in a run");
+      const wxRect place = Planned().PreviewButton(stem);
+      EXPECT_FALSE(SamePixels(Piece(on, place), Piece(off, place))) << stem;
+      ExpectShowsOff(empty, place, image, "preview button before files");
+      ExpectShowsOff(off, place, image, "preview button in a run");
     }
   });
 }
@@ -262,14 +381,19 @@ TEST_F(EditionLooksTest, StoppingAndPreviewButtonsLookOff) {
 TEST_F(EditionLooksTest, NoControlIsCutOrCoveredByAPanel) {
   ForEachEdition([&](const std::string&, MainFrame* frame) {
     auto* output = Find<OutputWindow>(ID_OUTPUT_WINDOW);
-    const wxRect panel = InFrame(output, frame);
+    const Places planned = Planned();
+    const wxRect panel = planned.Panel(ID_OUTPUT_WINDOW);
+    EXPECT_EQ(panel, InFrame(output, frame)) << "the output panel is not where the plan puts it";
     // The panel's card ends a pixel inside its rectangle; its border is one
     // pixel wide.
     wxRect card(panel.x, panel.y, panel.width - 3, panel.height);
-    for (wxWindow* button : {static_cast<wxWindow*>(output->GetBrowseButton()), static_cast<wxWindow*>(output->GetOpenButton())})
-      EXPECT_TRUE(card.Contains(InFrame(button, frame))) << "output button " << button->GetId() << " at "
-                                                         << InFrame(button, frame).GetRight() << " past "
-                                                         << card.GetRight();
+    const std::pair<wxWindow*, wxRect> buttons[] = {{output->GetBrowseButton(), planned.Browse()},
+                                                    {output->GetOpenButton(), planned.Open()}};
+    for (const auto& [button, place] : buttons) {
+      EXPECT_EQ(place, InFrame(button, frame)) << "output button " << button->GetId() << " is not at its place";
+      EXPECT_TRUE(card.Contains(place)) << "output button " << button->GetId() << " at " << place.GetRight()
+                                        << " past " << card.GetRight();
+    }
     // The page-range hints show their words whole, inside their panel.
     if (auto* range = Find<TuPageRangeWindow>(ID_PAGE_RANGE_WINDOW))
       for (MyStaticText* hint : range->GetHints()) {
@@ -280,7 +404,8 @@ TEST_F(EditionLooksTest, NoControlIsCutOrCoveredByAPanel) {
         const int words = TextExtent(hint->GetText().Strip(wxString::both), font).x;
         EXPECT_GE(line.width, words) << Text(hint->GetText());
       }
-    const wxRect start = InFrame(Find<StartWindow>(ID_START_WINDOW), frame);
+    const wxRect start = planned.Panel(ID_START_WINDOW);
+    EXPECT_EQ(start, InFrame(Find<StartWindow>(ID_START_WINDOW), frame)) << "the start panel is not at its place";
     EXPECT_FALSE(panel.Intersects(start)) << "the start panel covers the output panel";
     const wxRect window(frame->GetSize());
     EXPECT_TRUE(window.Contains(start));

@@ -28,8 +28,9 @@ long NowMs() {
 }
 
 // Starts the helper with its standard output on `out`, no shell, standard
-// input and error on /dev/null, no other descriptor of ours.
-pid_t Spawn(const std::vector<std::string>& argv, int out) {
+// input and error on /dev/null, `folder` as its inherited folder, no other
+// descriptor of ours.
+pid_t Spawn(const std::vector<std::string>& argv, int out, int folder) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -38,7 +39,8 @@ pid_t Spawn(const std::vector<std::string>& argv, int out) {
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out, 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawn_file_actions_adddup2(&actions, folder, kInheritedFolderFd);
+  posix_spawn_file_actions_addclosefrom_np(&actions, kInheritedFolderFd + 1);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -69,14 +71,15 @@ long HelperTimeLimit(long long chmBytes) {
   return seconds > 3600 ? 3600 : static_cast<long>(seconds);
 }
 
-int RunExtractHelper(const std::string& helper, const char* chmPath, const std::string& folder,
+int RunExtractHelper(const std::string& helper, const char* chmPath, int folderFd, const std::string& folder,
                      const std::function<bool()>& opened, std::string& hhcPath) {
   hhcPath.clear();
   struct stat st;
   if (helper.empty() || stat(chmPath, &st) != 0) return FOXGLOVE_ERR_OPEN;
+  if (folderFd < 0) return FOXGLOVE_ERR_EXTRACT;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return FOXGLOVE_ERR_OPEN;
-  pid_t pid = Spawn({helper, chmPath, folder, std::to_string(getpid())}, fds[1]);
+  pid_t pid = Spawn({helper, chmPath, kInheritedFolder, std::to_string(getpid())}, fds[1], folderFd);
   close(fds[1]);
   if (pid < 0) {
     close(fds[0]);

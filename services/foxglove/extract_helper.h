@@ -26,13 +26,19 @@ long HelperTimeLimit(long long chmBytes);
 // Its address-space limit in bytes.
 constexpr long long kHelperAddressSpace = 1LL << 30;
 
-// Runs the helper on chmPath, writing every object below folder (which exists).
-// `opened` runs when the helper reports the CHM open; answering false stops
-// (the helper is killed). Gives 0 with hhcPath set to the contents file (a
-// path below folder, "" when none), 701 when the CHM could not be opened,
-// 702 when the extraction failed (a crash, a limit, a failed write), or -2
-// when `opened` stopped it.
-int RunExtractHelper(const std::string& helper, const char* chmPath, const std::string& folder,
+// The helper's FOLDER argument for the folder it inherits open as this
+// descriptor: a folder whose path is longer than one call takes is handed
+// over open.
+constexpr char kInheritedFolder[] = "-";
+constexpr int kInheritedFolderFd = 3;
+
+// Runs the helper on chmPath, writing every object below the folder open as
+// folderFd, whose path in this process is `folder`. `opened` runs when the
+// helper reports the CHM open; answering false stops (the helper is killed).
+// Gives 0 with hhcPath set to the contents file (a path below folder, ""
+// when none), 701 when the CHM could not be opened, 702 when the extraction
+// failed (a crash, a limit, a failed write), or -2 when `opened` stopped it.
+int RunExtractHelper(const std::string& helper, const char* chmPath, int folderFd, const std::string& folder,
                      const std::function<bool()>& opened, std::string& hhcPath);
 
 #endif

@@ -2,8 +2,9 @@
 // a folder, in a process of its own, so that a damaged file that crashes or
 // hangs chmlib ends only this process.
 //   foxglove_extract BOOK.chm FOLDER PARENT
-// Reports on standard output as extract_helper.h says; exits 0 when every
-// object was written. It ends with its parent, the process PARENT.
+// FOLDER "-" is the folder open on descriptor 3. Reports on standard output
+// as extract_helper.h says; exits 0 when every object was written. It ends
+// with its parent, the process PARENT.
 #include <chm_lib.h>
 #include <cstdio>
 #include <cstdlib>
@@ -35,9 +36,13 @@ int main(int argc, char** argv) {
   common::LimitThisProcess(HelperTimeLimit(st.st_size), kHelperAddressSpace);
 
   ExtractContext context;
-  context.rootFd = open(argv[2], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  context.root = strdup(argv[2]);
-  if (context.rootFd < 0 || !context.root) return kHelperExitExtract;
+  const bool inherited = std::strcmp(argv[2], kInheritedFolder) == 0;
+  context.rootFd = inherited ? kInheritedFolderFd : open(argv[2], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // The contents file is told relative to the folder.
+  context.root = strdup(inherited ? "" : argv[2]);
+  struct stat folder;
+  if (context.rootFd < 0 || !context.root || fstat(context.rootFd, &folder) != 0 || !S_ISDIR(folder.st_mode))
+    return kHelperExitExtract;
 
   chmFile* chm = chm_open(argv[1]);
   if (!chm) return kHelperExitOpen;

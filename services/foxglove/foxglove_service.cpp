@@ -46,8 +46,10 @@ int ChmToHtml(FoxgloveService*, const char* chmPath, const char* indexHtmlPath,
   StagedFolder staged;
   if (!staged.Create(names.folder, indexHtmlPath)) return FOXGLOVE_ERR_INPUT;
   std::string hhcPath;
+  int folderFd = staged.OpenFolder();
   int extracted = RunExtractHelper(
-      HelperPath(), chmPath, staged.wholePath(), [&] { return !Cancelled(progress, user, 1); }, hhcPath);
+      HelperPath(), chmPath, folderFd, staged.path(), [&] { return !Cancelled(progress, user, 1); }, hhcPath);
+  if (folderFd >= 0) close(folderFd);
   if (extracted == PROGRESS_CANCEL) return 0;
   if (extracted != 0) return extracted;
   if (Cancelled(progress, user, 2)) return 0;

@@ -37,6 +37,10 @@ bool StagedFolder::Create(const std::string& target, const std::string& page) {
   return true;
 }
 
+int StagedFolder::OpenFolder() const {
+  return openat(staged_.stagingFd(), folderName_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 bool StagedFolder::Commit() {
   // An output folder removed, emptied or renamed while the job wrote holds
   // no whole output.

@@ -18,8 +18,9 @@ class StagedFolder {
   // Where the output folder and the page are made until the commit.
   const std::string& path() const { return path_; }
   const std::string& pagePath() const { return pagePath_; }
-  // The folder by its whole path, for the extraction helper's process.
-  std::string wholePath() const { return staged_.PathForChildProcess(folderName_); }
+  // The folder, newly open (-1 when it cannot be), for the extraction
+  // helper's process, however long its path.
+  int OpenFolder() const;
   // Puts the folder and the page in place; what stood there before is
   // removed (a page that was not made removes an old one). False (and the
   // old output untouched) when it fails, or when the output folder was

@@ -440,8 +440,8 @@ TEST_P(Outputs, AreWholeOrAbsent) {
       break;
     }
     case kDeepFolder: {
-      // The CHM's pages lie inside its folder, deeper than any path may be.
-      if (std::string(k.kind) == "chm-html") GTEST_SKIP() << "the pages' paths would pass 4,095 bytes";
+      // The CHM's pages lie inside its folder, deeper than one call's path
+      // may be: they are written through open folders.
       GoDeep(named);
       ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged);
       EXPECT_EQ(end.exitCode, 0) << Log();

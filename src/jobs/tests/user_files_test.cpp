@@ -318,8 +318,8 @@ TEST_F(UserFiles, TheChmFolderIsReplacedOnlyWhenAgreed) {
   EXPECT_EQ(ReadFile(source), ReadFile(CORPUS + k.input));
 }
 
-// What happens to the output folder while an output is written, at the
-// writer's third report.
+// What happens to the output folder while an output is written, at one of
+// the writer's reports.
 enum class Meddle {
   kEmptied,  // every file below it removed, its folders left (rm -rf losing the race to the writer)
   kRemoved,  // removed whole
@@ -338,7 +338,8 @@ struct MeddleCase {
   const char* name;
   const char* kind;
   Meddle meddle;
-  bool existing;  // the pages folder is there before, holding the user's notes
+  bool existing;    // the pages folder is there before, holding the user's notes
+  int atReport = 3;  // the writer's report it happens at
 };
 
 void PrintTo(const MeddleCase& c, std::ostream* os) { *os << c.name; }
@@ -359,7 +360,7 @@ TEST_P(Meddled, FailsTheRowAndCommitsNothing) {
     WriteFile(folder + "/notes.txt", NOTES);
   }
   Run(k, source, {}, [&](int report) {
-    if (report != 3) return;
+    if (report != c.atReport) return;
     switch (c.meddle) {
       case Meddle::kEmptied: RemoveFilesBelow(out_); break;
       case Meddle::kRemoved: std::filesystem::remove_all(out_); break;
@@ -401,6 +402,7 @@ INSTANTIATE_TEST_SUITE_P(WhileWritten, Meddled,
                                            MeddleCase{"PageRenamed", "PdfToHtml", Meddle::kRenamed, false},
                                            MeddleCase{"BookRenamed", "PdfToEpub", Meddle::kRenamed, false},
                                            MeddleCase{"MobiBookRenamed", "MobiToEpub", Meddle::kRenamed, false},
+                                           MeddleCase{"TextBookRenamed", "TxtToEpub", Meddle::kRenamed, false, 1},
                                            MeddleCase{"WordBookRenamed", "WordToEpub", Meddle::kRenamed, false}),
                          [](const ::testing::TestParamInfo<MeddleCase>& info) { return std::string(info.param.name); });
 

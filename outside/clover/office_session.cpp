@@ -86,6 +86,7 @@ enum class Wait { kLine, kTimedOut, kStopped, kOfficeEnded, kBridgeEnded };
 
 struct Session {
   std::string folder;       // private: home, temporary files, the exports, the bridge's socket
+  std::string pipe;         // the name of the office's UNO pipe
   std::string profile;      // the office's profile
   std::string asked;        // the profile folder the caller named ("": none)
   std::string keptProfile;  // the caller's profile folder when this office keeps it, else ""
@@ -106,6 +107,16 @@ std::atomic<int> theOfficePid{0};
 std::atomic<int> theOfficeStarts{0};
 std::mutex theStopMutex;
 std::function<bool()> theStop;  // under theStopMutex
+
+// Where the office puts the socket of the pipe `pipe`; a killed office
+// leaves it behind.
+std::vector<std::string> PipeSockets(const std::string& pipe) {
+  std::vector<std::string> paths;
+  if (pipe.empty()) return paths;
+  for (const char* folder : {"/tmp", "/var/tmp"})
+    paths.push_back(std::string(folder) + "/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe);
+  return paths;
+}
 
 std::function<bool()> Stop() {
   std::lock_guard<std::mutex> hold(theStopMutex);
@@ -142,6 +153,8 @@ void Finish(Session* s, bool ask) {
   KillNow(&s->officePid);
   KillNow(&s->bridgePid);
   theOfficePid = 0;
+  // The name is ours alone (random), and /tmp lets each user remove only their own.
+  for (const std::string& socket : PipeSockets(s->pipe)) unlink(socket.c_str());
   if (s->link >= 0) close(s->link);
   if (s->listener >= 0) close(s->listener);
   if (!clean && !s->keptProfile.empty()) common::RemoveTree(s->keptProfile);
@@ -250,7 +263,7 @@ int Start(const std::string& office, const std::string& place, const std::string
     }
   }
   s->profile = s->keptProfile.empty() ? s->folder + "/profile" : s->keptProfile;
-  std::string pipe = RandomName();
+  const std::string pipe = RandomName();
   s->listener = Listen(s->folder);
   if (pipe.empty() || s->listener < 0) {
     Finish(s, false);
@@ -263,6 +276,7 @@ int Start(const std::string& office, const std::string& place, const std::string
   s->officeOptions.outputFile = s->folder + "/office.log";
   s->officeOptions.env = env;
   s->officeOptions.endWithParent = true;
+  s->pipe = pipe;
   if (!StartOffice(s)) {
     Finish(s, false);
     return CLOVER_ERR_START;
@@ -365,5 +379,10 @@ void EndSession() {
 
 int SessionOfficePid() { return theOfficePid; }
 int SessionOfficeStarts() { return theOfficeStarts; }
+
+std::vector<std::string> SessionPipeSockets() {
+  std::lock_guard<std::mutex> hold(theMutex);
+  return theSession ? PipeSockets(theSession->pipe) : std::vector<std::string>();
+}
 
 }  // namespace clover

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace clover {
 
@@ -34,6 +35,9 @@ void EndSession();
 // and how many office processes were started since the program began.
 int SessionOfficePid();
 int SessionOfficeStarts();
+// The paths where the running office process puts its pipe's socket (empty
+// when none runs).
+std::vector<std::string> SessionPipeSockets();
 
 }  // namespace clover
 

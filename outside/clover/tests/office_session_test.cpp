@@ -130,6 +130,9 @@ TEST_P(OfficeFault, FailsThatFileAndTheNextConverts) {
   ASSERT_EQ(0, Export(kDoc, "before"));
   int pid = clover::SessionOfficePid();
   int starts = clover::SessionOfficeStarts();
+  const std::vector<std::string> sockets = clover::SessionPipeSockets();
+  ASSERT_FALSE(sockets.empty());
+  EXPECT_TRUE(Exists(sockets[0]) || Exists(sockets[1]));
   theProbe = [pid, &c] {
     kill(pid, c.signal);
     return false;
@@ -137,6 +140,8 @@ TEST_P(OfficeFault, FailsThatFileAndTheNextConverts) {
   EXPECT_EQ(c.code, Export(kDoc, "under", c.timeoutMs));
   theProbe = nullptr;
   EXPECT_TRUE(Gone(pid));
+  // Nothing of the ended office stays in /tmp: its pipe's socket went with it.
+  for (const std::string& socket : sockets) EXPECT_FALSE(Exists(socket)) << socket;
   EXPECT_EQ(std::vector<std::string>{}, Names(out_.path() + "/under"));
   ASSERT_EQ(0, Export(kDoc, "after"));
   EXPECT_NE(pid, clover::SessionOfficePid());

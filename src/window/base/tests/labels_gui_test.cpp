@@ -37,7 +37,10 @@ class LabelTest : public ::testing::Test {
     background_ = guitest::SolidBitmap(420, 280, wxColour(30, 50, 80));
   }
   void TearDown() override {
-    frame_->Destroy();
+    // Deleted at once: a frame left for idle time could still paint labels
+    // whose background bitmaps the case has freed.
+    delete frame_;
+    frame_ = nullptr;
     guitest::Pump(20);
   }
   void ShowFrame() {

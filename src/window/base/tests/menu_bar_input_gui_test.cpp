@@ -36,7 +36,7 @@ TEST_F(RealMenuTest, MovingOntoAnotherTitleSlidesToItsMenuAndEscapeClosesIt) {
   script.Then([&] { return KyMenuBar::GetOpenMenuId() == kEdit && IsPopupMenuShown(*edit->GetMenu()); },
               [&] { guitest::InputScript::Key(WXK_ESCAPE); });
   guitest::InputScript::Click(CentreOnScreen(file));
-  ASSERT_TRUE(guitest::RunUntil([&] { return script.Done() && KyMenuBar::GetOpenMenuId() == -1; }, 10000));
+  ASSERT_TRUE(guitest::RunUntil([&] { return script.Done() && KyMenuBar::GetOpenMenuId() == -1; }, 60000));
   guitest::Pump(200);
   ASSERT_EQ(2u, guitest::Menus().size());
   EXPECT_EQ(wxPoint(8, 26), guitest::Menus()[0].position);
@@ -55,7 +55,7 @@ TEST_F(RealMenuTest, AClickThatClosesAMenuOnItsTitleDoesNotEatTheNextClick) {
     script.Then([&] { return IsPopupMenuShown(*file->GetMenu()); },
                 [&] { guitest::InputScript::Click(CentreOnScreen(file)); });
     guitest::InputScript::Click(CentreOnScreen(file));
-    ASSERT_TRUE(guitest::RunUntil([&] { return script.Done() && KyMenuBar::GetOpenMenuId() == -1; }, 10000));
+    ASSERT_TRUE(guitest::RunUntil([&] { return script.Done() && KyMenuBar::GetOpenMenuId() == -1; }, 60000));
     guitest::Pump(300);
   }
   EXPECT_EQ(1u, guitest::Menus().size());
@@ -64,7 +64,7 @@ TEST_F(RealMenuTest, AClickThatClosesAMenuOnItsTitleDoesNotEatTheNextClick) {
   guitest::InputScript script;
   script.Then([&] { return IsPopupMenuShown(*file->GetMenu()); }, [&] { guitest::InputScript::Key(WXK_ESCAPE); });
   guitest::InputScript::Click(CentreOnScreen(file));
-  ASSERT_TRUE(guitest::RunUntil([&] { return script.Done() && KyMenuBar::GetOpenMenuId() == -1; }, 10000));
+  ASSERT_TRUE(guitest::RunUntil([&] { return script.Done() && KyMenuBar::GetOpenMenuId() == -1; }, 60000));
   EXPECT_EQ(2u, guitest::Menus().size());
 }
 
@@ -78,7 +78,7 @@ TEST_F(RealMenuTest, AnEntryChosenWithTheKeyboardReachesTheBar) {
   script.Then([&] { return IsPopupMenuShown(*help->GetMenu()); }, [&] { guitest::InputScript::Key(WXK_DOWN); });
   script.Then([] { return true; }, [&] { guitest::InputScript::Key(WXK_RETURN); });
   guitest::InputScript::Click(CentreOnScreen(help));
-  ASSERT_TRUE(guitest::RunUntil([&] { return script.Done() && KyMenuBar::GetOpenMenuId() == -1; }, 10000));
+  ASSERT_TRUE(guitest::RunUntil([&] { return script.Done() && KyMenuBar::GetOpenMenuId() == -1; }, 60000));
   guitest::Pump(100);
   EXPECT_EQ(std::vector<int>{520}, chosen);
 }

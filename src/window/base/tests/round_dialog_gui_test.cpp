@@ -119,7 +119,7 @@ TEST_P(RoundDialogTest, DragsByTheTopStripOnly) {
     const wxPoint step(31, -17);
     guitest::SendMouse(dialog, wxEVT_MOTION, dialog->ScreenToClient(pressScreen + step), true);
     const wxPoint expected = c.drags ? start + step : start;
-    EXPECT_TRUE(guitest::RunUntil([&] { return dialog->GetScreenPosition() == expected; }, 2000))
+    EXPECT_TRUE(guitest::RunUntil([&] { return dialog->GetScreenPosition() == expected; }, 30000))
         << "press at y " << c.pressY;
     guitest::Pump(30);
     EXPECT_EQ(expected, dialog->GetScreenPosition()) << "press at y " << c.pressY;

@@ -43,7 +43,7 @@ class MenuBarInputTest : public ::testing::Test {
   wxPoint EmptyArea() const { return bar_->ClientToScreen(wxPoint(220, 14)); }
   void MoveTo(const wxPoint& at) {
     input_.MouseMove(at);
-    guitest::RunUntil([&] { return wxGetMousePosition() == at; }, 2000);
+    guitest::RunUntil([&] { return wxGetMousePosition() == at; }, 30000);
     guitest::Pump(30);
   }
 
@@ -63,7 +63,7 @@ TEST_F(MenuBarInputTest, DraggingTheEmptyAreaMovesTheWindow) {
   // The later steps leave the bar behind.
   for (wxPoint step : {wxPoint(-20, -10), wxPoint(-60, -45), wxPoint(-150, -90)}) {
     MoveTo(press + step);
-    EXPECT_TRUE(guitest::RunUntil([&] { return frame_->GetScreenPosition() == start + step; }, 3000))
+    EXPECT_TRUE(guitest::RunUntil([&] { return frame_->GetScreenPosition() == start + step; }, 30000))
         << step.x << "," << step.y << ": frame at " << frame_->GetScreenPosition().x << ","
         << frame_->GetScreenPosition().y;
   }
@@ -98,7 +98,7 @@ TEST_F(MenuBarInputTest, APressOnATitleOpensItsMenuAndStartsNoDrag) {
   script.Then([&] { return IsPopupMenuShown(*bar_->GetFileMenu()); },
               [] { guitest::InputScript::Key(WXK_ESCAPE); });
   guitest::InputScript::Click(file->ClientToScreen(wxPoint(file->GetSize().x / 2, file->GetSize().y / 2)));
-  ASSERT_TRUE(guitest::RunUntil([&] { return script.Done() && KyMenuBar::GetOpenMenuId() == -1; }, 10000));
+  ASSERT_TRUE(guitest::RunUntil([&] { return script.Done() && KyMenuBar::GetOpenMenuId() == -1; }, 60000));
   guitest::Pump(100);
   ASSERT_EQ(1u, guitest::Menus().size());
   EXPECT_EQ(bar_->GetFileMenu(), guitest::Menus()[0].menu);

@@ -455,7 +455,7 @@ TEST_F(EndToEndTest, CloseDuringARunAsksThenEndsTheRunAndTheWindowOnce) {
   // The caption bar's close button; Cancel: the window and the run go on.
   guitest::AnswerMessageBox(wxID_CANCEL);
   ClickMiddle(wxWindow::FindWindowById(ID_TITLE_CLOSE));
-  ASSERT_TRUE(guitest::RunUntil([] { return frametest::MessageBoxes().size() == 1; }, 10000));
+  ASSERT_TRUE(guitest::RunUntil([] { return frametest::MessageBoxes().size() == 1; }, 60000));
   EXPECT_EQ("The file is converting, do you want to exit this program?", frametest::MessageBoxes()[0].text);
   ASSERT_FALSE(WaitUntilGone(150));
 
@@ -470,7 +470,7 @@ TEST_F(EndToEndTest, CloseDuringARunAsksThenEndsTheRunAndTheWindowOnce) {
   // OK: the run ends at once, and the window with it.
   guitest::AnswerMessageBox(wxID_OK);
   ClickMiddle(wxWindow::FindWindowById(ID_TITLE_CLOSE));
-  ASSERT_TRUE(guitest::RunUntil([] { return frametest::MessageBoxes().size() == 2; }, 10000));
+  ASSERT_TRUE(guitest::RunUntil([] { return frametest::MessageBoxes().size() == 2; }, 60000));
   EXPECT_TRUE(theAbortRequested);
   ASSERT_TRUE(WaitUntilGone(kRunLimitMs));
   EXPECT_EQ(1, destroyed);

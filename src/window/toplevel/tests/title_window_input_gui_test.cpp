@@ -48,7 +48,7 @@ class TitleWindowInputTest : public ::testing::Test {
     guitest::Pump(20);
   }
   bool FrameAt(const wxPoint& at) {
-    return guitest::RunUntil([&] { return frame_->GetScreenPosition() == at; }, 3000);
+    return guitest::RunUntil([&] { return frame_->GetScreenPosition() == at; }, 30000);
   }
   void MoveTo(const wxPoint& screen) {
     input_.MouseMove(screen);

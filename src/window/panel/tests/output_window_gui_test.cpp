@@ -2,9 +2,12 @@
 // and the merge box.
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 
 #include "mouse_script.h"
+#include "picture_checks.h"
 #include "panel_test_frame.h"
 #include "test_bitmaps.h"
 #include "window/base/my_static_text.h"
@@ -81,6 +84,19 @@ TEST_F(OutputPanelTest, TheCaptionIsASkinnedTextOverItsPieceOfThePanel) {
   ASSERT_EQ(wxSize(100, 20), piece.GetSize());
   for (wxPoint p : {wxPoint(0, 0), wxPoint(99, 19), wxPoint(50, 3)})
     EXPECT_EQ(guitest::PixelAt(skin, 40 + p.x, 10 + p.y), guitest::PixelAt(piece, p.x, p.y)) << p.x << "," << p.y;
+  // On the screen: the words in the bold GUI font and the window text colour
+  // from the caption's corner, and the skin everywhere else in its place.
+  guitest::Pump(50);
+  const wxImage picture = guitest::GrabWindow(output_);
+  ASSERT_TRUE(picture.IsOk());
+  const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+  wxBitmap measure(1, 1);
+  wxMemoryDC dc(measure);
+  dc.SetFont(font);
+  const wxRect words(wxPoint(40, 10), dc.GetTextExtent("Output Folder"));
+  EXPECT_TRUE(guitest::ShowsText(picture, skin, wxPoint(0, 0), words, "Output Folder", font,
+                                 wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)));
+  EXPECT_TRUE(guitest::ShowsOnlyBackground(picture, skin, wxPoint(0, 0), wxRect(40, 10, 100, 20), {words}));
 }
 
 TEST_F(OutputPanelTest, TheFolderOfARowInBothModes) {

@@ -4,12 +4,18 @@
 #define TESTS_SUPPORT_TEST_BITMAPS_H
 
 #include <functional>
+#include <ostream>
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/image.h>
 
 #include "gui_test_support.h"
+
+// A colour in a failed check as its components, not as its bytes.
+inline void PrintTo(const wxColour& colour, std::ostream* os) {
+  *os << "RGB(" << int(colour.Red()) << "," << int(colour.Green()) << "," << int(colour.Blue()) << ")";
+}
 
 namespace guitest {
 

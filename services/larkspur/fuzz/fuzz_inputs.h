@@ -101,7 +101,10 @@ inline std::string RunHtmlImport(const std::string& base, const uint8_t* data, s
     if (builder.Begin(work.c_str(), "Fuzzed", "Nobody") != 0) return "cannot begin a book";
     builder.AddHtmlFile((src + "/other.html").c_str());
     builder.AddHtmlFile(page.c_str());
-    if (TreeHolds(builder.TempDir(), kSecret)) wrong = "a file from outside the source folder reached the book";
+    // A page that writes the marker itself proves nothing either way.
+    const bool pageHoldsIt = std::string(reinterpret_cast<const char*>(data), size).find(kSecret) != std::string::npos;
+    if (!pageHoldsIt && TreeHolds(builder.TempDir(), kSecret))
+      wrong = "a file from outside the source folder reached the book";
     builder.Finish(output.c_str());
     builder.DeleteTempDir();
   }

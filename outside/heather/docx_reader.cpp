@@ -150,7 +150,9 @@ void DocxReader::Close() {
   noteNumbers_.clear();
   noteCounts_[0] = noteCounts_[1] = 0;
   noteMark_.clear();
-  if (!mediaDir_.empty()) MVDeleteDir(mediaDir_.c_str());
+  // Through the same code that made it, which holds its lock until then:
+  // another library's copy of that code would leave the lock's descriptor open.
+  if (!mediaDir_.empty()) common::RemoveTree(mediaDir_);
   mediaDir_.clear();
 }
 

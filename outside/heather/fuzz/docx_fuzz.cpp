@@ -1,6 +1,7 @@
 // The DOCX package and reader over the bytes as a file: every element is
 // read, and the reader leaves nothing behind in its work folder once closed.
 #include <dirent.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <cstdint>
@@ -22,14 +23,15 @@ std::string& Base() {
 
 void RemoveBase() { MVDeleteDir(Base().c_str()); }
 
-bool Empty(const std::string& folder) {
+// The first name in the folder ("" when it is empty), or why it cannot be read.
+std::string FirstEntry(const std::string& folder) {
   DIR* dir = opendir(folder.c_str());
-  if (!dir) return false;
-  bool empty = true;
+  if (!dir) return std::string("(the folder cannot be read: ") + std::strerror(errno) + ")";
+  std::string first;
   while (dirent* e = readdir(dir))
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
+    if (first.empty() && std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) first = e->d_name;
   closedir(dir);
-  return empty;
+  return first;
 }
 
 }  // namespace
@@ -60,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  if (!Empty(work)) {
-    std::fprintf(stderr, "the reader left files in its work folder\n");
+  const std::string left = FirstEntry(work);
+  if (!left.empty()) {
+    std::fprintf(stderr, "the reader left files in its work folder: %s\n", left.c_str());
     std::abort();
   }
   return 0;

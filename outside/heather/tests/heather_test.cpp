@@ -154,6 +154,28 @@ TEST(HeatherCorpus, RealDocumentsGiveParagraphsAndImages) {
   }
 }
 
+int OpenDescriptors() {
+  int n = 0;
+  if (DIR* fds = opendir("/proc/self/fd")) {
+    while (readdir(fds)) ++n;
+    closedir(fds);
+  }
+  return n;
+}
+
+// Documents read one after another keep no descriptor open: the lock of each
+// one's media folder goes with the folder.
+TEST(HeatherCorpus, ManyDocumentsReadInTurnKeepNoDescriptorOpen) {
+  TempFolder work;
+  const int before = OpenDescriptors();
+  for (int i = 0; i < 20; ++i) {
+    Docx docx;
+    ASSERT_EQ(0, docx.Open(kCorpus + "merge-part-1.docx", work.path()));
+    ASSERT_FALSE(Images(docx.ReadAll()).empty());
+  }
+  EXPECT_EQ(before, OpenDescriptors());
+}
+
 TEST(HeatherCorpus, EmptyDocumentGivesNoElement) {
   TempFolder work;
   Docx docx;

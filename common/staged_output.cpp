@@ -91,7 +91,6 @@ bool Exists(int folderFd, const std::string& name, struct stat* st = nullptr) {
 
 bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-
 std::string NewName() {
   static std::atomic<uint32_t> counter{0};
   uint32_t parts[3];

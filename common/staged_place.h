@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "common/staged_output.h"
-
 namespace common {
 
 // The names in the folder open as `fd` (without "." and ".."), through a

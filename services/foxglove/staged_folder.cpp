@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "common/paths.h"
-#include "common/staged_place.h"
 
 bool StagedFolder::Create(const std::string& target, const std::string& page) {
   folderName_ = common::NameOf(target);
@@ -15,8 +14,7 @@ bool StagedFolder::Create(const std::string& target, const std::string& page) {
   // not ours to replace.
   struct stat st;
   if (lstat(target.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return false;
-  outFolder_ = common::FolderOrCurrent(target);
-  if (!staged_.Begin(outFolder_)) return false;
+  if (!staged_.Begin(common::FolderOrCurrent(target))) return false;
   if (mkdirat(staged_.stagingFd(), folderName_.c_str(), 0777) != 0) {
     staged_.Discard();
     return false;
@@ -42,11 +40,10 @@ int StagedFolder::OpenFolder() const {
 }
 
 bool StagedFolder::Commit() {
-  // An output folder removed, emptied or renamed while the job wrote holds
-  // no whole output.
+  // An output folder emptied while the job wrote holds no whole output (one
+  // removed or renamed fails the commit itself).
   struct stat st;
-  if (!staged_.InPlace() || fstatat(staged_.stagingFd(), witness_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return false;
+  if (fstatat(staged_.stagingFd(), witness_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   // A page without an extension would be the folder itself: it is not made.
   if (pageName_ == folderName_) return staged_.Commit({folderName_});
   // A page that was not made takes an old one of its name away.

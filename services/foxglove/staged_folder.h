@@ -29,7 +29,7 @@ class StagedFolder {
 
  private:
   common::StagedOutput staged_;
-  std::string outFolder_, folderName_, pageName_, witness_;
+  std::string folderName_, pageName_, witness_;
   std::string path_, pagePath_;
 };
 

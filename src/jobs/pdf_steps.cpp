@@ -115,9 +115,8 @@ using StagedWrite = std::function<int(const common::StagedOutput& staged, std::v
 int WriteStaged(const wxString& out, const StagedWrite& write) {
   std::string narrow = ToServiceText(out);
   if (narrow.empty()) return PDF_ERR_ARGUMENT;
-  const std::string folder = common::FolderOrCurrent(narrow);
   common::StagedOutput staged;
-  if (!staged.Begin(folder)) return PDF_ERR_WRITE;
+  if (!staged.Begin(common::FolderOrCurrent(narrow))) return PDF_ERR_WRITE;
   std::vector<std::string> names = {common::NameOf(narrow)}, remove;
   int rc = write(staged, &names, &remove);
   if (rc != 0) return rc;

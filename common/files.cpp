@@ -2,9 +2,13 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "paths.h"
@@ -50,6 +54,33 @@ bool WriteFileAt(int folderFd, const char* name, const char* bytes, size_t size)
   ok = close(fd) == 0 && ok;
   if (!ok) unlinkat(folderFd, name, 0);
   return ok;
+}
+
+std::string RandomHex(size_t bytes) {
+  static std::atomic<uint64_t> counter{0};
+  std::vector<unsigned char> raw(bytes);
+  size_t got = 0;
+  while (got < bytes) {
+    ssize_t n = getrandom(raw.data() + got, bytes - got, GRND_NONBLOCK);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got < bytes) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t mix[3] = {static_cast<uint64_t>(getpid()), static_cast<uint64_t>(now.tv_sec) * 1000000000ULL +
+                                                             static_cast<uint64_t>(now.tv_nsec),
+                       counter++};
+    for (size_t i = got; i < bytes; ++i) raw[i] = static_cast<unsigned char>(mix[i % 3] >> (8 * (i / 3 % 8)));
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char b : raw) {
+    text += kHex[b >> 4];
+    text += kHex[b & 15];
+  }
+  return text;
 }
 
 CopyResult CopyFileTo(const char* source, const char* target) {

@@ -24,6 +24,11 @@ bool WriteAll(int fd, const void* data, size_t size);
 // cannot be written whole is removed. False on failure.
 bool WriteFileAt(int folderFd, const char* name, const char* bytes, size_t size);
 
+// `bytes` random bytes as lower-case hex (twice as many characters), from
+// the kernel's generator; from the clock, the process and a counter where it
+// has none to give. The one maker of the random parts of our names.
+std::string RandomHex(size_t bytes);
+
 enum class CopyResult {
   kCopied,
   kNoSource,     // the source is not a regular file

@@ -1,5 +1,6 @@
 #include "common/process_budget.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -39,10 +40,12 @@ long CpuKillSeconds(long cpuSeconds) {
   return hard;
 }
 
-bool EndWithParent(pid_t parent) {
+bool EndWithParent(pid_t parent, int signal) {
   // Set before the parent is checked: a parent that ended in between is seen.
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  return getppid() == parent;
+  if (prctl(PR_SET_PDEATHSIG, signal) != 0) return false;
+  if (getppid() == parent) return true;
+  errno = ESRCH;
+  return false;
 }
 
 void LimitThisProcess(long cpuSeconds, long long addressSpace) {

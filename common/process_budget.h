@@ -4,13 +4,16 @@
 #ifndef COMMON_PROCESS_BUDGET_H
 #define COMMON_PROCESS_BUDGET_H
 
+#include <signal.h>
 #include <sys/types.h>
 
 namespace common {
 
-// This process gets SIGKILL when the thread that started it ends; false when
-// that has already happened (its parent is no longer `parent`).
-bool EndWithParent(pid_t parent);
+// This process gets `signal` when the thread that started it ends; false
+// (errno set) when that cannot be set up, or has already happened (its parent
+// is no longer `parent`: ESRCH). Safe in a child just forked from a program
+// with threads. The one place that sets this up.
+bool EndWithParent(pid_t parent, int signal = SIGKILL);
 
 // At most `cpuSeconds` of CPU time (SIGXCPU, then SIGKILL a second later),
 // `addressSpace` bytes of address space (not under the address sanitizer,

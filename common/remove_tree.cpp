@@ -1,34 +1,67 @@
 #include "common/remove_tree.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <memory>
 #include <string>
-#include <new>
 #include <vector>
+
+#include "common/staged_place.h"
 
 namespace common {
 
 namespace {
 
-// An entry as getdents64 lays them out.
-struct FolderEntry {
-  uint64_t inode;
-  int64_t offset;
-  unsigned short length;
-  unsigned char type;
-  char name[1];
-};
+// Folders deeper than this are entered with their parent closed, and the
+// parent is opened again through ".." (checked to be the same folder), so a
+// tree of any depth holds this many descriptors at most.
+const int kOpenLevels = 16;
 
-const size_t kListBlock = 256 * 1024;
+bool SameFolder(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool IsDotOrDotDot(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
+// Removes what the folder open as `fd` holds. Where the folder is entered
+// with its parent closed, `fd` may come back as a new descriptor of the same
+// folder, or -1 when it cannot be found again.
+bool Empty(int& fd, int depth) {
+  bool ok = true;
+  for (const std::string& name : EntriesAt(fd)) {
+    if (unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT) continue;
+    if (errno != EISDIR && errno != EPERM) {
+      ok = false;
+      continue;
+    }
+    int child = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (child < 0) {
+      if (errno != ENOENT) ok = false;
+      continue;
+    }
+    if (depth < kOpenLevels) {
+      ok = Empty(child, depth + 1) && ok;
+      if (child >= 0) close(child);
+    } else {
+      struct stat was, back;
+      if (fstat(fd, &was) != 0) {
+        close(child);
+        return false;
+      }
+      close(fd);
+      fd = -1;
+      ok = Empty(child, 0) && ok;
+      if (child < 0) return false;
+      fd = openat(child, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      close(child);
+      if (fd < 0 || fstat(fd, &back) != 0 || !SameFolder(was, back)) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+        return false;
+      }
+    }
+    ok = (unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) && ok;
+  }
+  return ok;
+}
 
 }  // namespace
 
@@ -38,41 +71,9 @@ bool RemoveTreeAt(int folderFd, const char* name) {
     if (errno == ENOENT) return true;
     return unlinkat(folderFd, name, 0) == 0 || errno == ENOENT;
   }
-  bool ok = true;
-  std::vector<std::string> folders;
-  {
-    std::unique_ptr<char[]> block(new (std::nothrow) char[kListBlock]);
-    if (!block) ok = false;
-    while (block) {
-      long got = syscall(SYS_getdents64, fd, block.get(), kListBlock);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        if (got < 0) ok = false;
-        break;
-      }
-      for (long at = 0; at < got;) {
-        const auto* entry = reinterpret_cast<const FolderEntry*>(block.get() + at);
-        at += entry->length;
-        if (IsDotOrDotDot(entry->name)) continue;
-        unsigned char type = entry->type;
-        if (type == DT_UNKNOWN) {
-          struct stat st;
-          if (fstatat(fd, entry->name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) ok = false;
-            continue;
-          }
-          type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
-        }
-        if (type != DT_DIR && (unlinkat(fd, entry->name, 0) == 0 || errno == ENOENT)) continue;
-        // A folder, or one that took the place of what was listed.
-        if (type == DT_DIR || errno == EISDIR) folders.emplace_back(entry->name);
-        else ok = false;
-      }
-    }
-  }
-  for (const std::string& folder : folders) ok = RemoveTreeAt(fd, folder.c_str()) && ok;
-  close(fd);
-  return unlinkat(folderFd, name, AT_REMOVEDIR) == 0 && ok;
+  bool ok = Empty(fd, 0);
+  if (fd >= 0) close(fd);
+  return ok && (unlinkat(folderFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
 }
 
 }  // namespace common

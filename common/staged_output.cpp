@@ -1,23 +1,22 @@
 #include "common/staged_output.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "common/files.h"
+#include "common/staged_place.h"
 
 namespace common {
 
@@ -28,17 +27,22 @@ const size_t kPrefixLength = sizeof kPrefix - 1;
 // prefix, 8 hex, "-", 8 hex, "-", 8 hex
 const size_t kNameLength = kPrefixLength + 8 + 1 + 8 + 1 + 8;
 
+// In every staging or temporary folder of ours, written when it is made: the
+// proof that it is ours, who made it, and a token of its own.
+const char kMark[] = ".cvmark";
+const char kMarkMagic[] = "cvmark 1\n";
 // In a staging folder, during a commit: the journal (and the name it is
-// written under first), and the folder the old entries are moved into.
+// written under first), and the folder the replaced entries are moved into.
 const char kJournal[] = ".cvjournal";
 const char kJournalNew[] = ".cvjournal-new";
 const char kOld[] = ".cvold";
-const char kJournalMark[] = "cvjournal 1\n";
-const size_t kMaxJournal = 1 << 20;
+const char kJournalMagic[] = "cvjournal 2\n";
+const char kGivenUpMagic[] = "cvjournal 2 given up\n";
+const size_t kMaxJournal = 16 << 20;
 
-// How old a folder without a maker's lock that this machine can trust must
-// be before it is taken as left behind.
-const time_t kUnlockedAge = 24 * 60 * 60;
+// How old a folder of another machine's must be, with its lock free, before
+// it is taken as left behind: that machine's locks may not reach this one.
+const time_t kOtherHostAge = 24 * 60 * 60;
 
 bool IsHex(const char* text, size_t n) {
   for (size_t i = 0; i < n; ++i)
@@ -52,68 +56,132 @@ bool Parse(const char* name) {
          name[kPrefixLength + 17] == '-' && IsHex(name + kPrefixLength + 18, 8);
 }
 
-// Whether locks taken on this file system are seen by every process that
-// may use it: not on network file systems, nor on FUSE, which may be one.
-bool LocksReachEveryUser(int fd) {
+bool TakeLock(int fd, bool wait) {
+  while (flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+// The output folder's lock, held for the moments of a commit or a sweep so
+// that they take turns: no sweep runs inside another maker's commit. Taken
+// on a descriptor of its own, so no child process keeps it.
+class FolderLock {
+ public:
+  explicit FolderLock(int folderFd) : fd_(openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    // A file system without locks gets none; the makers of one machine then
+    // rely on their staging folders' locks alone.
+    if (fd_ >= 0) TakeLock(fd_, true);
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Whether inode numbers name an entry for good on this file system. Not on
+// FAT and exFAT, which have none, nor on FUSE, whose drivers may number an
+// entry anew at a later look-up, nor on network file systems that may make
+// them up.
+bool InodesAreStable(int fd) {
   struct statfs fs;
   if (fstatfs(fd, &fs) != 0) return false;
   switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x6969UL:      // NFS
+    case 0x4D44UL:      // FAT
+    case 0x2011BAB0UL:  // exFAT
+    case 0x65735546UL:  // FUSE
     case 0x517BUL:      // SMB
     case 0xFF534D42UL:  // CIFS
     case 0xFE534D42UL:  // SMB2
-    case 0x65735546UL:  // FUSE
     case 0x01021997UL:  // 9P
-    case 0x00C36400UL:  // Ceph
-    case 0x6B414653UL:  // AFS
-    case 0x5346414FUL:  // OpenAFS
-    case 0x73757245UL:  // Coda
-    case 0x7461636FUL:  // OCFS2
-    case 0x01161970UL:  // GFS2
-    case 0x0BD00BD0UL:  // Lustre
-    case 0x20030528UL:  // OrangeFS
       return false;
     default:
       return true;
   }
 }
 
-bool TakeLock(int fd) {
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0)
-    if (errno != EINTR) return false;
-  return true;
+std::string ReadSmallFileAt(int folderFd, const char* name, size_t limit) {
+  std::string text;
+  int fd = openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return text;
+  char block[65536];
+  ssize_t got;
+  while (text.size() <= limit && ((got = read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR)))
+    if (got > 0) text.append(block, static_cast<size_t>(got));
+  close(fd);
+  return text;
 }
 
-bool Exists(int folderFd, const std::string& name, struct stat* st = nullptr) {
-  struct stat own;
-  return fstatat(folderFd, name.c_str(), st ? st : &own, AT_SYMLINK_NOFOLLOW) == 0;
+const std::string& ThisHost() {
+  static const std::string host = [] {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return std::string("?");
+    return std::string(name);
+  }();
+  return host;
 }
 
-bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+const std::string& ThisBoot() {
+  static const std::string boot = [] {
+    std::string id = ReadSmallFileAt(AT_FDCWD, "/proc/sys/kernel/random/boot_id", 64);
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
+  }();
+  return boot;
+}
 
-std::string NewName() {
-  static std::atomic<uint32_t> counter{0};
-  uint32_t parts[3];
-  if (getrandom(parts, sizeof parts, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof parts)) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    parts[0] = static_cast<uint32_t>(getpid());
-    parts[1] = static_cast<uint32_t>(now.tv_nsec);
-    parts[2] = counter++;
+struct Mark {
+  std::string host, boot, token;
+};
+
+// A mark's lines as "key=value"; false when the text is no mark of ours.
+bool ReadMark(int stagingFd, Mark* mark) {
+  std::string text = ReadSmallFileAt(stagingFd, kMark, 4096);
+  const size_t magic = sizeof kMarkMagic - 1;
+  if (text.size() > 4096 || text.compare(0, magic, kMarkMagic) != 0 || text.back() != '\n') return false;
+  for (size_t at = magic; at < text.size();) {
+    size_t end = text.find('\n', at);
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+    if (key == "host") mark->host = value;
+    if (key == "boot") mark->boot = value;
+    if (key == "token") mark->token = value;
   }
-  char name[64];
-  std::snprintf(name, sizeof name, "%s%08x-%08x-%08x", kPrefix, static_cast<unsigned>(parts[0]),
-                static_cast<unsigned>(parts[1]), static_cast<unsigned>(parts[2]));
-  return name;
+  return !mark->token.empty();
 }
 
-// Makes a new folder of ours in the folder and takes its lock; the folder,
-// open (its name in `name`), or -1 (errno set). A sweeper may take the lock
-// of a folder just made before its maker does, and remove it: the maker
-// then makes another.
-int MakeLockedFolder(int folderFd, std::string* name) {
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    *name = NewName();
+bool WriteMark(int stagingFd, const std::string& token) {
+  std::string text = std::string(kMarkMagic) + "host=" + ThisHost() + "\nboot=" + ThisBoot() + "\ntoken=" + token + "\n";
+  int fd = openat(stagingFd, kMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, text.data(), text.size());
+  return close(fd) == 0 && ok;
+}
+
+// Whether the folder `name` of the folder open as `folderFd` is the staging
+// folder whose mark holds `token`: a test that needs no inode numbers.
+bool HoldsToken(int folderFd, const std::string& name, const std::string& token) {
+  int fd = openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  Mark mark;
+  bool ours = ReadMark(fd, &mark) && mark.token == token;
+  close(fd);
+  return ours;
+}
+
+// Makes a new folder of ours in the folder: its lock first, then its mark,
+// so that no sweeper ever takes it for dead. The folder, open (its name in
+// `name`, its token in `token`), or -1 (errno set).
+int MakeLockedFolder(int folderFd, std::string* name, std::string* token) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string hex = RandomHex(12);
+    *name = kPrefix + hex.substr(0, 8) + "-" + hex.substr(8, 8) + "-" + hex.substr(16, 8);
     if (mkdirat(folderFd, name->c_str(), 0777) != 0) {
       if (errno == EEXIST) continue;
       return -1;
@@ -123,158 +191,344 @@ int MakeLockedFolder(int folderFd, std::string* name) {
       if (errno == ENOENT) continue;
       return -1;
     }
-    struct stat own, standing;
-    bool locked = TakeLock(fd) || !LocksReachEveryUser(fd);
-    if (locked && fstat(fd, &own) == 0 && Exists(folderFd, *name, &standing) && SameEntry(own, standing))
-      return fd;
+    // Where the file system has no locks the folder is still ours: a sweeper
+    // that cannot lock it takes it as live.
+    TakeLock(fd, false);
+    *token = RandomHex(16);
+    if (WriteMark(fd, *token)) return fd;
+    int cause = errno;
     close(fd);
+    unlinkat(folderFd, name->c_str(), AT_REMOVEDIR);
+    errno = cause;
+    return -1;
   }
   errno = EEXIST;
   return -1;
 }
 
-bool WriteJournal(int stagingFd, const std::vector<std::string>& places, const std::vector<std::string>& removes) {
-  std::string text = kJournalMark;
-  for (const std::string& name : places) text += "P" + name + '\0';
-  for (const std::string& name : removes) text += "R" + name + '\0';
+// What identifies an entry at a name: its type, size and modification time,
+// and where the file system keeps them, its device and inode numbers. An
+// edit in place changes the size or the time; a newer output or a user's
+// own file at the name is another entry.
+struct Identity {
+  bool exists = false;
+  unsigned type = 0;
+  long long size = 0, seconds = 0, nanoseconds = 0;
+  unsigned long long device = 0, inode = 0;
+};
+
+Identity Identify(int folderFd, const std::string& name, bool inodes) {
+  Identity id;
+  struct stat st;
+  if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return id;
+  id.exists = true;
+  id.type = st.st_mode & S_IFMT;
+  id.size = st.st_size;
+  id.seconds = st.st_mtim.tv_sec;
+  id.nanoseconds = st.st_mtim.tv_nsec;
+  if (inodes) {
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+  }
+  return id;
+}
+
+bool Same(const Identity& a, const Identity& b) {
+  return a.exists == b.exists && (!a.exists || (a.type == b.type && a.size == b.size && a.seconds == b.seconds &&
+                                                a.nanoseconds == b.nanoseconds && a.device == b.device &&
+                                                a.inode == b.inode));
+}
+
+std::string Encode(const Identity& id) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%d %u %lld %lld %lld %llu %llu", id.exists ? 1 : 0, id.type, id.size, id.seconds,
+                id.nanoseconds, id.device, id.inode);
+  return text;
+}
+
+bool Decode(const std::string& text, Identity* id) {
+  int exists = 0;
+  if (std::sscanf(text.c_str(), "%d %u %lld %lld %lld %llu %llu", &exists, &id->type, &id->size, &id->seconds,
+                  &id->nanoseconds, &id->device, &id->inode) != 7)
+    return false;
+  id->exists = exists != 0;
+  return true;
+}
+
+// One entry of a commit: a name to put in place ("name", or "folder/name"
+// inside a folder that stands in the output folder), or one to take away,
+// with what stood at the name when the commit began.
+struct Step {
+  bool place = true;
+  std::string name;
+  Identity was;
+};
+
+struct Journal {
+  bool givenUp = false;
+  bool inodes = true;
+  std::vector<Step> steps;
+};
+
+bool WriteJournal(int stagingFd, const Journal& journal) {
+  std::string text = journal.givenUp ? kGivenUpMagic : kJournalMagic;
+  text += journal.inodes ? "I\n" : "N\n";
+  for (const Step& step : journal.steps)
+    text += std::string(step.place ? "P" : "R") + step.name + '\0' + Encode(step.was) + '\0';
   int fd = openat(stagingFd, kJournalNew, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
+  bool ok = WriteAll(fd, text.data(), text.size());
   ok = close(fd) == 0 && ok;
   return ok && renameat(stagingFd, kJournalNew, stagingFd, kJournal) == 0;
 }
 
-enum class Journal { kNone, kRead, kUnreadable };
+enum class JournalState { kNone, kRead, kUnreadable };
 
-Journal ReadJournal(int stagingFd, std::vector<std::string>* places, std::vector<std::string>* removes) {
-  int fd = openat(stagingFd, kJournal, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? Journal::kNone : Journal::kUnreadable;
-  std::string text;
-  char block[65536];
-  ssize_t got;
-  while (text.size() <= kMaxJournal && ((got = read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR)))
-    if (got > 0) text.append(block, static_cast<size_t>(got));
-  close(fd);
-  const size_t mark = sizeof kJournalMark - 1;
-  if (text.size() > kMaxJournal || text.compare(0, mark, kJournalMark) != 0) return Journal::kUnreadable;
-  for (size_t at = mark; at < text.size();) {
+JournalState ReadJournal(int stagingFd, Journal* journal) {
+  struct stat st;
+  if (fstatat(stagingFd, kJournal, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? JournalState::kNone : JournalState::kUnreadable;
+  std::string text = ReadSmallFileAt(stagingFd, kJournal, kMaxJournal);
+  size_t at;
+  if (text.compare(0, sizeof kJournalMagic - 1, kJournalMagic) == 0) {
+    at = sizeof kJournalMagic - 1;
+  } else if (text.compare(0, sizeof kGivenUpMagic - 1, kGivenUpMagic) == 0) {
+    at = sizeof kGivenUpMagic - 1;
+    journal->givenUp = true;
+  } else {
+    return JournalState::kUnreadable;
+  }
+  if (text.size() > kMaxJournal || text.size() < at + 2 || text[at + 1] != '\n') return JournalState::kUnreadable;
+  journal->inodes = text[at] == 'I';
+  for (at += 2; at < text.size();) {
     size_t end = text.find('\0', at);
     if (end == std::string::npos || end == at + 1 || (text[at] != 'P' && text[at] != 'R'))
-      return Journal::kUnreadable;
-    (text[at] == 'P' ? places : removes)->push_back(text.substr(at + 1, end - at - 1));
-    at = end + 1;
+      return JournalState::kUnreadable;
+    Step step;
+    step.place = text[at] == 'P';
+    step.name = text.substr(at + 1, end - at - 1);
+    size_t idEnd = text.find('\0', end + 1);
+    if (idEnd == std::string::npos || !Decode(text.substr(end + 1, idEnd - end - 1), &step.was))
+      return JournalState::kUnreadable;
+    journal->steps.push_back(step);
+    at = idEnd + 1;
   }
-  return Journal::kRead;
+  return JournalState::kRead;
 }
 
-// Moves `from` of one folder to `to` of another; true also when nothing
-// stands at `from` (already moved).
-bool MoveIfThere(int fromFd, const std::string& from, int toFd, const std::string& to) {
-  if (renameat(fromFd, from.c_str(), toFd, to.c_str()) == 0) return true;
-  return errno == ENOENT && !Exists(fromFd, from);
+bool IsReserved(const std::string& name) {
+  return name == kJournal || name == kJournalNew || name == kOld || name == kMark || name == "." || name == "..";
 }
 
-// Takes a journaled commit in the staging folder to its end: forward when
-// every new entry is in place (then only removals may be left), else back,
-// so that every name holds what it held before. True when the staging folder
-// no longer holds anything of the output folder's.
-bool FinishOrUndo(int folderFd, int stagingFd, const std::vector<std::string>& places,
-                  const std::vector<std::string>& removes) {
-  int oldFd = openat(stagingFd, kOld, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  bool placed = true;
-  for (const std::string& name : places) placed = placed && !Exists(stagingFd, name);
-  bool ok = true;
-  if (placed) {
-    if (oldFd < 0 && !removes.empty()) {
-      if (mkdirat(stagingFd, kOld, 0700) != 0 && errno != EEXIST) ok = false;
-      oldFd = openat(stagingFd, kOld, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    }
-    for (const std::string& name : removes) ok = oldFd >= 0 && MoveIfThere(folderFd, name, oldFd, name) && ok;
+// A name of a commit: "name", or "folder/name" one level down; false for
+// anything else (an empty part, a reserved name, "..").
+bool SplitName(const std::string& name, std::string* folder, std::string* base) {
+  size_t slash = name.find('/');
+  if (slash == std::string::npos) {
+    folder->clear();
+    *base = name;
   } else {
-    for (size_t i = places.size(); i-- > 0;) {
-      const std::string& name = places[i];
-      if (!Exists(stagingFd, name)) ok = MoveIfThere(folderFd, name, stagingFd, name) && ok;
-      if (oldFd >= 0) ok = MoveIfThere(oldFd, name, folderFd, name) && ok;
-    }
-    for (const std::string& name : removes)
-      if (oldFd >= 0) ok = MoveIfThere(oldFd, name, folderFd, name) && ok;
+    *folder = name.substr(0, slash);
+    *base = name.substr(slash + 1);
+    if (folder->empty() || IsReserved(*folder) || base->find('/') != std::string::npos) return false;
   }
-  if (oldFd >= 0) close(oldFd);
-  // Without the journal the folder is only ours: it may then go.
-  return ok && (unlinkat(stagingFd, kJournal, 0) == 0 || errno == ENOENT);
+  return !base->empty() && !IsReserved(*base);
+}
+
+// The folder open as `fd`, or a real folder in it named `sub` (never a link),
+// newly open; -1 when there is none.
+int OpenPart(int fd, const std::string& sub, bool make = false) {
+  if (sub.empty()) return openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (make) mkdirat(fd, sub.c_str(), 0700);
+  return openat(fd, sub.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+enum class Outcome {
+  kFinished,  // every new entry in place
+  kGivenUp,   // something else won a name; what was set aside went back
+  kStuck,     // something set aside could not go back: the journal stays
+};
+
+// Takes a journaled commit to its end, the commit's own and a sweep's alike.
+// It goes forward only, and only where each name still holds what stood
+// there when the commit began (or nothing, once that entry was set aside
+// into the staging folder): the new entry takes the name and the replaced
+// one goes aside. Anything else at a name (a newer output, the user's edit
+// or own file) wins: the commit is given up, nothing at the names is
+// touched, and an entry set aside goes back only to a name that stands
+// empty. Unless stuck, the staging folder may then go. errno tells why a
+// commit was given up.
+Outcome Finish(int folderFd, int stagingFd, Journal& journal) {
+  Fd old(OpenPart(stagingFd, kOld, true));
+  if (old.get() < 0) return Outcome::kStuck;
+  // The open folders the names lie in, and their places in the staging
+  // folder's set-aside folder, by their name in the output folder.
+  std::map<std::string, std::unique_ptr<Fd>> parents, asides;
+  auto parentOf = [&](const std::string& sub) -> int {
+    auto& fd = parents[sub];
+    if (!fd) fd.reset(new Fd(OpenPart(folderFd, sub)));
+    return fd->get();
+  };
+  auto asideOf = [&](const std::string& sub) -> int {
+    auto& fd = asides[sub];
+    if (!fd) fd.reset(new Fd(OpenPart(old.get(), sub, true)));
+    return fd->get();
+  };
+  int cause = EEXIST;
+  bool conflict = journal.givenUp;
+  std::vector<char> clear(journal.steps.size(), 0);
+  for (size_t i = 0; !conflict && i < journal.steps.size(); ++i) {
+    const Step& step = journal.steps[i];
+    std::string sub, base;
+    int parent = SplitName(step.name, &sub, &base) ? parentOf(sub) : -1;
+    // The folder the name lies in is gone or no longer a folder.
+    if (parent < 0 || asideOf(sub) < 0) {
+      conflict = true;
+      break;
+    }
+    bool staged = Identify(stagingFd, step.name, false).exists;
+    if (step.place && !staged) continue;  // in place already
+    Identity now = Identify(parent, base, journal.inodes);
+    bool aside = Identify(asideOf(sub), base, false).exists;
+    if (Same(now, step.was) || (!now.exists && (!step.was.exists || aside)))
+      clear[i] = 1;
+    else if (step.place || now.exists)
+      conflict = true;
+  }
+  bool moved = true;
+  for (size_t i = 0; !conflict && moved && i < journal.steps.size(); ++i) {
+    if (!clear[i]) continue;
+    const Step& step = journal.steps[i];
+    std::string sub, base;
+    SplitName(step.name, &sub, &base);
+    int parent = parentOf(sub), aside = asideOf(sub);
+    if (Identify(parent, base, false).exists) moved = renameat(parent, base.c_str(), aside, base.c_str()) == 0;
+    if (moved && step.place) moved = renameat(stagingFd, step.name.c_str(), parent, base.c_str()) == 0;
+    if (!moved) cause = errno;
+  }
+  if (!conflict && moved) {
+    unlinkat(stagingFd, kJournal, 0);
+    return Outcome::kFinished;
+  }
+  // Given up, for good: a later look goes no further forward.
+  if (!journal.givenUp) {
+    journal.givenUp = true;
+    if (!WriteJournal(stagingFd, journal)) return Outcome::kStuck;
+  }
+  bool back = true;
+  for (const Step& step : journal.steps) {
+    std::string sub, base;
+    if (!SplitName(step.name, &sub, &base)) continue;
+    int parent = parentOf(sub), aside = asideOf(sub);
+    if (parent < 0 || aside < 0 || !Identify(aside, base, false).exists || Identify(parent, base, false).exists)
+      continue;
+    if (renameat(aside, base.c_str(), parent, base.c_str()) != 0 && errno != ENOENT) back = false;
+  }
+  if (!back) return Outcome::kStuck;
+  unlinkat(stagingFd, kJournal, 0);
+  errno = cause;
+  return Outcome::kGivenUp;
+}
+
+// Takes a dead maker's interrupted commit to its end; true when its staging
+// folder may then go.
+bool Recover(int folderFd, int stagingFd) {
+  Journal journal;
+  JournalState state = ReadJournal(stagingFd, &journal);
+  if (state == JournalState::kNone) return true;
+  if (state == JournalState::kUnreadable) return false;
+  return Finish(folderFd, stagingFd, journal) != Outcome::kStuck;
+}
+
+// Whether the marked folder open as `fd` is one whose maker is gone: its
+// lock is free, and it was made on this machine (in this boot or one before)
+// or, where another machine's locks may not reach, it is a day old.
+bool IsDead(int fd, const Mark& mark) {
+  if (!TakeLock(fd, false)) return false;
+  if (mark.host == ThisHost() && !mark.boot.empty() && !ThisBoot().empty()) return true;
+  struct stat st;
+  return fstatat(fd, kMark, &st, AT_SYMLINK_NOFOLLOW) == 0 && time(nullptr) - st.st_mtime >= kOtherHostAge;
 }
 
 // Removes the folders of ours in the folder that have no maker, each once
-// its interrupted commit is finished or undone.
-void Sweep(int folderFd) {
-  int fd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    close(fd);
-    return;
-  }
-  std::vector<std::string> ours;
-  while (dirent* entry = readdir(dir))
-    if (Parse(entry->d_name)) ours.push_back(entry->d_name);
-  closedir(dir);
-  for (const std::string& name : ours) {
-    int staging = openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (staging < 0) continue;
-    bool trusted = LocksReachEveryUser(staging);
-    bool free = TakeLock(staging);
-    struct stat st;
-    if (!free && (trusted || errno == EWOULDBLOCK)) {
-      close(staging);
-      continue;
-    }
-    if (!trusted && (fstat(staging, &st) != 0 || time(nullptr) - st.st_mtime < kUnlockedAge)) {
-      close(staging);
-      continue;
-    }
-    std::vector<std::string> places, removes;
-    Journal journal = ReadJournal(staging, &places, &removes);
-    bool done = journal == Journal::kNone ||
-                (journal == Journal::kRead && FinishOrUndo(folderFd, staging, places, removes));
-    if (done) RemoveTreeAt(folderFd, name.c_str());
-    close(staging);
+// its interrupted commit is finished or given up; the folder's lock is held.
+// A folder is ours only when its mark says so: an entry that merely fits
+// the pattern of our names stays.
+void SweepLocked(int folderFd) {
+  for (const std::string& name : EntriesAt(folderFd)) {
+    if (!Parse(name.c_str())) continue;
+    Fd staging(openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Mark mark;
+    if (staging.get() < 0 || !ReadMark(staging.get(), &mark) || !IsDead(staging.get(), mark)) continue;
+    if (Recover(folderFd, staging.get())) RemoveTreeAt(folderFd, name.c_str());
   }
 }
 
-bool IsReserved(const std::string& name) { return name == kJournal || name == kJournalNew || name == kOld; }
+void Sweep(int folderFd) {
+  FolderLock lock(folderFd);
+  SweepLocked(folderFd);
+}
+
+// The temporary folders MakeTemporaryFolder made, by path, each open with
+// its lock held until RemoveTree removes it. One for the whole process,
+// whichever library linked this code: the dynamic linker binds every
+// library's calls to the first definition.
+struct Held {
+  std::mutex lock;
+  std::map<std::string, TemporaryFolder> folders;
+};
+
+}  // namespace
+
+}  // namespace common
+
+extern "C" __attribute__((visibility("default"), weak)) void* common_temporary_folders_v1() {
+  static auto* held = new common::Held;
+  return held;
+}
+
+namespace common {
+
+namespace {
+
+Held& TheHeld() { return *static_cast<Held*>(common_temporary_folders_v1()); }
 
 }  // namespace
 
 bool IsTemporaryName(const std::string& name) { return Parse(name.c_str()); }
 
-namespace {
-
-// The temporary folders MakeTemporaryFolder made, by path, each open with
-// its lock held until RemoveTree removes it.
-std::mutex theHeldLock;
-std::map<std::string, TemporaryFolder>& Held() {
-  static auto* held = new std::map<std::string, TemporaryFolder>;
-  return *held;
-}
-
-}  // namespace
-
 std::string MakeTemporaryFolder(const std::string& folder) {
   TemporaryFolder made;
   if (!made.Make(folder)) return "";
   std::string path = made.path();
-  std::lock_guard<std::mutex> hold(theHeldLock);
-  Held()[path] = std::move(made);
+  Held& held = TheHeld();
+  std::lock_guard<std::mutex> hold(held.lock);
+  held.folders[path] = std::move(made);
   return path;
 }
 
 bool RemoveTree(const std::string& path) {
+  Held& held = TheHeld();
   {
-    std::lock_guard<std::mutex> hold(theHeldLock);
-    auto held = Held().find(path);
-    if (held != Held().end()) {
-      bool removed = held->second.Remove();
-      Held().erase(held);
+    std::lock_guard<std::mutex> hold(held.lock);
+    auto found = held.folders.find(path);
+    if (found != held.folders.end()) {
+      bool removed = found->second.Remove();
+      held.folders.erase(found);
       return removed;
     }
   }
@@ -311,8 +565,8 @@ bool TemporaryFolder::Make(const std::string& folder) {
   int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return false;
   Sweep(folderFd);
-  std::string name;
-  fd_ = MakeLockedFolder(folderFd, &name);
+  std::string name, token;
+  fd_ = MakeLockedFolder(folderFd, &name, &token);
   int cause = errno;
   close(folderFd);
   if (fd_ < 0) {
@@ -340,6 +594,7 @@ void StagedOutput::Close() {
   if (folderFd_ >= 0) close(folderFd_);
   stagingFd_ = folderFd_ = -1;
   name_.clear();
+  token_.clear();
   via_.clear();
   whole_.clear();
 }
@@ -349,7 +604,7 @@ bool StagedOutput::Begin(const std::string& folder) {
   folderFd_ = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd_ < 0) return false;
   Sweep(folderFd_);
-  stagingFd_ = MakeLockedFolder(folderFd_, &name_);
+  stagingFd_ = MakeLockedFolder(folderFd_, &name_, &token_);
   if (stagingFd_ < 0) {
     int cause = errno;
     Close();
@@ -367,13 +622,14 @@ bool StagedOutput::Begin(const std::string& folder) {
 }
 
 bool StagedOutput::InPlace() const {
-  if (stagingFd_ < 0) return false;
-  struct stat held, named, staging, inFolder;
-  if (fstat(folderFd_, &held) != 0) return false;
-  // A path too long to look up is taken as it stands.
-  if (stat(folder_.empty() ? "." : folder_.c_str(), &named) != 0 ? errno != ENAMETOOLONG : !SameEntry(held, named))
-    return false;
-  return fstat(stagingFd_, &staging) == 0 && Exists(folderFd_, name_, &inFolder) && SameEntry(staging, inFolder);
+  if (stagingFd_ < 0 || !HoldsToken(folderFd_, name_, token_)) return false;
+  // The folder's path still leads to the staging folder; a path too long to
+  // look up is taken as it stands.
+  int named = open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (named < 0) return errno == ENAMETOOLONG;
+  bool same = HoldsToken(named, name_, token_);
+  close(named);
+  return same;
 }
 
 std::string StagedOutput::PathInThisProcess(const std::string& name) const { return via_ + name; }
@@ -389,39 +645,50 @@ bool StagedOutput::Commit(const std::vector<std::string>& staged, const std::vec
     errno = cause;
     return false;
   };
+  FolderLock lock(folderFd_);
+  // A commit that a dead maker left here goes to its end first: no journal
+  // then names what this one is about to replace.
+  SweepLocked(folderFd_);
   // Checks before anything moves: every name staged (one that vanished is
-  // no new output, and the old one stays), and, as with a rename, no file
-  // over a folder nor a folder over a file (a link there is replaced).
-  // The output goes to the folder the user chose or nowhere: never to the
-  // name that folder was moved or renamed to meanwhile.
+  // no new output, and the old one stays), the folder of a name one level
+  // down a real folder, and, as with a rename, no file over a folder nor a
+  // folder over a file (a link there is replaced). The output goes to the
+  // folder the user chose or nowhere: never to the name that folder was
+  // moved or renamed to meanwhile.
   if (!InPlace()) return fail(ENOENT);
-  std::vector<std::string> removes;
-  bool folders = false;
-  struct stat was;
+  Journal journal;
+  journal.inodes = InodesAreStable(folderFd_);
+  bool folders = false, deep = false;
   for (const std::string& name : staged) {
-    struct stat st;
-    if (name.empty() || IsReserved(name)) return fail(EINVAL);
-    if (!Exists(stagingFd_, name, &st)) return fail(ENOENT);
+    std::string sub, base;
+    if (!SplitName(name, &sub, &base)) return fail(EINVAL);
+    deep = deep || !sub.empty();
+    Fd parent(OpenPart(folderFd_, sub));
+    if (parent.get() < 0) return fail(errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? ENOENT : errno);
+    struct stat st, was;
+    if (fstatat(stagingFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fail(ENOENT);
     folders = folders || S_ISDIR(st.st_mode);
-    if (Exists(folderFd_, name, &was) && !S_ISLNK(was.st_mode)) {
+    if (fstatat(parent.get(), base.c_str(), &was, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(was.st_mode)) {
       if (S_ISDIR(st.st_mode) != S_ISDIR(was.st_mode)) return fail(S_ISDIR(was.st_mode) ? EISDIR : ENOTDIR);
       // The new output keeps the mode of the one it replaces.
       fchmodat(stagingFd_, name.c_str(), was.st_mode & 07777, 0);
     }
+    journal.steps.push_back({true, name, Identify(parent.get(), base, journal.inodes)});
   }
   for (const std::string& name : remove) {
-    if (IsReserved(name)) return fail(EINVAL);
-    bool listed = false;
-    for (const std::string& other : staged) listed = listed || other == name;
-    if (!listed && Exists(folderFd_, name)) removes.push_back(name);
+    std::string sub, base;
+    if (!SplitName(name, &sub, &base)) return fail(EINVAL);
+    if (std::find(staged.begin(), staged.end(), name) != staged.end()) continue;
+    Fd parent(OpenPart(folderFd_, sub));
+    Identity was = parent.get() >= 0 ? Identify(parent.get(), base, journal.inodes) : Identity();
+    if (was.exists) journal.steps.push_back({false, name, was});
   }
 
   // One entry in one step: a file by a rename over what stands there, a
   // folder by an exchange, or by a rename where nothing stands.
-  if (staged.size() == 1 && removes.empty()) {
+  if (journal.steps.size() == 1 && !deep) {
     const char* n = staged[0].c_str();
-    bool standing = Exists(folderFd_, staged[0]);
-    if (!folders || !standing) {
+    if (!folders || !journal.steps[0].was.exists) {
       if (renameat(stagingFd_, n, folderFd_, n) != 0) return fail(errno);
       Discard();
       return true;
@@ -434,50 +701,21 @@ bool StagedOutput::Commit(const std::vector<std::string>& staged, const std::vec
     // No exchange on this file system: as a group of one.
   }
 
-  // A group: the journal first, then each old entry aside into the staging
-  // folder and the new one in its place, then the removals.
-  if (!WriteJournal(stagingFd_, staged, removes)) return fail(errno);
-  bool ok = mkdirat(stagingFd_, kOld, 0700) == 0;
-  int oldFd = ok ? openat(stagingFd_, kOld, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
-  ok = oldFd >= 0;
-  // What was done, to undo it exactly on a failure.
-  std::vector<bool> aside, placed, removed;
-  for (size_t i = 0; ok && i < staged.size(); ++i) {
-    const char* n = staged[i].c_str();
-    bool standing = Exists(folderFd_, staged[i]);
-    ok = !standing || renameat(folderFd_, n, oldFd, n) == 0;
-    aside.push_back(ok && standing);
-    ok = ok && renameat(stagingFd_, n, folderFd_, n) == 0;
-    placed.push_back(ok);
-  }
-  for (size_t i = 0; ok && i < removes.size(); ++i) {
-    ok = renameat(folderFd_, removes[i].c_str(), oldFd, removes[i].c_str()) == 0;
-    removed.push_back(ok);
-  }
-  int cause = errno;
-  if (ok) {
-    close(oldFd);
-    unlinkat(stagingFd_, kJournal, 0);
+  // A group: the journal first, then each entry through the one path that
+  // also finishes a dead maker's commit.
+  if (!WriteJournal(stagingFd_, journal)) return fail(errno);
+  Outcome outcome = Finish(folderFd_, stagingFd_, journal);
+  if (outcome == Outcome::kFinished) {
     Discard();
     return true;
   }
-  bool back = true;
-  for (size_t i = removed.size(); i-- > 0;)
-    if (removed[i]) back = renameat(oldFd, removes[i].c_str(), folderFd_, removes[i].c_str()) == 0 && back;
-  for (size_t i = placed.size(); i-- > 0;) {
-    const char* n = staged[i].c_str();
-    if (placed[i]) back = renameat(folderFd_, n, stagingFd_, n) == 0 && back;
-    if (aside[i]) back = renameat(oldFd, n, folderFd_, n) == 0 && back;
-  }
-  if (oldFd >= 0) close(oldFd);
-  if (!back || unlinkat(stagingFd_, kJournal, 0) != 0) {
-    // Something could not go back: the staging folder keeps it, with the
-    // journal, for the next maker here once this one lets go of it.
-    Close();
-    errno = cause;
-    return false;
-  }
-  return fail(cause);
+  if (outcome == Outcome::kGivenUp) return fail(errno);
+  // Something set aside could not go back: the staging folder keeps it, with
+  // the journal, for the next maker here once this one lets go of it.
+  int cause = errno;
+  Close();
+  errno = cause;
+  return false;
 }
 
 void StagedOutput::Discard() {

@@ -1,17 +1,31 @@
-// Outputs that are whole or absent: an output (a file, a folder, or a few
-// entries side by side such as a page and its files folder) is built in a
-// staging folder of ours inside the output folder and moved to its final
-// names only once it is complete. A failure or a kill leaves what stood there
-// before, or, for a kill during the moves, what the next maker in that folder
-// rolls forward or back to: all the output's entries old, or all new.
+// Outputs that are whole or absent across a kill: an output (a file, a
+// folder, or a few entries side by side such as a page and its files folder)
+// is built in a staging folder of ours inside the output folder and moved to
+// its final names only once it is complete. A failure or a kill before the
+// moves leaves what stood there before; a kill during the moves of a group is
+// finished forward by the next maker in that folder. What is promised is
+// wholeness across a kill of the program, not across a power loss: nothing
+// is synced to the disk (an output can be made again from its input, and
+// syncing every page of a long document costs more than it is worth there).
 //
 // A staging or temporary folder is named ".cvtmp-XXXXXXXX-XXXXXXXX-XXXXXXXX"
-// (random hex) and holds a lock (flock) for its maker's whole life, in every
-// process that shares its descriptor. A folder whose lock can be taken has no
-// maker: the next maker in that folder removes it, after finishing or undoing
-// a commit it interrupted. Where locks may not reach other machines (network
-// and FUSE file systems), such a folder is left alone until it is a day old.
-// Process ids play no part. Nothing else is ever removed.
+// (random hex), holds a mark file written when it is made (a magic, the
+// machine's name, its boot id, a token of the folder's own) and a lock (flock)
+// for its maker's whole life, in every process that shares its descriptor.
+// Only a folder with our mark is ever removed by anyone but its maker: an
+// entry that merely fits the name is left alone. A marked folder whose lock
+// can be taken has no maker when it was made on this machine; one made on
+// another machine (whose locks may not reach this one) is left alone until
+// it is a day old. Commits and removals of dead folders in one output folder
+// take turns on that folder's lock. Process ids play no part.
+//
+// A group's commit writes a journal of its names, each with what stood there
+// when the commit began (type, size, modification time, and the inode where
+// the file system keeps inodes for good; not on FAT, exFAT or FUSE), and is
+// taken to its end, by its maker or by the next maker after a kill, through
+// one path: forward only, and only where a name still holds what the journal
+// recorded. Anything else at a name (a newer output, the user's edit) wins:
+// the commit is given up, nothing newer is touched, and its leftovers go.
 #ifndef COMMON_STAGED_OUTPUT_H
 #define COMMON_STAGED_OUTPUT_H
 
@@ -51,7 +65,9 @@ class StagedOutput {
   int folderFd() const { return folderFd_; }
 
   // Puts each of `names` in place in the output folder (one that is still in
-  // place, else ENOENT): the staged entry
+  // place, else ENOENT). A name is an entry of the output folder, or
+  // "folder/name" for one inside a real folder that stands there (a pages
+  // folder, a page's files folder), staged at the same path. The staged entry
   // replaces what stands at the name (a link there is replaced, never
   // followed; as with a rename, a file does not replace a folder nor a folder
   // a file) and takes the mode of the entry it replaces. Every name must be
@@ -59,12 +75,12 @@ class StagedOutput {
   // moves. `remove` names entries of the output folder that the commit takes
   // away (an earlier output's part that the new one has not, such as a stale
   // "X_files"); only the callers that mean it name them, and nothing else is
-  // removed. All or none, also across a kill: one file goes in by one rename,
-  // one folder by one exchange where the file system has it; otherwise the
-  // names and the removals are written to a journal in the staging folder
-  // before the first move, and the old entries are kept there until the new
-  // ones are all in place. On a failure every entry already moved goes back
-  // and the result is false with errno set.
+  // removed. Whole across a kill: one file goes in by one rename, one folder
+  // by one exchange where the file system has it; otherwise the group is
+  // journaled and finished forward (see above). A failed move gives the
+  // commit up at once through that same path: the entries already in place
+  // stay, and what was set aside goes back where its name stands empty. The
+  // result is then false with errno set.
   bool Commit(const std::vector<std::string>& names, const std::vector<std::string>& remove = {});
 
   // Removes the staging folder and what it holds.
@@ -77,6 +93,7 @@ class StagedOutput {
   int stagingFd_ = -1;  // open on the staging folder, holding its lock
   std::string folder_;  // the output folder, as given
   std::string name_;    // of the staging folder, in the output folder
+  std::string token_;   // in the staging folder's mark
   std::string via_;     // the path prefix of PathInThisProcess, ending in "/"
   std::string whole_;   // the path prefix of PathForChildProcess
 };

@@ -1,12 +1,13 @@
 #include "platform.h"
 
+#include "common/process_budget.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -48,9 +49,7 @@ long NowMs() {
                              const char* workDir, bool ownGroup, pid_t parent, int report) {
   int error = 0;
   if (ownGroup && setpgid(0, 0) != 0) error = errno;
-  // Set before the parent is checked: a parent that ended in between is seen.
-  if (!error && prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) error = errno;
-  if (!error && getppid() != parent) error = ESRCH;
+  if (!error && !common::EndWithParent(parent, SIGTERM)) error = errno;
   int in = error ? -1 : open("/dev/null", O_RDONLY);
   int output = error ? -1 : open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!error && (in < 0 || output < 0)) error = errno;

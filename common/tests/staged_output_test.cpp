@@ -67,8 +67,13 @@ void LeaveDeadStaging(const std::string& folder) {
 
 TEST(StagedOutput, AMakerInAnotherPidNamespaceKeepsALiveFolderAndRemovesADeadOne) {
   ASSERT_TRUE(thePreloaded);
-  if (RunProgram({"unshare", "--pid", "--fork", "--mount-proc", "true"}) != 0)
-    GTEST_SKIP() << "no new process namespace may be made here (it needs root)";
+  // A namespace of its own for the second copy, made without root.
+  const std::vector<std::string> apart = {"unshare", "--user", "--map-root-user", "--pid", "--fork", "--mount-proc"};
+  auto Apart = [&apart](std::vector<std::string> argv) {
+    argv.insert(argv.begin(), apart.begin(), apart.end());
+    return argv;
+  };
+  ASSERT_EQ(RunProgram(Apart({"true"})), 0) << "a user and process namespace cannot be made here";
   TempFolder out;
   LeaveDeadStaging(out.path());
   ASSERT_EQ(Temporaries(out.path()), 2);
@@ -79,7 +84,7 @@ TEST(StagedOutput, AMakerInAnotherPidNamespaceKeepsALiveFolderAndRemovesADeadOne
   ASSERT_EQ(Temporaries(out.path()), 2);
   ASSERT_TRUE(common::WriteFileAt(live.stagingFd(), "live.txt", "live", 4));
   // A second copy of the program, which sees none of our processes.
-  ASSERT_EQ(RunProgram({"unshare", "--pid", "--fork", "--mount-proc", STAGING_MAKER, out.path(), "other.txt"}), 0);
+  ASSERT_EQ(RunProgram(Apart({STAGING_MAKER, out.path(), "other.txt"})), 0);
   EXPECT_EQ(ReadFile(out / "other.txt"), "made");
   EXPECT_EQ(Temporaries(out.path()), 2);
   EXPECT_TRUE(IsDir(work.path()));
@@ -187,7 +192,7 @@ std::string Whole(const std::string& out, Shape shape) {
   return "page " + text + ", folder " + files + ", stale part " + extra;
 }
 
-TEST(StagedOutput, AKillDuringACommitIsFinishedOrUndoneByTheNextMaker) {
+TEST(StagedOutput, AKillDuringACommitIsFinishedForwardByTheNextMaker) {
   ASSERT_TRUE(thePreloaded);
   for (bool exchange : {true, false}) {
     for (Shape shape : {Shape::kFile, Shape::kFolder, Shape::kGroup, Shape::kGroupRemoving}) {
@@ -225,11 +230,11 @@ TEST(StagedOutput, AKillDuringACommitIsFinishedOrUndoneByTheNextMaker) {
           common::StagedOutput next;
           ASSERT_TRUE(next.Begin(out.path()));
         }
-        std::string whole = Whole(out.path(), shape);
-        EXPECT_TRUE(whole == "old" || whole == "new") << whole;
-        if (move == 1 && !after) {
-          EXPECT_EQ(whole, "old");
-        }
+        // A lone rename or exchange not yet made leaves the old output; a
+        // journaled group is finished forward from its first move on.
+        const bool journaled =
+            shape == Shape::kGroup || shape == Shape::kGroupRemoving || (shape == Shape::kFolder && !exchange);
+        EXPECT_EQ(Whole(out.path(), shape), move == 1 && !after && !journaled ? "old" : "new");
         EXPECT_EQ(Temporaries(out.path()), 0);
       }
       // One move for a file, and for a folder where it is exchanged; two

@@ -177,7 +177,7 @@ wxArrayString GetFileRowInfo(const wxString& path) {
   return info;
 }
 
-void ConvertPdfRows(const wxArrayInt& rows, const PdfStep& step) {
+void ConvertPdfRows(const wxArrayInt& rows, const PdfStep& step, const OtherOutputs& others) {
   ConversionHost& host = GetConversionHost();
   LogRunStart(host, rows);
   for (int row : rows) {
@@ -191,7 +191,7 @@ void ConvertPdfRows(const wxArrayInt& rows, const PdfStep& step) {
     wxString type = host.GetCellValue(row, PDF_COL_OUTPUT_TYPE);
     wxString base = name.Contains(".") ? name.BeforeLast('.') : name;
     wxString out = OutputPath(dir, base);
-    const RowStart start = StartRow(row, path, out);
+    const RowStart start = StartRow(row, path, out, others);
     if (start == ROW_END) return;
     if (start == ROW_SKIP) continue;
     int rc = step(path, out, MakePageRange(range), type);

@@ -47,7 +47,7 @@ int OnBookProgress(void* user, int current, int total, int index);
 // Row texts of a non-PDF input: path, file name, size text, folder.
 wxArrayString GetFileRowInfo(const wxString& path);
 
-void ConvertPdfRows(const wxArrayInt& rows, const PdfStep& step);
+void ConvertPdfRows(const wxArrayInt& rows, const PdfStep& step, const OtherOutputs& others = {});
 void ConvertRows(const wxArrayInt& rows, const RowStep& step, const OtherOutputs& others = {});
 void ConvertRowsEach(const wxArrayInt& rows, const BookFinish& finish, const BookBegin& begin, const BookAdd& add,
                      const BookRelease& release, bool markRows);

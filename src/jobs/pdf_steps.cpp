@@ -229,28 +229,15 @@ bool IsPagesOwnFolder(int fd, const std::string& page, const std::string& files)
   return ours;
 }
 
-// The staged images folder `files` goes into the user's folder of that name
-// as it is: each image takes its place whole, and what else is there stays.
-bool PutImagesInto(const common::StagedOutput& staged, const std::string& outFolder, const std::string& files) {
-  int from = openat(staged.stagingFd(), files.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (from < 0) return false;
-  const std::string folder = outFolder + "/" + files;
-  common::StagedOutput into;
-  std::vector<std::string> images = common::EntriesAt(from);
-  bool ok = into.Begin(folder);
-  for (size_t i = 0; ok && i < images.size(); ++i)
-    ok = renameat(from, images[i].c_str(), into.stagingFd(), images[i].c_str()) == 0;
-  close(from);
-  return ok && into.Commit(images);
-}
-
 // The entries of the staging folder, each page before it the folder of its
 // files ("X_files" before "X.html"), in *names. A files folder goes in
 // whole where nothing but the old page's own folder (or a link) stands at
-// its name; into the user's folder of that name its images go one by one.
-// The old page's own files folder, when the new page has none, goes with the
-// old page, in *remove; anything else of that name stays.
-bool HtmlEntries(const common::StagedOutput& staged, const std::string& outFolder, std::vector<std::string>* names,
+// its name; into a folder of that name of the user's (which the overwrite
+// question asked about) its images go one by one, within the page's commit,
+// and what else the user keeps there stays. The old page's own files folder,
+// when the new page has none, goes with the old page, in *remove; anything
+// else of that name stays.
+bool HtmlEntries(const common::StagedOutput& staged, std::vector<std::string>* names,
                  std::vector<std::string>* remove) {
   const std::vector<std::string> entries = common::EntriesAt(staged.stagingFd());
   const std::string page = ".html";
@@ -260,7 +247,10 @@ bool HtmlEntries(const common::StagedOutput& staged, const std::string& outFolde
     bool staged_files = std::find(entries.begin(), entries.end(), files) != entries.end();
     bool ours = IsPagesOwnFolder(staged.folderFd(), name, files);
     if (staged_files && !ours && IsRealFolder(staged.folderFd(), files)) {
-      if (!PutImagesInto(staged, outFolder, files)) return false;
+      int from = openat(staged.stagingFd(), files.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (from < 0) return false;
+      for (const std::string& image : common::EntriesAt(from)) names->push_back(files + "/" + image);
+      close(from);
     } else if (staged_files) {
       names->push_back(files);
     } else if (ours) {
@@ -269,6 +259,22 @@ bool HtmlEntries(const common::StagedOutput& staged, const std::string& outFolde
     names->push_back(name);
   }
   return true;
+}
+
+// The files folder beside a PDF's page `out` that the overwrite question
+// must cover too: one that stands as a real folder and is not that page's
+// own earlier output (a user's folder of that name).
+std::vector<wxString> HtmlFilesFolderToAsk(const wxString& out) {
+  std::vector<wxString> ask;
+  const std::string narrow = ToServiceText(out), page = common::NameOf(narrow), ext = ".html";
+  if (narrow.empty() || page.size() <= ext.size() || !EndsWith(page, ext)) return ask;
+  const std::string files = page.substr(0, page.size() - ext.size()) + "_files";
+  int fd = open(common::FolderOrCurrent(narrow).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ask;
+  if (IsRealFolder(fd, files) && !IsPagesOwnFolder(fd, page, files))
+    ask.push_back(out.Left(out.size() - ext.size()) + "_files");
+  close(fd);
+  return ask;
 }
 
 }  // namespace
@@ -317,31 +323,30 @@ int ConvertPdfToImageFile(const wxString& path, const wxString& out, const wxStr
     return thePdfService->RenderPages(source.c_str(), pages.c_str(), format, into.c_str(), nullptr,
                                       OnPdfToImageProgress);
   };
-  // An existing folder is used as it is: each page is staged in it and takes
-  // its place whole, and what else is there stays, but for the pages of this
-  // type past the document's end that an earlier run left.
-  struct stat st;
-  if (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    common::StagedOutput staged;
-    if (!staged.Begin(folder)) return PDF_ERR_WRITE;
-    std::string into = staged.PathInThisProcess("");
-    into.pop_back();
-    if (int rc = render(into)) return rc;
-    std::vector<std::string> names;
-    const int count = PageCount(source);
-    if (!RenderedPages(staged.stagingFd(), count, pages, ext, &names)) return PDF_ERR_WRITE;
-    return staged.Commit(names, PagesPastTheEnd(staged.folderFd(), count, ext)) ? 0 : PDF_ERR_WRITE;
-  }
-  // Else the pages go into a new folder, which takes the name whole.
-  return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>*, std::vector<std::string>*) {
-    std::string name = common::NameOf(folder);
+  // The pages are staged beside the folder, in a new folder of that name. An
+  // existing folder (the user said Yes to it) is used as it is: each page
+  // takes its place in it whole, within one commit, and what else is there
+  // stays, but for the pages of this type past the document's end that an
+  // earlier run left. Else the new folder takes the name whole.
+  return WriteStaged(out, [&](const common::StagedOutput& staged, std::vector<std::string>* names,
+                              std::vector<std::string>* remove) {
+    const std::string name = common::NameOf(folder);
     if (mkdirat(staged.stagingFd(), name.c_str(), 0777) != 0) return PDF_ERR_WRITE;
     if (int rc = render(staged.PathInThisProcess(name))) return rc;
     int fd = openat(staged.stagingFd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    std::vector<std::string> names;
-    bool whole = fd >= 0 && RenderedPages(fd, PageCount(source), pages, ext, &names);
+    const int count = PageCount(source);
+    std::vector<std::string> pagesMade;
+    bool whole = fd >= 0 && RenderedPages(fd, count, pages, ext, &pagesMade);
     if (fd >= 0) close(fd);
-    return whole ? 0 : PDF_ERR_WRITE;
+    if (!whole) return PDF_ERR_WRITE;
+    if (!IsRealFolder(staged.folderFd(), name)) return 0;
+    int existing = openat(staged.folderFd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (existing < 0) return PDF_ERR_WRITE;
+    names->clear();
+    for (const std::string& page : pagesMade) names->push_back(name + "/" + page);
+    for (const std::string& stale : PagesPastTheEnd(existing, count, ext)) remove->push_back(name + "/" + stale);
+    close(existing);
+    return 0;
   });
 }
 
@@ -357,7 +362,7 @@ int ConvertPdfToHtmlFile(const wxString& path, const wxString& out, const wxStri
                                           folder.c_str(), nullptr, OnPdfToHtmlProgress);
     if (rc != 0) return rc;
     names->clear();
-    if (!HtmlEntries(staged, common::FolderOrCurrent(ToServiceText(out)), names, remove)) return PDF_ERR_WRITE;
+    if (!HtmlEntries(staged, names, remove)) return PDF_ERR_WRITE;
     return names->empty() ? PDF_ERR_WRITE : 0;
   });
 }
@@ -393,7 +398,9 @@ int ConvertPdfToPptFile(const wxString&, const wxString&, const wxString&, const
 
 void RunPdfToText(const wxArrayInt& rows) { ConvertPdfRows(wxArrayInt(rows), ConvertPdfToTextFile); }
 void RunPdfToImage(const wxArrayInt& rows) { ConvertPdfRows(wxArrayInt(rows), ConvertPdfToImageFile); }
-void RunPdfToHtml(const wxArrayInt& rows) { ConvertPdfRows(wxArrayInt(rows), ConvertPdfToHtmlFile); }
+void RunPdfToHtml(const wxArrayInt& rows) {
+  ConvertPdfRows(wxArrayInt(rows), ConvertPdfToHtmlFile, HtmlFilesFolderToAsk);
+}
 void RunPdfToWord(const wxArrayInt& rows) { ConvertPdfRows(wxArrayInt(rows), ConvertPdfToWordFile); }
 void RunPdfToEpub(const wxArrayInt& rows) { ConvertPdfRows(wxArrayInt(rows), ConvertPdfToEpubFile); }
 void RunPdfToXls(const wxArrayInt& rows) { ConvertPdfRows(wxArrayInt(rows), ConvertPdfToXlsFile); }

@@ -17,6 +17,12 @@
  *                           helper at work
  *   mark:PATH               a kill first makes the file PATH, to tell the
  *                           test that it came
+ *   hold-before:N:FOLDER    just before the Nth move (as for kill-before),
+ *                           makes the file FOLDER/../held-N (beside FOLDER)
+ *                           and waits until it is removed: the test holds
+ *                           the process there and lets it go
+ *   clock-ahead:SECONDS     time() runs SECONDS ahead, as when that much
+ *                           time has passed
  * A move is a rename whose source or target lies directly in FOLDER. */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -29,6 +35,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +118,17 @@ static void Kill(void) {
   kill(getpid(), SIGKILL);
 }
 
+/* Waits at a move until the test removes the file it makes for it. */
+static void Hold(const char* folder, int move) {
+  char path[PATH_MAX * 2];
+  snprintf(path, sizeof path, "%s/../held-%d", folder, move);
+  int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  close(fd);
+  struct stat st;
+  while (stat(path, &st) == 0) usleep(1000);
+}
+
 static void RemoveAll(const char* path) {
   struct stat st;
   if (lstat(path, &st) != 0) return;
@@ -130,6 +148,23 @@ static void RemoveAll(const char* path) {
   } else {
     unlink(path);
   }
+}
+
+/* The staged entry that a move's other side (a folder of ours, and the name
+ * there) stands for: its path inside our staging folder, without the folder
+ * that replaced entries are set aside in. It is removed. */
+static void VanishStaged(const char* parent, const char* name) {
+  const char* base = strrchr(name, '/');
+  char whole[PATH_MAX * 2], staged[PATH_MAX * 2];
+  snprintf(whole, sizeof whole, "%s/%s", parent, base ? base + 1 : name);
+  const char* ours = strstr(whole, "/.cvtmp-");
+  if (!ours) return;
+  const char* rest = strchr(ours + 1, '/');
+  if (!rest) return;
+  size_t head = (size_t)(rest - whole);
+  if (strncmp(rest, "/.cvold/", 8) == 0) rest += 7;
+  snprintf(staged, sizeof staged, "%.*s%s", (int)head, whole, rest);
+  RemoveAll(staged);
 }
 
 typedef int (*RenameAt2)(int, const char*, int, const char*, unsigned);
@@ -156,25 +191,14 @@ static int Move(int fromFd, const char* from, int toFd, const char* to, unsigned
     int in = SameFolder(fromParent, folder), out = SameFolder(toParent, folder);
     if (in || out) {
       counted = 1;
-      if (theMoves == 0) {
-        /* The staging folder is the other side's first level below FOLDER. */
-        const char* other = in ? toParent : fromParent;
-        char* real = realpath(folder, NULL);
-        size_t n = real ? strlen(real) : 0;
-        if (real && strncmp(other, real, n) == 0 && other[n] == '/') {
-          char staged[PATH_MAX * 2];
-          const char* level = other + n + 1;
-          size_t length = strcspn(level, "/");
-          const char* base = strrchr(to, '/');
-          snprintf(staged, sizeof staged, "%s/%.*s/%s", real, (int)length, level, base ? base + 1 : to);
-          RemoveAll(staged);
-        }
-        free(real);
-      }
+      if (theMoves == 0) VanishStaged(in ? toParent : fromParent, in ? to : from);
     }
   }
+  int hold = Numbered("hold-before:", folder, sizeof folder);
+  if (hold && !before && !after && !vanish) counted = SameFolder(fromParent, folder) || SameFolder(toParent, folder);
   if (counted) ++theMoves;
   if (counted && before && theMoves == before) Kill();
+  if (hold && counted && theMoves == hold) Hold(folder, hold);
   int rc = real(fromFd, from, toFd, to, flags);
   int cause = errno;
   if (counted && after && theMoves == after) Kill();
@@ -245,4 +269,16 @@ EXPORTED int openat64(int fd, const char* name, int flags, ...) {
   mode_t mode = 0;
   MODE_OF(flags, mode);
   return Open("openat64", fd, name, flags, mode);
+}
+
+typedef time_t (*Time)(time_t*);
+
+EXPORTED time_t time(time_t* out) {
+  static Time real;
+  if (!real) real = (Time)dlsym(RTLD_NEXT, "time");
+  time_t now = real(NULL);
+  const char* ahead = getenv("STAGING_FAULTS_FOR_TESTS") ? Clause("clock-ahead:") : NULL;
+  if (ahead) now += (time_t)strtol(ahead, NULL, 10);
+  if (out) *out = now;
+  return now;
 }

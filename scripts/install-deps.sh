@@ -27,6 +27,8 @@ PACKAGES=(
   # tests
   libgtest-dev libgmock-dev xvfb xauth libxext-dev epubcheck default-jre-headless
   fp-utils libreoffice-writer-nogui python3 unzip zip poppler-utils
+  # a real exFAT disk for the staging tests: an image formatted and mounted through FUSE
+  exfat-fuse exfatprogs fuse3
   # the office process kept for a run of Word files is reached over its UNO bridge
   python3-uno
   clang libclang-rt-14-dev

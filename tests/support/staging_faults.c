@@ -17,10 +17,14 @@
  *                           helper at work
  *   mark:PATH               a kill first makes the file PATH, to tell the
  *                           test that it came
- *   hold-before:N:FOLDER    just before the Nth move (as for kill-before),
- *                           makes the file FOLDER/../held-N (beside FOLDER)
- *                           and waits until it is removed: the test holds
- *                           the process there and lets it go
+ *   hold-staging:FOLDER     once one of our staging folders is made in FOLDER,
+ *                           makes the file held-staging beside FOLDER and
+ *                           waits until it is removed: the test holds the
+ *                           process there and lets it go
+ *   hold-lock:N:FOLDER      before the Nth lock on FOLDER this process waits
+ *                           for (a sweep's or a commit's turn: the first is
+ *                           Begin's, the second the commit's), the same
+ *                           wait, on the file held-lock
  *   clock-ahead:SECONDS     time() runs SECONDS ahead, as when that much
  *                           time has passed
  * A move is a rename whose source or target lies directly in FOLDER. */
@@ -36,6 +40,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,10 +123,14 @@ static void Kill(void) {
   kill(getpid(), SIGKILL);
 }
 
-/* Waits at a move until the test removes the file it makes for it. */
-static void Hold(const char* folder, int move) {
-  char path[PATH_MAX * 2];
-  snprintf(path, sizeof path, "%s/../held-%d", folder, move);
+/* Waits until the test removes the file `held` it makes beside FOLDER. */
+static void Hold(const char* folder, const char* held) {
+  char whole[PATH_MAX * 2], path[PATH_MAX * 3];
+  snprintf(whole, sizeof whole, "%s/..", folder);
+  char* real = realpath(whole, NULL);
+  if (!real) return;
+  snprintf(path, sizeof path, "%s/%s", real, held);
+  free(real);
   int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
   close(fd);
@@ -194,11 +203,8 @@ static int Move(int fromFd, const char* from, int toFd, const char* to, unsigned
       if (theMoves == 0) VanishStaged(in ? toParent : fromParent, in ? to : from);
     }
   }
-  int hold = Numbered("hold-before:", folder, sizeof folder);
-  if (hold && !before && !after && !vanish) counted = SameFolder(fromParent, folder) || SameFolder(toParent, folder);
   if (counted) ++theMoves;
   if (counted && before && theMoves == before) Kill();
-  if (hold && counted && theMoves == hold) Hold(folder, hold);
   int rc = real(fromFd, from, toFd, to, flags);
   int cause = errno;
   if (counted && after && theMoves == after) Kill();
@@ -226,6 +232,15 @@ EXPORTED int mkdirat(int fd, const char* name, mode_t mode) {
     ValueOf(value, folder, sizeof folder);
     ParentOf(fd, name, parent, sizeof parent);
     if (strncmp(base, ".cvtmp-", 7) == 0 && SameFolder(parent, folder)) RemoveAll(folder);
+  }
+  const char* held = rc == 0 ? Clause("hold-staging:") : NULL;
+  if (held) {
+    const char* base = strrchr(name, '/');
+    base = base ? base + 1 : name;
+    char parent[PATH_MAX], folder[PATH_MAX];
+    ValueOf(held, folder, sizeof folder);
+    ParentOf(fd, name, parent, sizeof parent);
+    if (strncmp(base, ".cvtmp-", 7) == 0 && SameFolder(parent, folder)) Hold(folder, "held-staging");
   }
   return rc;
 }
@@ -281,4 +296,27 @@ EXPORTED time_t time(time_t* out) {
   if (ahead) now += (time_t)strtol(ahead, NULL, 10);
   if (out) *out = now;
   return now;
+}
+
+typedef int (*Flock)(int, int);
+
+static int theLocks;
+
+/* A wait before the Nth lock taken with waiting (a commit's or a sweep's
+ * turn on an output folder's lock) in this process. */
+EXPORTED int flock(int fd, int operation) {
+  static Flock real;
+  if (!real) real = (Flock)dlsym(RTLD_NEXT, "flock");
+  char folder[PATH_MAX];
+  int hold = getenv("STAGING_FAULTS_FOR_TESTS") ? Numbered("hold-lock:", folder, sizeof folder) : 0;
+  if (hold && (operation & LOCK_EX) && !(operation & LOCK_NB)) {
+    char link[64], target[PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t got = readlink(link, target, sizeof target - 1);
+    if (got > 0) {
+      target[got] = 0;
+      if (SameFolder(target, folder) && ++theLocks == hold) Hold(folder, "held-lock");
+    }
+  }
+  return real(fd, operation);
 }

@@ -7,7 +7,7 @@
 // only a staging folder that the next run removes; a run killed before or
 // after any move of its commit, on a disk with an exchange and on one
 // without, leaves the old output whole or, once the next maker there has
-// finished or undone the commit, the new one whole; a staged entry that
+// finished the commit forward, the new one whole; a staged entry that
 // vanished fails the row and keeps the old output; a replaced output keeps
 // its mode.
 //
@@ -27,6 +27,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/paths.h"
 #include "common/staged_output.h"
 #include "core/app_events.h"
 #include "core/app_util.h"
@@ -34,6 +35,7 @@
 #include "core/service_text.h"
 #include "core/tests/temp_home.h"
 #include "epubcheck.h"
+#include "exfat_disk.h"
 #include "jobs/conversion_host.h"
 #include "jobs/conversion_thread.h"
 #include "jobs/ferrule_process.h"
@@ -61,6 +63,9 @@ struct OutputKind {
   const char* beside;     // the output's other entry: the name + this
   const char* type;       // the rows' output type (empty: the kind's first)
 };
+
+// The kinds whose output has more than one entry.
+std::vector<OutputKind> MultiEntryKinds();
 
 const std::vector<OutputKind>& Kinds() {
   static const std::vector<OutputKind> kinds = {
@@ -95,6 +100,24 @@ const std::vector<OutputKind>& Kinds() {
   return kinds;
 }
 
+std::vector<OutputKind> MultiEntryKinds() {
+  std::vector<OutputKind> kinds;
+  for (const OutputKind& k : Kinds())
+    if (*k.beside || k.folder) kinds.push_back(k);
+  return kinds;
+}
+
+const OutputKind& KindNamed(const std::string& name) {
+  for (const OutputKind& k : Kinds())
+    if (name == k.name) return k;
+  return Kinds().front();
+}
+
+// The user's entries named like ours: a folder holding a finished output of
+// theirs, and a file.
+const char kLookAlikeFolder[] = ".cvtmp-0badcafe-00000000-12345678";
+const char kLookAlikeFile[] = ".cvtmp-00000001-00000002-00000003";
+
 void PrintTo(const OutputKind& k, std::ostream* os) { *os << k.name; }
 
 enum Case {
@@ -110,6 +133,12 @@ enum Case {
   kVanished,
   kVanishedNoExchange,
   kModeKept,
+  kLookAlikeSurvives,
+  kNewerWinsAfterAKill,
+  kNewerWinsHeldBeforeAKill,
+  kNewerWinsAfterAKillOnExfat,
+  kNewerWinsHeldBeforeAKillOnExfat,
+  kKilledOnExfatLeavesNothingOfOurs,
 };
 const char* const kCaseNames[] = {"FailingInputKeepsTheOld",
                                   "WriteFailureKeepsTheOld",
@@ -122,7 +151,13 @@ const char* const kCaseNames[] = {"FailingInputKeepsTheOld",
                                   "KilledInTheCommitWithoutExchangeLeavesOneWhole",
                                   "VanishedEntryFailsAndKeepsTheOld",
                                   "VanishedEntryWithoutExchangeFailsAndKeepsTheOld",
-                                  "ReplacedOutputKeepsItsMode"};
+                                  "ReplacedOutputKeepsItsMode",
+                                  "EntryNamedLikeOursSurvives",
+                                  "NewerOutputAndUsersThingsWinOverACommitKilledBefore",
+                                  "NewerOutputAndUsersThingsWinOverACommitKilledWhileItWasHeld",
+                                  "OnExfatNewerOutputAndUsersThingsWinOverACommitKilledBefore",
+                                  "OnExfatNewerOutputAndUsersThingsWinOverACommitKilledWhileItWasHeld",
+                                  "OnExfatKillsLeaveNothingOfOurs"};
 
 // What the child does besides converting: the seam's faults, and a removal
 // of the output folder at the first progress report.
@@ -205,12 +240,14 @@ ChildEnd ConvertInChild(const OutputKind& k, const std::vector<std::string>& fil
   return end;
 }
 
-// Our staging folders in a folder.
+// Our staging folders in a folder (not the user's look-alikes).
 int Temporaries(const std::string& folder) {
   int n = 0;
   std::error_code none;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, none))
-    n += common::IsTemporaryName(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder, none)) {
+    const std::string name = entry.path().filename().string();
+    n += common::IsTemporaryName(name) && name != kLookAlikeFolder && name != kLookAlikeFile;
+  }
   return n;
 }
 
@@ -372,6 +409,108 @@ class Outputs : public TempHome, public ::testing::WithParamInterface<std::tuple
     ASSERT_EQ(out_.size() + 1 + longest, 4095u);
   }
 
+  void PlaceLookAlikes() const {
+    ASSERT_EQ(0, mkdir((out_ + "/" + kLookAlikeFolder).c_str(), 0755));
+    for (const char* page : {"1.png", "2.png"}) WriteFile(out_ + "/" + kLookAlikeFolder + "/" + page, "user's");
+    WriteFile(out_ + "/" + kLookAlikeFile, "user's");
+  }
+  void ExpectLookAlikes() const {
+    EXPECT_EQ(ReadFile(out_ + "/" + kLookAlikeFolder + "/1.png"), "user's");
+    EXPECT_EQ(ReadFile(out_ + "/" + kLookAlikeFolder + "/2.png"), "user's");
+    EXPECT_EQ(Count(out_ + "/" + kLookAlikeFolder), 2);
+    EXPECT_EQ(ReadFile(out_ + "/" + kLookAlikeFile), "user's");
+  }
+  // The output's folder where the user keeps a file of their own, and the
+  // file of the output they edit.
+  std::string UsersFolder(const std::vector<std::string>& entries) const {
+    return out_ + "/" + (kind().folder ? entries[0] : entries[1]);
+  }
+  std::string EditedFile(const std::vector<std::string>& entries) const {
+    if (!kind().folder) return out_ + "/" + entries[0];
+    std::vector<std::string> pages;
+    std::error_code none;
+    for (const auto& entry : std::filesystem::directory_iterator(out_ + "/" + entries[0], none))
+      if (entry.path().filename() != "99.png") pages.push_back(entry.path().string());
+    std::sort(pages.begin(), pages.end());
+    return pages.empty() ? out_ + "/" + entries[0] + "/none" : pages.front();
+  }
+  // A run of another kind into the folder, two days on: it sweeps what a
+  // dead maker left once its age has passed.
+  void RunAnotherKindLater() const {
+    const OutputKind& text = KindNamed("PdfToText");
+    const std::string other = in_ + "/other.pdf";
+    std::error_code none;
+    std::filesystem::copy_file(CORPUS + text.good, other, std::filesystem::copy_options::skip_existing, none);
+    ChildEnd end = ConvertInChild(text, {other}, out_, "merged", {"clock-ahead:172800"});
+    EXPECT_EQ(end.exitCode, 0) << Log();
+  }
+
+  // Killed at each move of its commit, then a newer run finished (after it,
+  // or held just before its commit while the first was killed), then the
+  // user's edit and a file of their own, then a run of another kind once
+  // the dead folder's age has passed: the newer output and the user's
+  // things stay, and nothing of ours remains.
+  void NewerWins(const std::vector<std::string>& named, const std::string& merged, bool held) {
+    const OutputKind& k = kind();
+    const std::string input = Input(k.good, "book");
+    const std::string mark = root_ / "killed", heldFile = common::FolderOf(out_) + "/held-lock";
+    bool ended = false;
+    int kills = 0;
+    for (int move = 1, after = 0; !ended && move < 40; after = !after, move += !after) {
+      SCOPED_TRACE((after ? "killed after move " : "killed before move ") + std::to_string(move));
+      common::RemoveTree(out_);
+      ASSERT_EQ(0, mkdir(out_.c_str(), 0755));
+      PlaceOld(named);
+      PlaceLookAlikes();
+      unlink(mark.c_str());
+      pid_t newer = -1;
+      if (held) {
+        // The newer run stages, and is held just before its commit.
+        std::fflush(nullptr);
+        newer = fork();
+        if (newer == 0) _exit(ConvertHere(k, {input}, out_, merged, {"hold-lock:2:" + out_}, 0));
+        ASSERT_GT(newer, 0);
+        while (!Exists(heldFile)) {
+          int status = 0;
+          ASSERT_NE(waitpid(newer, &status, WNOHANG), newer) << "the newer run ended before its commit";
+          usleep(1000);
+        }
+      }
+      ChildEnd first = ConvertInChild(k, {input}, out_, merged,
+                                      {"mark:" + mark + ";" + (after ? "kill-after:" : "kill-before:") +
+                                       std::to_string(move) + ":" + CommitFolder(named)});
+      const bool killed = Exists(mark);
+      if (!killed) {
+        EXPECT_EQ(first.exitCode, 0) << Log();
+        ended = true;
+      }
+      kills += killed;
+      if (held) {
+        ASSERT_EQ(0, unlink(heldFile.c_str()));
+        int status = 0;
+        ASSERT_EQ(waitpid(newer, &status, 0), newer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Log();
+      } else if (killed) {
+        EXPECT_EQ(ConvertInChild(k, {input}, out_, merged).exitCode, 0) << Log();
+      }
+      EXPECT_TRUE(IsNew(named)) << Describe(named);
+      const std::string edited = EditedFile(named), notes = UsersFolder(named) + "/my-notes.txt";
+      ASSERT_TRUE(IsFile(edited)) << edited;
+      WriteFile(edited, "the user's edit");
+      WriteFile(notes, "mine");
+      RunAnotherKindLater();
+      EXPECT_EQ(ReadFile(edited), "the user's edit");
+      EXPECT_EQ(ReadFile(notes), "mine");
+      EXPECT_TRUE(IsNew(named)) << Describe(named);
+      ExpectLookAlikes();
+      EXPECT_EQ(Temporaries(out_), 0);
+      EXPECT_EQ(Temporaries(UsersFolder(named)), 0);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_GE(kills, 2);
+  }
+
+  std::unique_ptr<ExfatDisk> disk_;
   TempFolder root_;
   const std::string in_ = root_ / "in", outside_ = root_ / "outside";
   std::string out_ = root_ / "out";
@@ -495,14 +634,19 @@ TEST_P(Outputs, AreWholeOrAbsent) {
           break;
         }
         ++kills;
-        // The next maker in the folder finishes or undoes the commit.
+        // The next maker in the output folder finishes the commit forward
+        // (the staging lies beside a pages folder, not in it).
         {
           common::StagedOutput next;
-          ASSERT_TRUE(next.Begin(CommitFolder(named)));
+          ASSERT_TRUE(next.Begin(out_));
         }
-        EXPECT_TRUE(IsOld(named) || IsNew(named)) << Describe(named);
-        if (move == 1 && !after) {
+        // A lone rename not yet made leaves the old output; a group, once
+        // its journal is written, is finished forward.
+        const bool lone = named.size() == 1 && !kind().folder;
+        if (move == 1 && !after && lone) {
           EXPECT_TRUE(IsOld(named)) << Describe(named);
+        } else {
+          EXPECT_TRUE(IsNew(named)) << Describe(named);
         }
         EXPECT_EQ(Temporaries(out_), 0);
         EXPECT_EQ(Temporaries(CommitFolder(named)), 0);
@@ -537,6 +681,47 @@ TEST_P(Outputs, AreWholeOrAbsent) {
       ExpectModes(named, 0600, 0700);
       break;
     }
+    case kLookAlikeSurvives: {
+      // A finished output of the user's whose name fits ours, and a file.
+      PlaceLookAlikes();
+      ChildEnd end = ConvertInChild(k, {Input(k.good, stem)}, out_, merged);
+      EXPECT_EQ(end.exitCode, 0) << Log();
+      ExpectNew(named);
+      RunAnotherKindLater();
+      ExpectLookAlikes();
+      break;
+    }
+    case kNewerWinsAfterAKill:
+    case kNewerWinsHeldBeforeAKill:
+      NewerWins(named, merged, c == kNewerWinsHeldBeforeAKill);
+      break;
+    case kNewerWinsAfterAKillOnExfat:
+    case kNewerWinsHeldBeforeAKillOnExfat:
+    case kKilledOnExfatLeavesNothingOfOurs: {
+      if (!ExfatDisk::FuseAvailable()) GTEST_SKIP() << "skipped: no /dev/fuse";
+      disk_.reset(new ExfatDisk(256));
+      ASSERT_TRUE(disk_->mounted()) << disk_->error();
+      out_ = *disk_ / "out";
+      ASSERT_EQ(0, mkdir(out_.c_str(), 0755));
+      if (c != kKilledOnExfatLeavesNothingOfOurs) {
+        NewerWins(named, merged, c == kNewerWinsHeldBeforeAKillOnExfat);
+        break;
+      }
+      // Killed before and after each of the first moves, each time then
+      // run again: the run after a kill leaves no staging folder of ours.
+      const std::string input = Input(k.good, stem);
+      PlaceOld(named);
+      for (int move = 1; move <= 3; ++move) {
+        for (const char* when : {"kill-before:", "kill-after:"}) {
+          SCOPED_TRACE(when + std::to_string(move));
+          ConvertInChild(k, {input}, out_, merged, {std::string(when) + std::to_string(move) + ":" + CommitFolder(named)});
+          EXPECT_EQ(ConvertInChild(k, {input}, out_, merged).exitCode, 0) << Log();
+          EXPECT_EQ(Temporaries(out_), 0);
+          EXPECT_TRUE(IsNew(named)) << Describe(named);
+        }
+      }
+      break;
+    }
   }
   if (Exists(out_)) {
     EXPECT_EQ(Temporaries(out_), 0);
@@ -549,7 +734,18 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, Outputs,
                                             ::testing::Values(kFailingInput, kWriteFailure, kLinkAtName,
                                                               kRemovedFolder, kLongName, kDeepFolder, kKilled,
                                                               kKilledInCommit, kKilledInCommitNoExchange, kVanished,
-                                                              kVanishedNoExchange, kModeKept)),
+                                                              kVanishedNoExchange, kModeKept, kLookAlikeSurvives)),
+                         [](const ::testing::TestParamInfo<std::tuple<OutputKind, Case>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  kCaseNames[std::get<1>(info.param)];
+                         });
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfSeveralEntries, Outputs,
+                         ::testing::Combine(::testing::ValuesIn(MultiEntryKinds()),
+                                            ::testing::Values(kNewerWinsAfterAKill, kNewerWinsHeldBeforeAKill,
+                                                              kNewerWinsAfterAKillOnExfat,
+                                                              kNewerWinsHeldBeforeAKillOnExfat,
+                                                              kKilledOnExfatLeavesNothingOfOurs)),
                          [](const ::testing::TestParamInfo<std::tuple<OutputKind, Case>>& info) {
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   kCaseNames[std::get<1>(info.param)];

@@ -20,6 +20,7 @@
 #include "core/tests/temp_home.h"
 #include "jobs/tests/run_kind_tool.h"
 #include "platform.h"
+#include "staging_faults.h"
 #include "test_folder.h"
 
 namespace {
@@ -161,40 +162,26 @@ TEST_F(TempHome, AnOutputFolderRenamedDuringTheRunGetsNoPdfAndIsNamed) {
   ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
   os::ProcessOptions options;
   options.outputFile = scratch / "run.txt";
+  // ferrule is held by the tests' seam once it has made its staging folder
+  // in the output folder, before anything is written there, until the
+  // test lets it go.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env = {std::string("LD_PRELOAD=") + STAGING_FAULTS_LIBRARY,
+                 std::string(staging_faults::kVariable) + "=hold-staging:" + out,
+                 std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                     "verify_asan_link_order=0"};
+  const std::string held = parent / "held-staging";
   int run = os::StartProcess({std::string(CONVERTER_BINARY_DIR) + "/tools/run_kind/bin/run_kind", "mobi-pdf", "--out",
                               out, "--quiet", CORPUS + "/mobi/book-mobi6-original-images.mobi"},
                              options);
   ASSERT_GT(run, 0);
-  // ferrule's worker, which lays out the book, is held still once the PDF is
-  // being staged in the folder; ferrule itself goes on waiting for it.
-  int worker = 0;
-  while (true) {
-    const int ferrule = FerruleChildOf(run);
-    worker = ferrule ? FerruleChildOf(ferrule) : 0;
-    bool staging = false;
-    std::error_code none;
-    for (const auto& entry : std::filesystem::directory_iterator(out, none))
-      staging = staging || entry.path().filename().string().rfind(".cvtmp-", 0) == 0;
-    if (worker && staging) break;
-    // A run that ended before it could be held proves nothing either way.
+  while (!Exists(held)) {
     int status = 0;
-    if (waitpid(run, &status, WNOHANG) == run) GTEST_SKIP() << "the run ended before ferrule could be held";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(kill(worker, SIGSTOP), 0);
-  // Held only once it shows as stopped; a worker that ended first (a zombie
-  // still answers kill) may have had its PDF committed already.
-  char state = 0;
-  while ((state = StateOf(worker).state) != 'T' && state != 't') {
-    if (state == 'Z' || state == 'X' || state == 0) {
-      kill(worker, SIGCONT);
-      os::WaitProcess(run, 200000);
-      GTEST_SKIP() << "the worker ended before it could be held";
-    }
+    ASSERT_NE(waitpid(run, &status, WNOHANG), run) << "the run ended before it staged: " << ReadFile(options.outputFile);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_EQ(rename(out.c_str(), moved.c_str()), 0);
-  ASSERT_EQ(kill(worker, SIGCONT), 0);
+  ASSERT_EQ(unlink(held.c_str()), 0);
   // Waited for up to 200 s; a run still going then is shown as it stands.
   std::string stuck;
   for (int waited = 0;; ++waited) {

@@ -156,12 +156,26 @@ bool ReadMark(int stagingFd, Mark* mark) {
   return !mark->token.empty();
 }
 
-bool WriteMark(int stagingFd, const std::string& token) {
+// Writes the mark, locked for the folder's whole life: its descriptor in
+// *lock, or -1 (errno set). The lock is taken before the mark says anything,
+// so no sweeper ever takes the folder for dead; it is on the mark and not on
+// the folder itself, so a commit or a sweep inside the folder (which locks
+// the folder) never waits for the folder's maker.
+bool WriteMark(int stagingFd, const std::string& token, int* lock) {
   std::string text = std::string(kMarkMagic) + "host=" + ThisHost() + "\nboot=" + ThisBoot() + "\ntoken=" + token + "\n";
-  int fd = openat(stagingFd, kMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = openat(stagingFd, kMark, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, text.data(), text.size());
-  return close(fd) == 0 && ok;
+  // Where the file system has no locks the folder is still ours: a sweeper
+  // that cannot lock it takes it as live.
+  TakeLock(fd, true);
+  if (!WriteAll(fd, text.data(), text.size())) {
+    int cause = errno;
+    close(fd);
+    errno = cause;
+    return false;
+  }
+  *lock = fd;
+  return true;
 }
 
 // Whether the folder `name` of the folder open as `folderFd` is the staging
@@ -175,10 +189,10 @@ bool HoldsToken(int folderFd, const std::string& name, const std::string& token)
   return ours;
 }
 
-// Makes a new folder of ours in the folder: its lock first, then its mark,
-// so that no sweeper ever takes it for dead. The folder, open (its name in
-// `name`, its token in `token`), or -1 (errno set).
-int MakeLockedFolder(int folderFd, std::string* name, std::string* token) {
+// Makes a new folder of ours in the folder, with its mark and lock. The
+// folder, open (its name in `name`, its token in `token`, the lock's
+// descriptor in `lock`), or -1 (errno set).
+int MakeLockedFolder(int folderFd, std::string* name, std::string* token, int* lock) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string hex = RandomHex(12);
     *name = kPrefix + hex.substr(0, 8) + "-" + hex.substr(8, 8) + "-" + hex.substr(16, 8);
@@ -191,19 +205,33 @@ int MakeLockedFolder(int folderFd, std::string* name, std::string* token) {
       if (errno == ENOENT) continue;
       return -1;
     }
-    // Where the file system has no locks the folder is still ours: a sweeper
-    // that cannot lock it takes it as live.
-    TakeLock(fd, false);
     *token = RandomHex(16);
-    if (WriteMark(fd, *token)) return fd;
+    if (WriteMark(fd, *token, lock)) return fd;
     int cause = errno;
     close(fd);
-    unlinkat(folderFd, name->c_str(), AT_REMOVEDIR);
+    RemoveTreeAt(folderFd, name->c_str());
     errno = cause;
     return -1;
   }
   errno = EEXIST;
   return -1;
+}
+
+// Removes a folder of ours whose mark's lock `*lock` holds: all but the mark
+// while the lock is held (so no sweeper takes it half removed), then, with
+// the mark closed, the mark and the folder. A FUSE driver keeps an open file
+// it is told to remove under another name, which would keep the folder.
+bool RemoveMarkedFolder(int parentFd, const char* name, int* lock) {
+  bool ok = true;
+  int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    for (const std::string& entry : EntriesAt(fd))
+      if (entry != kMark) ok = RemoveTreeAt(fd, entry.c_str()) && ok;
+    close(fd);
+  }
+  if (*lock >= 0) close(*lock);
+  *lock = -1;
+  return RemoveTreeAt(parentFd, name) && ok;
 }
 
 // What identifies an entry at a name: its type, size and modification time,
@@ -352,6 +380,11 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
+  int* address() { return &fd_; }
+  void Reset(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
 
  private:
   int fd_;
@@ -454,14 +487,16 @@ bool Recover(int folderFd, int stagingFd) {
   return Finish(folderFd, stagingFd, journal) != Outcome::kStuck;
 }
 
-// Whether the marked folder open as `fd` is one whose maker is gone: its
-// lock is free, and it was made on this machine (in this boot or one before)
-// or, where another machine's locks may not reach, it is a day old.
-bool IsDead(int fd, const Mark& mark) {
-  if (!TakeLock(fd, false)) return false;
+// Whether the marked folder open as `fd` is one whose maker is gone: the
+// lock of its mark is free (and then held in *lock), and it was made on this
+// machine (in this boot or one before) or, where another machine's locks
+// may not reach, it is a day old.
+bool IsDead(int fd, const Mark& mark, Fd* lock) {
+  lock->Reset(openat(fd, kMark, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (lock->get() < 0 || !TakeLock(lock->get(), false)) return false;
   if (mark.host == ThisHost() && !mark.boot.empty() && !ThisBoot().empty()) return true;
   struct stat st;
-  return fstatat(fd, kMark, &st, AT_SYMLINK_NOFOLLOW) == 0 && time(nullptr) - st.st_mtime >= kOtherHostAge;
+  return fstat(lock->get(), &st) == 0 && time(nullptr) - st.st_mtime >= kOtherHostAge;
 }
 
 // Removes the folders of ours in the folder that have no maker, each once
@@ -473,8 +508,10 @@ void SweepLocked(int folderFd) {
     if (!Parse(name.c_str())) continue;
     Fd staging(openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     Mark mark;
-    if (staging.get() < 0 || !ReadMark(staging.get(), &mark) || !IsDead(staging.get(), mark)) continue;
-    if (Recover(folderFd, staging.get())) RemoveTreeAt(folderFd, name.c_str());
+    if (staging.get() < 0 || !ReadMark(staging.get(), &mark)) continue;
+    Fd lock;
+    if (!IsDead(staging.get(), mark, &lock)) continue;
+    if (Recover(folderFd, staging.get())) RemoveMarkedFolder(folderFd, name.c_str(), lock.address());
   }
 }
 
@@ -544,8 +581,9 @@ void RemoveDeadTemporaryFolders(const std::string& folder) {
 
 TemporaryFolder::~TemporaryFolder() { Remove(); }
 
-TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
-  other.fd_ = -1;
+TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept
+    : fd_(other.fd_), lock_(other.lock_), path_(std::move(other.path_)) {
+  other.fd_ = other.lock_ = -1;
   other.path_.clear();
 }
 
@@ -553,8 +591,9 @@ TemporaryFolder& TemporaryFolder::operator=(TemporaryFolder&& other) noexcept {
   if (this != &other) {
     Remove();
     fd_ = other.fd_;
+    lock_ = other.lock_;
     path_ = std::move(other.path_);
-    other.fd_ = -1;
+    other.fd_ = other.lock_ = -1;
     other.path_.clear();
   }
   return *this;
@@ -566,7 +605,7 @@ bool TemporaryFolder::Make(const std::string& folder) {
   if (folderFd < 0) return false;
   Sweep(folderFd);
   std::string name, token;
-  fd_ = MakeLockedFolder(folderFd, &name, &token);
+  fd_ = MakeLockedFolder(folderFd, &name, &token, &lock_);
   int cause = errno;
   close(folderFd);
   if (fd_ < 0) {
@@ -580,7 +619,7 @@ bool TemporaryFolder::Make(const std::string& folder) {
 bool TemporaryFolder::Remove() {
   if (fd_ < 0) return true;
   // Removed while its lock is held, so no sweeper takes it half removed.
-  bool ok = RemoveTreeAt(AT_FDCWD, path_.c_str());
+  bool ok = RemoveMarkedFolder(AT_FDCWD, path_.c_str(), &lock_);
   close(fd_);
   fd_ = -1;
   path_.clear();
@@ -591,8 +630,9 @@ StagedOutput::~StagedOutput() { Discard(); }
 
 void StagedOutput::Close() {
   if (stagingFd_ >= 0) close(stagingFd_);
+  if (lockFd_ >= 0) close(lockFd_);
   if (folderFd_ >= 0) close(folderFd_);
-  stagingFd_ = folderFd_ = -1;
+  stagingFd_ = lockFd_ = folderFd_ = -1;
   name_.clear();
   token_.clear();
   via_.clear();
@@ -604,7 +644,7 @@ bool StagedOutput::Begin(const std::string& folder) {
   folderFd_ = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd_ < 0) return false;
   Sweep(folderFd_);
-  stagingFd_ = MakeLockedFolder(folderFd_, &name_, &token_);
+  stagingFd_ = MakeLockedFolder(folderFd_, &name_, &token_, &lockFd_);
   if (stagingFd_ < 0) {
     int cause = errno;
     Close();
@@ -719,7 +759,7 @@ bool StagedOutput::Commit(const std::vector<std::string>& staged, const std::vec
 }
 
 void StagedOutput::Discard() {
-  if (stagingFd_ >= 0 && folderFd_ >= 0) RemoveTreeAt(folderFd_, name_.c_str());
+  if (stagingFd_ >= 0 && folderFd_ >= 0) RemoveMarkedFolder(folderFd_, name_.c_str(), &lockFd_);
   Close();
 }
 

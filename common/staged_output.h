@@ -9,9 +9,10 @@
 // syncing every page of a long document costs more than it is worth there).
 //
 // A staging or temporary folder is named ".cvtmp-XXXXXXXX-XXXXXXXX-XXXXXXXX"
-// (random hex), holds a mark file written when it is made (a magic, the
-// machine's name, its boot id, a token of the folder's own) and a lock (flock)
-// for its maker's whole life, in every process that shares its descriptor.
+// (random hex) and holds a mark file written when it is made (a magic, the
+// machine's name, its boot id, a token of the folder's own), whose lock
+// (flock) its maker holds for its whole life, in every process that shares
+// the descriptor.
 // Only a folder with our mark is ever removed by anyone but its maker: an
 // entry that merely fits the name is left alone. A marked folder whose lock
 // can be taken has no maker when it was made on this machine; one made on
@@ -90,7 +91,8 @@ class StagedOutput {
   void Close();
 
   int folderFd_ = -1;
-  int stagingFd_ = -1;  // open on the staging folder, holding its lock
+  int stagingFd_ = -1;  // open on the staging folder
+  int lockFd_ = -1;     // open on its mark, holding its lock
   std::string folder_;  // the output folder, as given
   std::string name_;    // of the staging folder, in the output folder
   std::string token_;   // in the staging folder's mark
@@ -124,6 +126,7 @@ class TemporaryFolder {
 
  private:
   int fd_ = -1;
+  int lock_ = -1;  // its mark, holding its lock
   std::string path_;
 };
 

@@ -345,6 +345,34 @@ TEST_F(OnExfat, RecoveryNeverPutsAnOlderOutputOverANewerOneNorTouchesTheUsersThi
 TEST_F(OnExfat, RecoveryGivesUpWhereTheUserChangedANameSinceTheKill) { RunEditedBeforeRecovery(disk_->path()); }
 TEST_F(OnExfat, TwoCopiesInOneFolderNeverFailACommit) { RunTwoCopies(disk_->path()); }
 
+// A job's folders inside a temporary folder of ours (a helper's scratch in
+// its work folder, an output staged there): made, committed and removed
+// while the outer folder's maker lives, in this process and in a child.
+TEST(StagedRecovery, FoldersInsideALiveFolderOfOursNeverWaitForItsMaker) {
+  TempFolder out;
+  common::TemporaryFolder outer;
+  ASSERT_TRUE(outer.Make(out.path()));
+  for (bool child : {false, true}) {
+    SCOPED_TRACE(child ? "in a child" : "in its maker");
+    std::fflush(nullptr);
+    pid_t pid = child ? fork() : 0;
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      common::TemporaryFolder inner;
+      common::StagedOutput staged;
+      bool ok = inner.Make(outer.path()) && staged.Begin(outer.path()) &&
+                common::WriteFileAt(staged.stagingFd(), "X.txt", "new", 3) && staged.Commit({"X.txt"}) &&
+                inner.Remove();
+      if (child) _exit(ok ? 0 : 1);
+      EXPECT_TRUE(ok);
+    } else {
+      EXPECT_EQ(Wait(pid).code, 0);
+    }
+    EXPECT_EQ(ReadFile(outer.path() + "/X.txt"), "new");
+  }
+  EXPECT_TRUE(outer.Remove());
+}
+
 // A folder made on another machine is left alone while its lock is free,
 // until it is a day old; one of this machine's is removed at once.
 TEST(StagedRecovery, AnotherMachinesFolderWaitsItsDay) {

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -162,8 +163,12 @@ const char* const kCaseNames[] = {"FailingInputKeepsTheOld",
 // What the child does besides converting: the seam's faults, and a removal
 // of the output folder at the first progress report.
 struct Trigger {
+  Trigger(std::string clauses = "", bool removesFolder = false)
+      : faults(std::move(clauses)), removeFolder(removesFolder) {}
   std::string faults;
   bool removeFolder = false;
+  int answer = 0;         // to every question (wxYES, wxNO); 0: the host's own
+  std::string questions;  // a file each question asked is added to
 };
 
 std::string theRemovedFolder;
@@ -187,6 +192,13 @@ int ConvertHere(const OutputKind& k, const std::vector<std::string>& files, cons
   theWordInstalled = 0;
   theProductHooks = kind->hooks;
   SetConversionHost(&host);
+  if (trigger.answer) {
+    host.SetMessageAnswer([&trigger](const HostMessage& message) {
+      if (!(message.style & wxYES_NO)) return static_cast<int>(wxOK);
+      std::ofstream(trigger.questions, std::ios::app) << message.text.utf8_string() << "\n";
+      return trigger.answer;
+    });
+  }
   int failed = 0;
   if (trigger.removeFolder) theRemovedFolder = out;
   const bool removeFolder = trigger.removeFolder;
@@ -768,6 +780,118 @@ TEST(Stage, HoldsNoTestFaultSwitch) {
       EXPECT_EQ(bytes.find(name), std::string::npos) << entry.path() << " holds " << name;
   }
   EXPECT_GT(files, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// PDF to HTML beside a files folder of the user's (their own image of an
+// engine's name and a stylesheet, no page): the folder is asked about; No
+// changes nothing of theirs, and Yes puts the images in within the page's
+// one commit, so a kill at any move leaves page and images old or new
+// together. The page's own earlier folder is not asked about.
+class HtmlFilesFolder : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    for (const std::string& folder : {in_, out_}) ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+    std::filesystem::copy_file(CORPUS + "pdf/images-libreoffice.pdf", input_);
+  }
+  void PlaceUsersFolder() const {
+    ASSERT_EQ(0, mkdir(files_.c_str(), 0755));
+    WriteFile(files_ + "/page-2-1.png", "user's");
+    WriteFile(files_ + "/saved.css", "user's");
+  }
+  std::vector<std::string> Asked() const {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(questions_));
+    for (std::string line; std::getline(in, line);)
+      if (line.find("already exists") != std::string::npos) lines.push_back(line);
+    return lines;
+  }
+  // "old": the user's folder as they left it and no page; "new": the new
+  // page with its images in their folder beside their stylesheet.
+  std::string State() const {
+    const bool page = Exists(out_ + "/book.html");
+    const bool theirs = ReadFile(files_ + "/page-2-1.png") == "user's";
+    if (ReadFile(files_ + "/saved.css") != "user's") return "stylesheet lost";
+    if (!page && theirs) return "old";
+    if (page && !theirs && IsFile(files_ + "/page-2-1.png")) return "new";
+    return std::string("page ") + (page ? "new" : "absent") + ", images " + (theirs ? "old" : "new");
+  }
+  Trigger Answer(int answer, const std::string& faults = "") const {
+    Trigger trigger;
+    trigger.faults = faults;
+    trigger.answer = answer;
+    trigger.questions = questions_;
+    return trigger;
+  }
+  const OutputKind& html_ = KindNamed("PdfToHtml");
+  TempFolder root_;
+  const std::string in_ = root_ / "in", out_ = root_ / "out", input_ = in_ + "/book.pdf";
+  const std::string files_ = out_ + "/book_files", questions_ = root_ / "questions.txt";
+};
+
+TEST_F(HtmlFilesFolder, NoKeepsEverythingOfTheirs) {
+  ASSERT_TRUE(thePreloaded);
+  PlaceUsersFolder();
+  ConvertInChild(html_, {input_}, out_, "merged", Answer(wxNO));
+  ASSERT_EQ(Asked().size(), 1u);
+  EXPECT_NE(Asked()[0].find(files_), std::string::npos) << Asked()[0];
+  EXPECT_EQ(State(), "old");
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(files_)) entries += !entry.path().empty();
+  EXPECT_EQ(entries, 2);
+  EXPECT_EQ(Temporaries(out_), 0);
+}
+
+TEST_F(HtmlFilesFolder, YesPutsTheImagesInWithThePageAndKeepsTheirOtherFiles) {
+  ASSERT_TRUE(thePreloaded);
+  PlaceUsersFolder();
+  EXPECT_EQ(ConvertInChild(html_, {input_}, out_, "merged", Answer(wxYES)).exitCode, 0);
+  ASSERT_EQ(Asked().size(), 1u);
+  EXPECT_EQ(State(), "new");
+  // Run again: the page's own folder now, nothing asked but the page.
+  unlink(questions_.c_str());
+  EXPECT_EQ(ConvertInChild(html_, {input_}, out_, "merged", Answer(wxYES)).exitCode, 0);
+  ASSERT_EQ(Asked().size(), 1u);
+  EXPECT_NE(Asked()[0].find("book.html"), std::string::npos) << Asked()[0];
+}
+
+TEST_F(HtmlFilesFolder, YesKilledAtAnyMoveLeavesPageAndImagesTogether) {
+  ASSERT_TRUE(thePreloaded);
+  const std::string mark = root_ / "killed";
+  // The moves into the user's folder and those beside it (the page's) are
+  // counted apart.
+  for (const std::string& folder : {files_, out_}) {
+  bool ended = false;
+  int kills = 0;
+  for (int move = 1, after = 0; !ended && move < 40; after = !after, move += !after) {
+    SCOPED_TRACE(folder + (after ? ", killed after move " : ", killed before move ") + std::to_string(move));
+    common::RemoveTree(out_);
+    ASSERT_EQ(0, mkdir(out_.c_str(), 0755));
+    PlaceUsersFolder();
+    unlink(mark.c_str());
+    ConvertInChild(html_, {input_}, out_, "merged",
+                   Answer(wxYES, "mark:" + mark + ";" + (after ? "kill-after:" : "kill-before:") +
+                                     std::to_string(move) + ":" + folder));
+    if (!Exists(mark)) {
+      ended = true;
+      EXPECT_EQ(State(), "new");
+      continue;
+    }
+    ++kills;
+    {
+      common::StagedOutput next;
+      ASSERT_TRUE(next.Begin(out_));
+    }
+    EXPECT_EQ(State(), "new");
+    EXPECT_EQ(Temporaries(out_), 0);
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_GE(kills, 2);
+  }
 }
 
 }  // namespace

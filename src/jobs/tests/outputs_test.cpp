@@ -852,8 +852,18 @@ TEST_F(HtmlFilesFolder, YesPutsTheImagesInWithThePageAndKeepsTheirOtherFiles) {
   EXPECT_EQ(ConvertInChild(html_, {input_}, out_, "merged", Answer(wxYES)).exitCode, 0);
   ASSERT_EQ(Asked().size(), 1u);
   EXPECT_EQ(State(), "new");
-  // Run again: the page's own folder now, nothing asked but the page.
+  // Run again: the folder still holds their stylesheet, so it is asked
+  // about again, after the page.
   unlink(questions_.c_str());
+  EXPECT_EQ(ConvertInChild(html_, {input_}, out_, "merged", Answer(wxYES)).exitCode, 0);
+  ASSERT_EQ(Asked().size(), 2u);
+  EXPECT_NE(Asked()[1].find(files_), std::string::npos) << Asked()[1];
+}
+
+TEST_F(HtmlFilesFolder, ThePagesOwnFolderIsNotAskedAbout) {
+  ASSERT_TRUE(thePreloaded);
+  EXPECT_EQ(ConvertInChild(html_, {input_}, out_, "merged", Answer(wxYES)).exitCode, 0);
+  EXPECT_EQ(Asked().size(), 0u);
   EXPECT_EQ(ConvertInChild(html_, {input_}, out_, "merged", Answer(wxYES)).exitCode, 0);
   ASSERT_EQ(Asked().size(), 1u);
   EXPECT_NE(Asked()[0].find("book.html"), std::string::npos) << Asked()[0];

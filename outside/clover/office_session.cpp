@@ -10,7 +10,6 @@
 #include <mutex>
 #include <poll.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -21,6 +20,7 @@
 #include <unistd.h>
 
 #include "clover.h"
+#include "common/files.h"
 #include "common/paths.h"
 #include "common/staged_output.h"
 #include "office_bridge_script.h"
@@ -47,23 +47,6 @@ bool Ended(int pid) {
   siginfo_t info{};
   if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno != EINTR;
   return info.si_pid == pid;
-}
-
-std::string RandomName() {
-  unsigned char bytes[16];
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0 && errno != EINTR) return "";
-    if (n > 0) got += static_cast<size_t>(n);
-  }
-  static const char kHex[] = "0123456789abcdef";
-  std::string name = "clover";
-  for (unsigned char b : bytes) {
-    name += kHex[b >> 4];
-    name += kHex[b & 15];
-  }
-  return name;
 }
 
 // The office program itself where the converter is the office suite's
@@ -263,7 +246,7 @@ int Start(const std::string& office, const std::string& place, const std::string
     }
   }
   s->profile = s->keptProfile.empty() ? s->folder + "/profile" : s->keptProfile;
-  const std::string pipe = RandomName();
+  const std::string pipe = "clover" + common::RandomHex(16);
   s->listener = Listen(s->folder);
   if (pipe.empty() || s->listener < 0) {
     Finish(s, false);

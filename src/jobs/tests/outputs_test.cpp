@@ -9,7 +9,11 @@
 // without, leaves the old output whole or, once the next maker there has
 // finished the commit forward, the new one whole; a staged entry that
 // vanished fails the row and keeps the old output; a replaced output keeps
-// its mode.
+// its mode; a user's entry named like ours survives. For the kinds whose
+// output has several entries, on /tmp and on exFAT through FUSE: a commit
+// killed at each move loses to the newer run that follows it (or that was
+// held before its own commit meanwhile) and to the user's edit and own
+// file, and the sweep two days on leaves no folder of ours.
 //
 // Each run is a child process, so that one can be killed, have its output
 // folder removed at a chosen moment, or be held to a file size. The faults
@@ -24,6 +28,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -902,6 +907,62 @@ TEST_F(HtmlFilesFolder, YesKilledAtAnyMoveLeavesPageAndImagesTogether) {
   EXPECT_TRUE(ended);
   EXPECT_GE(kills, 2);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every file under a folder, by its path there, with its bytes.
+std::map<std::string, std::string> Tree(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code none;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, none);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(none))
+    if (it->is_regular_file()) files[it->path().string().substr(folder.size())] = ReadFile(it->path().string());
+  return files;
+}
+
+// Three copies of the program sharing one HOME, two making page images and
+// one HTML, 100 rounds each into one folder on exFAT (through FUSE, whose
+// inode numbers change): no row fails, and what stands is what one copy
+// makes alone.
+TEST_F(TempHome, ThreeCopiesIntoOneExfatFolderNeverFailARow) {
+  ASSERT_TRUE(thePreloaded);
+  if (!ExfatDisk::FuseAvailable()) GTEST_SKIP() << "skipped: no /dev/fuse";
+  ExfatDisk disk(256);
+  ASSERT_TRUE(disk.mounted()) << disk.error();
+  TempFolder root;
+  const std::string in = root / "in", alone = root / "alone", shared = disk / "shared";
+  for (const std::string& folder : {in, alone, shared}) ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  std::filesystem::copy_file(CORPUS + "pdf/images-libreoffice.pdf", in + "/book.pdf");
+  std::filesystem::copy_file(CORPUS + "pdf/blank-single-page-libreoffice.pdf", in + "/page.pdf");
+  const OutputKind& html = KindNamed("PdfToHtml");
+  const OutputKind& images = KindNamed("PdfToImages");
+  ASSERT_EQ(ConvertInChild(html, {in + "/book.pdf"}, alone, "merged").exitCode, 0);
+  ASSERT_EQ(ConvertInChild(images, {in + "/page.pdf"}, alone, "merged").exitCode, 0);
+  std::vector<pid_t> copies;
+  for (const OutputKind* k : {&images, &images, &html}) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int failed = 0;
+      const std::string input = in + (k == &html ? "/book.pdf" : "/page.pdf");
+      for (int round = 0; round < 100; ++round) failed += ConvertInChild(*k, {input}, shared, "merged").exitCode != 0;
+      _exit(std::min(failed, 100));
+    }
+    ASSERT_GT(pid, 0);
+    copies.push_back(pid);
+  }
+  for (pid_t pid : copies) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "rows failed: " << WEXITSTATUS(status);
+  }
+  EXPECT_EQ(Tree(shared), Tree(alone));
+  EXPECT_EQ(Temporaries(shared), 0);
+  const std::string log = ReadFile(ToServiceText(GetLogFilePath()));
+  EXPECT_EQ(log.find("Fail ["), std::string::npos) << log;
 }
 
 }  // namespace

@@ -726,7 +726,7 @@ bool StagedOutput::Commit(const std::vector<std::string>& staged, const std::vec
 
   // One entry in one step: a file by a rename over what stands there, a
   // folder by an exchange, or by a rename where nothing stands.
-  if (journal.steps.size() == 1 && !deep) {
+  if (staged.size() == 1 && journal.steps.size() == 1 && !deep) {
     const char* n = staged[0].c_str();
     if (!folders || !journal.steps[0].was.exists) {
       if (renameat(stagingFd_, n, folderFd_, n) != 0) return fail(errno);

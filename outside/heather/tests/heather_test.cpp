@@ -415,8 +415,11 @@ TEST(HeatherHostile, TargetsOutsideThePackageAreSkipped) {
   EXPECT_EQ(docx.bytes[0], docx.bytes[1]);
   EXPECT_EQ(0, docx.bytes[0].compare(0, 4, "\x89PNG"));
   EXPECT_EQ(12u, Texts(elements).size());
-  std::vector<std::string> written;
-  ListFiles(root.path(), &written);
+  std::vector<std::string> written, all;
+  ListFiles(root.path(), &all);
+  // The temporary folder's own mark is no file the package wrote.
+  for (const std::string& path : all)
+    if (path.substr(path.rfind('/') + 1) != ".cvmark") written.push_back(path);
   EXPECT_EQ(2u, written.size());
   for (const std::string& path : written) {
     EXPECT_EQ(0u, path.find(work + "/")) << path;

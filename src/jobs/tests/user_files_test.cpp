@@ -211,8 +211,9 @@ TEST_P(EveryKind, LeavesTheUsersFilesBesideAndInside) {
       break;
     case Folder::kFiles: {
       EXPECT_TRUE(Finished()) << Log();
-      EXPECT_FALSE(Asked(folder));
-      // The page's images went into the folder as it is, beside the user's files.
+      // A files folder of the user's is asked about, as a pages folder is;
+      // on Yes the page's images went into it as it is, beside their files.
+      EXPECT_TRUE(Asked(folder));
       std::set<std::string> names = Names(folder);
       EXPECT_GT(names.size(), 2u);
       EXPECT_EQ(names.count("notes.txt") + names.count("book.pdf"), 2u);

@@ -140,10 +140,12 @@ std::string MakeTemporaryFolder(const std::string& folder);
 // when something stayed.
 bool RemoveTree(const std::string& path);
 
-// Removes the staging and temporary folders in `folder` that have no maker.
+// Removes the staging and temporary folders of ours in `folder` that have no
+// maker, each once a commit it interrupted is finished or given up.
 void RemoveDeadTemporaryFolders(const std::string& folder);
 
-// Whether `name` is one of our staging or temporary folders.
+// Whether `name` has the form of our staging and temporary folders' names;
+// only a folder whose mark says so is ours.
 bool IsTemporaryName(const std::string& name);
 
 }  // namespace common

@@ -5,4 +5,4 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 groff -Tps kerned-kjv-genesis-groff.tr | ps2pdf - kerned-kjv-genesis-groff.pdf
-soffice --headless --convert-to pdf bidi-libreoffice.fodt
+soffice --headless --convert-to pdf bidi-libreoffice.fodt bidi-punctuation-libreoffice.fodt

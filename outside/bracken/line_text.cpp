@@ -7,14 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "line_hyphens.h"
 #include "mu_context.h"
 
 namespace bracken {
 
 void AppendRune(std::string& out, int rune) {
   if (rune == '\t') rune = ' ';
+  // Noncharacters are left out too: U+FFFE and U+FFFF mark line ends.
   if (rune < 0x20 || (rune >= 0x7f && rune < 0xa0) || rune > 0x10ffff ||
-      (rune >= 0xd800 && rune <= 0xdfff))
+      (rune >= 0xd800 && rune <= 0xdfff) || rune == 0xfffe || rune == 0xffff)
     return;
   char buf[FZ_UTFMAX];
   int n = fz_runetochar(buf, rune);
@@ -237,7 +239,7 @@ bool AppendReadingOrder(fz_context* ctx, const fz_stext_line* line, const fz_ste
 }  // namespace
 
 const fz_stext_line* AppendLineText(fz_context* ctx, const fz_stext_line* line, std::string& out,
-                                    bool* rightToLeft) {
+                                    bool* rightToLeft, bool markHyphen) {
   if (rightToLeft) *rightToLeft = false;
   if (line->wmode) {
     AppendVertical(line, out);
@@ -246,7 +248,11 @@ const fz_stext_line* AppendLineText(fz_context* ctx, const fz_stext_line* line, 
   const fz_stext_line* end = line->next;
   while (end && SameBaseline(line, end)) end = end->next;
   if (end == line->next || !HoldsRightToLeft(line, end)) {
-    if (AppendLeftToRight(line, out)) return line->next;
+    const size_t start = out.size();
+    if (AppendLeftToRight(line, out)) {
+      if (markHyphen) MarkLineEndHyphen(out, start);
+      return line->next;
+    }
   }
   const bool backwards = AppendReadingOrder(ctx, line, end, out);
   if (rightToLeft) *rightToLeft = backwards;

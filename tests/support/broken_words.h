@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8.h"
+
 namespace broken_words {
 
 inline std::wstring Decode(const std::string& text) {
@@ -104,24 +106,7 @@ class Checker {
 
   static std::string Encode(const std::wstring& text) {
     std::string out;
-    for (wchar_t c : text) {
-      const auto u = static_cast<unsigned long>(c);
-      if (u < 0x80) {
-        out += static_cast<char>(u);
-      } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-      } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-      } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-      }
-    }
+    for (wchar_t c : text) common::AppendUtf8(out, static_cast<uint32_t>(c));
     return out;
   }
 

@@ -3,6 +3,7 @@
 #include <mupdf/fitz.h>
 #include <mupdf/ucdn.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace bracken {
@@ -45,8 +46,11 @@ bool IsMarkAt(const std::string& text, size_t at) {
 std::string Normalized(const std::string& piece) {
   std::string word, pending;
   for (size_t at = 0; at < piece.size();) {
-    int rune = 0;
-    at += static_cast<size_t>(fz_chartorune(&rune, piece.c_str() + at));
+    int rune = static_cast<unsigned char>(piece[at]);
+    if (rune < 0x80)
+      ++at;
+    else
+      at += static_cast<size_t>(fz_chartorune(&rune, piece.c_str() + at));
     if (IsWordRune(rune)) {
       word += pending;
       pending.clear();
@@ -187,6 +191,10 @@ bool StartsInLowerCase(const std::string& text) {
 }  // namespace
 
 void JoinLineEnds(const std::vector<TextPiece>& pieces) {
+  // Most documents have no mark: they need no words counted.
+  if (std::none_of(pieces.begin(), pieces.end(),
+                   [](const TextPiece& piece) { return piece.text->find("\xEF\xBF") != std::string::npos; }))
+    return;
   KnownWords known;
   for (const TextPiece& piece : pieces) known.AddText(*piece.text);
   for (size_t i = 0; i < pieces.size(); ++i) {

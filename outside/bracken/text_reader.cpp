@@ -10,10 +10,12 @@ namespace bracken {
 void TextReader::AddPage(int page, std::vector<std::string> lines, const std::vector<size_t>& blockStarts) {
   if (lines_.empty() && page_ == 0) page_ = page;
   auto block = blockStarts.begin();
+  bool starts = true;  // a page starts a block; an empty line passes its start on
   for (size_t i = 0; i < lines.size(); ++i) {
-    bool starts = i == 0;
     for (; block != blockStarts.end() && *block <= i; ++block) starts = true;
-    if (!lines[i].empty()) lines_.push_back({page, std::move(lines[i]), starts});
+    if (lines[i].empty()) continue;
+    lines_.push_back({page, std::move(lines[i]), starts});
+    starts = false;
   }
   if (!lines_.empty()) page_ = lines_[line_].page;
 }

@@ -354,12 +354,13 @@ int CopyAsUtf8(const char* htmlPath, const std::string& pagePath) {
   size_t head = std::fread(block.data(), 1, kEncodingPrescan, in);
   PageEncoding encoding = DetectPageEncoding(block.data(), head);
   if (!encoding.name.empty()) {
+    size_t bad = 0;
     int result = std::fseek(in, static_cast<long>(encoding.markSize), SEEK_SET) == 0
-                     ? TranscodePage(in, out, encoding)
+                     ? TranscodePage(in, out, encoding, &bad)
                      : EPUB_ERR_OPEN;
     // A declaration that the bytes do not follow, in a file that is UTF-8
     // throughout, is wrong: the file is read as if it declared nothing.
-    bool misdeclared = result == EPUB_ERR_ENCODING && encoding.markSize == 0 &&
+    bool misdeclared = (result == 0 || result == EPUB_ERR_ENCODING) && bad > 0 && encoding.markSize == 0 &&
                        encoding.from != PageEncoding::From::kUtf16Layout && IsUtf8File(htmlPath);
     if (std::fclose(out) != 0 && result == 0) result = EPUB_ERR_SAVE;
     out = misdeclared ? std::fopen(pagePath.c_str(), "wb") : nullptr;

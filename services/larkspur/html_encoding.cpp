@@ -275,7 +275,8 @@ PageEncoding DetectPageEncoding(const char* head, size_t size) {
   return PageEncoding();
 }
 
-int TranscodePage(std::FILE* in, std::FILE* out, const PageEncoding& encoding) {
+int TranscodePage(std::FILE* in, std::FILE* out, const PageEncoding& encoding, size_t* badCount) {
+  if (badCount) *badCount = 0;
   iconv_t cd = iconv_open("UTF-8", encoding.name.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return EPUB_ERR_ENCODING;
   const size_t kBlock = 64 * 1024;
@@ -328,6 +329,7 @@ int TranscodePage(std::FILE* in, std::FILE* out, const PageEncoding& encoding) {
       emit(output.data(), static_cast<size_t>(to - output.data()));
   }
   iconv_close(cd);
+  if (badCount) *badCount = bad;
   if (result == 0 && bad > 0 && bad * 100 > characters) result = EPUB_ERR_ENCODING;
   return result;
 }

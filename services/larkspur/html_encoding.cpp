@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "epub_service.h"
@@ -114,10 +115,9 @@ class Prescan {
   std::string MetaLabel() {
     bool gotPragma = false, sawCharset = false, sawContent = false;
     std::string charset, name, value;
-    std::vector<std::string> seen;
+    std::set<std::string> seen;
     while (Attribute(name, value)) {
-      if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
-      seen.push_back(name);
+      if (!seen.insert(name).second) continue;
       if (name == "http-equiv") {
         gotPragma = gotPragma || value == "content-type";
       } else if (name == "content" && !sawCharset && !sawContent) {

@@ -92,20 +92,22 @@ std::string Direction(xmlNodePtr node) {
   return dir == "ltr" || dir == "rtl" ? dir : "";
 }
 
+// A language tag as xml:lang takes it: letters, then parts of letters and digits, up to 8 each.
 bool IsLanguageTag(const std::string& tag) {
   size_t part = 0;
-  for (size_t i = 0; i < tag.size(); ++i) {
-    unsigned char c = tag[i];
+  bool first = true;
+  for (unsigned char c : tag) {
     if (c == '-') {
       if (part == 0) return false;
       part = 0;
-    } else if (isalpha(c) || (isdigit(c) && i > part)) {
+      first = false;
+    } else if (isalpha(c) || (isdigit(c) && !first)) {
       if (++part > 8) return false;
     } else {
       return false;
     }
   }
-  return part > 0 && isalpha(static_cast<unsigned char>(tag[0]));
+  return part > 0;
 }
 
 bool IsLanguageAttribute(xmlAttrPtr a) {

@@ -243,6 +243,8 @@ const Case kCases[] = {
     {"windows-1251 by meta charset", &Sources::russian, nullptr, "WINDOWS-1251", Declare::kMetaCharset, "windows-1251",
      "", "", ""},
     {"EUC-JP by meta charset", &Sources::japanese, nullptr, "EUC-JP", Declare::kMetaCharset, "EUC-JP", "", "", ""},
+    {"ISO-2022-JP, which shifts state", &Sources::japanese, nullptr, "ISO-2022-JP", Declare::kMetaCharset, "iso-2022-jp",
+     "", "", ""},
     {"Shift_JIS by XML declaration", &Sources::japanese, nullptr, "SHIFT_JIS", Declare::kXmlDeclaration, "Shift_JIS",
      "", "", ""},
     {"GB2312 by http-equiv", &Sources::chinese, nullptr, "GB2312", Declare::kHttpEquiv, "gb2312", "", "", ""},
@@ -366,6 +368,7 @@ TEST(HtmlEncoding, TheDeclarationIsFoundWhereABrowserFindsIt) {
       {"UTF-8 mark over the meta", "\xEF\xBB\xBF<meta charset=koi8-r>", "UTF-8", From::kByteOrderMark},
       {"UTF-16LE mark", std::string("\xFF\xFE<\0", 4), "UTF-16LE", From::kByteOrderMark},
       {"UTF-16BE mark", std::string("\xFE\xFF\0<", 4), "UTF-16BE", From::kByteOrderMark},
+      {"UTF-32LE mark, not UTF-16's", std::string("\xFF\xFE\0\0<\0\0\0", 8), "UTF-32LE", From::kByteOrderMark},
       {"UTF-16LE markup without a mark", std::string("<\0h\0", 4), "UTF-16LE", From::kUtf16Layout},
       {"nothing at all", "<html><p>text", "", From::kNothing},
   };

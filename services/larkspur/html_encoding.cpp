@@ -219,7 +219,7 @@ PageEncoding Unicode(const char* name, PageEncoding::From from, size_t mark, siz
   return encoding;
 }
 
-void AppendReplacement(std::vector<char>& out) { out.insert(out.end(), {'\xEF', '\xBF', '\xBD'}); }
+const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace
 
@@ -279,10 +279,9 @@ int TranscodePage(std::FILE* in, std::FILE* out, const PageEncoding& encoding, s
   if (badCount) *badCount = 0;
   iconv_t cd = iconv_open("UTF-8", encoding.name.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return EPUB_ERR_ENCODING;
-  const size_t kBlock = 64 * 1024;
-  std::vector<char> input(kBlock + 16);
+  const size_t kBlock = 64 * 1024, kLongestCut = 16;
+  std::vector<char> input(kBlock + kLongestCut);
   std::vector<char> output(4 * kBlock + 16);
-  std::vector<char> pending;  // what a step wrote, its replacements among it
   size_t carry = 0, bad = 0, characters = 0;
   int result = 0;
   auto emit = [&](const char* from, size_t n) {
@@ -305,16 +304,14 @@ int TranscodePage(std::FILE* in, std::FILE* out, const PageEncoding& encoding, s
       char* to = output.data();
       size_t room = output.size();
       size_t done = iconv(cd, &from, &left, &to, &room);
+      const int error = done == static_cast<size_t>(-1) ? errno : 0;
       emit(output.data(), static_cast<size_t>(to - output.data()));
-      if (done != static_cast<size_t>(-1)) continue;
-      if (errno == E2BIG) continue;
-      if (errno == EINVAL && !end) break;  // a character the next block completes
+      if (error == 0 || error == E2BIG) continue;
+      if (error == EINVAL && !end && left < kLongestCut) break;  // a character the next block completes
       // Not text in this encoding, or cut off at the end of the file.
       ++bad;
-      pending.clear();
-      AppendReplacement(pending);
-      emit(pending.data(), pending.size());
-      size_t skip = errno == EINVAL ? left : std::min(left, std::max<size_t>(encoding.unit, 1));
+      emit(kReplacement, sizeof kReplacement - 1);
+      size_t skip = error == EINVAL && end ? left : std::min(left, std::max<size_t>(encoding.unit, 1));
       from += skip;
       left -= skip;
     }
@@ -330,6 +327,8 @@ int TranscodePage(std::FILE* in, std::FILE* out, const PageEncoding& encoding, s
   }
   iconv_close(cd);
   if (badCount) *badCount = bad;
-  if (result == 0 && bad > 0 && bad * 100 > characters) result = EPUB_ERR_ENCODING;
+  // One bad sequence alone (a file cut in a character) leaves a page its text.
+  const size_t good = characters - bad;
+  if (result == 0 && bad > 0 && (good == 0 || (bad > 1 && bad * 100 > characters))) result = EPUB_ERR_ENCODING;
   return result;
 }

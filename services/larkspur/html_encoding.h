@@ -38,9 +38,10 @@ std::string IconvNameOfLabel(std::string_view label);
 
 // Writes the text of `in`, from its current place on, in UTF-8 to `out`,
 // block by block. A sequence that is not text in the encoding becomes
-// U+FFFD (`bad`, may be null, gets how many); more than one in a hundred
-// characters, and the file cannot be read in it. 0, 420 (cannot be read in
-// the encoding), 404 (read failure) or 413 (write failure).
+// U+FFFD (`bad`, may be null, gets how many); when more than one of them
+// make more than one in a hundred characters, or nothing else is text, the
+// file cannot be read in it. 0, 420 (cannot be read in the encoding), 404
+// (read failure) or 413 (write failure).
 int TranscodePage(std::FILE* in, std::FILE* out, const PageEncoding& encoding, size_t* bad = nullptr);
 
 #endif

@@ -340,6 +340,34 @@ TEST(HtmlEncoding, PagesThatAreNotTextInTheirEncodingFailWithTheirCode) {
   ExpectValidEpub(epub);
 }
 
+TEST(HtmlEncoding, AFewBadSequencesBecomeReplacementCharacters) {
+  Sources sources;
+  std::string eucJp = Convert(Declared(sources.japanese, Declare::kMetaCharset, "EUC-JP"), "UTF-8", "EUC-JP");
+  eucJp.insert(eucJp.rfind("</p>"), "\xFF");
+  // A short page of an odd last byte: one bad sequence in 45 characters.
+  std::string utf16 = "\xFF\xFE" + Convert("<html><body><p>text here</p></body></html>\n", "UTF-8", "UTF-16LE") + "x";
+  TempFolder work, pages;
+  EpubBuilder builder;
+  ASSERT_EQ(builder.Begin(work.path().c_str(), "Replaced", "Debian"), 0);
+  struct Case {
+    const std::string* bytes;
+    size_t replaced;  // the one after the end of the html element is not in the page
+  } cases[] = {{&eucJp, 1}, {&utf16, 0}};
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string path = pages / ("page-" + std::to_string(++n) + ".html");
+    Write(path, *c.bytes);
+    ASSERT_EQ(builder.ImportHtmlFile(path.c_str()), 0) << n;
+    std::string page = ReadFile(builder.TempDir() + "/OEBPS/page-" + std::to_string(n) + ".html");
+    size_t replaced = 0;
+    for (size_t at = 0; (at = page.find("\xEF\xBF\xBD", at)) != std::string::npos; at += 3) ++replaced;
+    EXPECT_EQ(replaced, c.replaced) << n;
+  }
+  std::string epub = work / "book.epub";
+  ASSERT_EQ(builder.Finish(epub.c_str()), 0);
+  ExpectValidEpub(epub);
+}
+
 TEST(HtmlEncoding, TheDeclarationIsFoundWhereABrowserFindsIt) {
   using From = PageEncoding::From;
   struct Detect {

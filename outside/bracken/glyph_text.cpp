@@ -31,6 +31,16 @@ void ClipText(fz_context*, fz_device* dev, const fz_text* text, fz_matrix, fz_re
   reinterpret_cast<TextDevice*>(dev)->texts->Note(text);
 }
 
+// Characters that only steer shaping or breaking: HarfBuzz draws them as the
+// space glyph with no advance, which must still read as a space.
+bool IsDefaultIgnorable(int c) {
+  return c == 0xAD || c == 0x34F || c == 0x61C || (c >= 0x115F && c <= 0x1160) || (c >= 0x17B4 && c <= 0x17B5) ||
+         (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF ||
+         c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0x1BCA0 && c <= 0x1BCA3) ||
+         (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
 void AppendUtf16(std::string* out, char32_t c) {
   char hex[16];
   if (c >= 0x10000) {
@@ -76,8 +86,8 @@ void GlyphTexts::Note(const fz_text* text) {
         if (item.gid >= 0) {
           flush();
           glyph = item.gid;
-          if (item.ucs > 0) cluster_ += static_cast<char32_t>(item.ucs);
-        } else if (item.ucs > 0 && glyph >= 0) {
+          if (item.ucs > 0 && !IsDefaultIgnorable(item.ucs)) cluster_ += static_cast<char32_t>(item.ucs);
+        } else if (item.ucs > 0 && glyph >= 0 && !IsDefaultIgnorable(item.ucs)) {
           cluster_ += static_cast<char32_t>(item.ucs);
         }
       }

@@ -31,8 +31,10 @@ void ClipText(fz_context*, fz_device* dev, const fz_text* text, fz_matrix, fz_re
   reinterpret_cast<TextDevice*>(dev)->texts->Note(text);
 }
 
-// Characters that only steer shaping or breaking: HarfBuzz draws them as the
-// space glyph with no advance, which must still read as a space.
+// Characters that only steer shaping or breaking: HarfBuzz may draw them with
+// the space glyph and no advance, which must still read as a space; a glyph
+// that stands for them alone reads as nothing, not as a character inside a
+// word.
 bool IsDefaultIgnorable(int c) {
   return c == 0xAD || c == 0x34F || c == 0x61C || (c >= 0x115F && c <= 0x1160) || (c >= 0x17B4 && c <= 0x17B5) ||
          (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
@@ -77,19 +79,24 @@ void GlyphTexts::Note(const fz_text* text) {
       // character is one more glyph of the cluster and stands for nothing.
       int glyph = -1;
       cluster_.clear();
+      steering_.clear();
       auto flush = [&] {
-        if (glyph >= 0 && !cluster_.empty()) font->glyphs.try_emplace(glyph, cluster_);
+        if (glyph >= 0 && (!cluster_.empty() || !steering_.empty())) {
+          bool weak = cluster_.empty();
+          auto known = font->glyphs.try_emplace(glyph, Text{cluster_, weak});
+          if (!known.second && known.first->second.weak && !weak) known.first->second = Text{cluster_, false};
+        }
         cluster_.clear();
+        steering_.clear();
       };
       for (int i = 0; i < span->len; ++i) {
         const fz_text_item& item = span->items[i];
         if (item.gid >= 0) {
           flush();
           glyph = item.gid;
-          if (item.ucs > 0 && !IsDefaultIgnorable(item.ucs)) cluster_ += static_cast<char32_t>(item.ucs);
-        } else if (item.ucs > 0 && glyph >= 0 && !IsDefaultIgnorable(item.ucs)) {
-          cluster_ += static_cast<char32_t>(item.ucs);
         }
+        if (item.ucs <= 0 || glyph < 0) continue;
+        (IsDefaultIgnorable(item.ucs) ? steering_ : cluster_) += static_cast<char32_t>(item.ucs);
       }
       flush();
     }
@@ -140,7 +147,7 @@ std::string ToUnicodeCMap(const std::vector<std::pair<int, std::u32string>>& gly
 bool GlyphTexts::WriteToUnicode(pdf_document* doc) {
   if (failed_) return false;
   // Fonts of the same data are one font of the PDF.
-  std::map<int, std::map<int, std::u32string>> objects;
+  std::map<int, std::map<int, Text>> objects;
   for (Font& font : fonts_) {
     pdf_obj* ref = nullptr;
     int number = 0;
@@ -152,10 +159,15 @@ bool GlyphTexts::WriteToUnicode(pdf_document* doc) {
     pdf_drop_obj(ctx_, ref);
     auto& glyphs = objects[number];
     for (auto& glyph : font.glyphs)
-      if (glyph.first <= 0xFFFF) glyphs.try_emplace(glyph.first, glyph.second);
+      if (glyph.first <= 0xFFFF) {
+        auto known = glyphs.try_emplace(glyph.first, glyph.second);
+        if (!known.second && known.first->second.weak && !glyph.second.weak) known.first->second = glyph.second;
+      }
   }
   for (auto& object : objects) {
-    std::string map = ToUnicodeCMap({object.second.begin(), object.second.end()});
+    std::vector<std::pair<int, std::u32string>> glyphs;
+    for (const auto& glyph : object.second) glyphs.emplace_back(glyph.first, glyph.second.text);
+    std::string map = ToUnicodeCMap(glyphs);
     fz_buffer* buf = nullptr;
     pdf_obj* font = nullptr;
     bool ok = MuTry(ctx_, [&] {

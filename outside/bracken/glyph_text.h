@@ -34,15 +34,19 @@ class GlyphTexts {
   void Note(const fz_text* text);
 
  private:
+  struct Text {
+    std::u32string text;
+    bool weak;  // only characters that steer shaping or breaking
+  };
   struct Font {
     fz_font* font;
-    std::unordered_map<int, std::u32string> glyphs;
+    std::unordered_map<int, Text> glyphs;
   };
   Font* Find(fz_font* font);
 
   fz_context* ctx_;
   std::vector<Font> fonts_;
-  std::u32string cluster_;
+  std::u32string cluster_, steering_;
   bool failed_ = false;
 };
 

@@ -22,6 +22,11 @@ namespace {
 
 using Names = std::vector<const char*>;
 
+// How deep below the document the walk goes (a hostile page may nest
+// elements far deeper than any book, and the walk recurses); HoldsStructure
+// bounds the walks in a table's cells by it too.
+constexpr int kDeepest = 256;
+
 bool IsOneOf(const xmlNode* node, const Names& names) {
   if (node->type != XML_ELEMENT_NODE) return false;
   const char* name = reinterpret_cast<const char*>(node->name);
@@ -83,11 +88,12 @@ class PageFitter {
 
   // The quotes and lists below node, under `indent` points of indentation,
   // and the tables among them.
-  void Visit(xmlNode* node, float indent) {
+  void Visit(xmlNode* node, float indent, int depth = 0) {
+    if (depth > kDeepest) return;
     for (xmlNode* child = node->children; child; child = child->next) {
       if (child->type != XML_ELEMENT_NODE || IsOneOf(child, kRaw)) continue;
       if (Is(child, "table")) {
-        FitTable(child, indent);
+        FitTable(child, indent, depth);
         continue;
       }
       float own = Indent(child);
@@ -95,7 +101,7 @@ class PageFitter {
         Declare(child, "margin-left:0;margin-right:0;padding-left:0;padding-right:0");
         own = 0;
       }
-      Visit(child, indent + own);
+      Visit(child, indent + own, depth + 1);
     }
   }
 
@@ -104,10 +110,12 @@ class PageFitter {
 
  private:
   // Whether the table holds a table, or a cell holds more than lines of text.
-  static bool HoldsStructure(const xmlNode* node) {
+  static bool HoldsStructure(const xmlNode* node, int depth = 0) {
+    // Deeper than we look counts as structure: such a table is laid out as blocks.
+    if (depth > kDeepest) return true;
     for (const xmlNode* child = node->children; child; child = child->next) {
       if (child->type != XML_ELEMENT_NODE) continue;
-      if (IsOneOf(child, kStructures) || HoldsStructure(child)) return true;
+      if (IsOneOf(child, kStructures) || HoldsStructure(child, depth + 1)) return true;
     }
     return false;
   }
@@ -120,14 +128,15 @@ class PageFitter {
     }
   }
 
-  static void AsBlocks(xmlNode* node) {
+  static void AsBlocks(xmlNode* node, int depth = 0) {
+    if (depth > kDeepest) return;
     for (xmlNode* child = node->children; child; child = child->next) {
       if (Is(child, "table") || IsOneOf(child, kTableParts)) Declare(child, "display:block");
-      if (child->type == XML_ELEMENT_NODE) AsBlocks(child);
+      if (child->type == XML_ELEMENT_NODE) AsBlocks(child, depth + 1);
     }
   }
 
-  void FitTable(xmlNode* table, float indent) {
+  void FitTable(xmlNode* table, float indent, int depth) {
     std::vector<xmlNode*> rows;
     Rows(table, &rows);
     bool simple = true;
@@ -144,7 +153,7 @@ class PageFitter {
     if (!simple) {
       Declare(table, "display:block");
       AsBlocks(table);
-      Visit(table, indent);
+      Visit(table, indent, depth + 1);
       return;
     }
     // As wide as the room, whatever width the book gives it (this MuPDF's "auto").

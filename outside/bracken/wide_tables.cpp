@@ -301,11 +301,11 @@ struct DocCloser {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
 
-// The page's tree: as XML when it is well-formed (the tree MuPDF reads),
-// else as HTML.
+// The page's tree: as XML when it is well-formed (the tree MuPDF reads; in
+// the encoding it declares, UTF-8 by default), else as HTML in UTF-8.
 std::unique_ptr<xmlDoc, DocCloser> Parse(const std::string& page) {
   int size = static_cast<int>(std::min<size_t>(page.size(), INT32_MAX));
-  xmlDoc* doc = xmlReadMemory(page.data(), size, nullptr, "UTF-8",
+  xmlDoc* doc = xmlReadMemory(page.data(), size, nullptr, nullptr,
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
   if (!doc)
     doc = htmlReadMemory(page.data(), size, nullptr, "UTF-8",

@@ -494,47 +494,57 @@ double CharactersKept(const TempFolder& dir, const std::string& mobi, const std:
 // Real documentation as calibre made it MOBI: Debian's developers' reference
 // (tables whose cells hold paragraphs), a Chinese chapter of the Debian
 // reference (long runs of ideographs, tables of Chinese text), an Arabic
-// chapter of the Debian handbook and a Persian paragraph (joined letters).
+// chapter of the Debian handbook, and a Persian passage (joined letters).
+struct RealBook {
+  const char* name;
+  const char* corpusFile;  // under docs/mobi; null for the Persian passage
+  int minPages;
+  bool tables;
+};
+
+const RealBook kRealBooks[] = {
+    {"DevelopersReference", "devref-en-mobi6.mobi", 100, true},
+    {"ChineseChapter", "dref-ch03-zhcn.mobi", 300, true},
+    {"ArabicChapter", "hb-ar-apparmor.mobi", 500, false},
+    {"PersianPassage", nullptr, 1, false},
+};
+
+void PrintTo(const RealBook& book, std::ostream* os) { *os << book.name; }
+
+class RealDocumentationTest : public FerruleTest, public ::testing::WithParamInterface<RealBook> {};
+
 // Every book converts and its text reads back at 0.98 of its characters at
 // least; in the books of tables no two words are drawn over each other
 // (pdftotext cuts a joined Arabic word into pieces whose boxes overlap).
-TEST_F(FerruleTest, RealDocumentationKeepsItsCharactersAndItsTablesReadable) {
+TEST_P(RealDocumentationTest, KeepsItsCharactersAndItsTablesReadable) {
+  const RealBook& book = GetParam();
   const std::string persian =
       "<h1>اعلامیهٔ جهانی حقوق بشر</h1><p dir=\"rtl\">تمام افراد بشر آزاد به دنیا می‌آیند و از لحاظ حیثیت و "
       "حقوق با هم برابرند. همه دارای عقل و وجدان می‌باشند و باید نسبت به یکدیگر با روح برادری رفتار "
       "کنند.</p><p dir=\"rtl\">هر کس می‌تواند بی هیچ گونه تمایزی، به ویژه از حیث نژاد، رنگ، جنس، زبان، "
       "دین، عقیدهٔ سیاسی یا هر عقیدهٔ دیگر، و همچنین منشأ ملی یا اجتماعی، ثروت، ولادت یا هر وضعیت دیگر، "
       "از تمام حقوق و همهٔ آزادی‌هایی که در اعلامیهٔ حاضر گفته شده است، بهره‌مند گردد.</p>";
-  struct Book {
-    std::string mobi;
-    int minPages;
-    bool tables;
-  } books[] = {
-      {std::string(CONVERTER_CORPUS_DIR) + "/docs/mobi/devref-en-mobi6.mobi", 100, true},
-      {std::string(CONVERTER_CORPUS_DIR) + "/docs/mobi/dref-ch03-zhcn.mobi", 300, true},
-      {std::string(CONVERTER_CORPUS_DIR) + "/docs/mobi/hb-ar-apparmor.mobi", 500, false},
-      {WriteBook(dir, "persian.mobi", persian), 1, false},
-  };
-  for (const Book& book : books) {
-    SCOPED_TRACE(book.mobi);
-    std::string pdf = out + "/book.pdf";
-    Outcome run = Ferrule(dir, {book.mobi, pdf, work + "/"});
-    ASSERT_EQ(run.exitCode, 0) << run.said;
-    EXPECT_GE(PageCount(dir, pdf), book.minPages);
-    EXPECT_GE(CharactersKept(dir, book.mobi, pdf), 0.98);
-    std::vector<Word> words = book.tables ? Words(dir, pdf) : std::vector<Word>{};
-    std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
-      return a.page != b.page ? a.page < b.page : a.x0 < b.x0;
-    });
-    int over = 0;
-    for (size_t i = 0; i < words.size(); ++i)
-      for (size_t j = i + 1; j < words.size() && words[j].page == words[i].page && words[j].x0 < words[i].x1; ++j)
-        if (DrawnOverEachOther(words[i], words[j]) && over++ < 5)
-          ADD_FAILURE() << "page " << words[i].page << ": " << words[i].text << " and " << words[j].text;
-    fs::remove(pdf);
-    ExpectOnly({});
-  }
+  std::string mobi = book.corpusFile ? std::string(CONVERTER_CORPUS_DIR) + "/docs/mobi/" + book.corpusFile
+                                     : WriteBook(dir, "persian.mobi", persian);
+  std::string pdf = out + "/book.pdf";
+  Outcome run = Ferrule(dir, {mobi, pdf, work + "/"});
+  ASSERT_EQ(run.exitCode, 0) << run.said;
+  EXPECT_GE(PageCount(dir, pdf), book.minPages);
+  EXPECT_GE(CharactersKept(dir, mobi, pdf), 0.98);
+  std::vector<Word> words = book.tables ? Words(dir, pdf) : std::vector<Word>{};
+  std::sort(words.begin(), words.end(),
+            [](const Word& a, const Word& b) { return a.page != b.page ? a.page < b.page : a.x0 < b.x0; });
+  int over = 0;
+  for (size_t i = 0; i < words.size(); ++i)
+    for (size_t j = i + 1; j < words.size() && words[j].page == words[i].page && words[j].x0 < words[i].x1; ++j)
+      if (DrawnOverEachOther(words[i], words[j]) && over++ < 5)
+        ADD_FAILURE() << "page " << words[i].page << ": " << words[i].text << " and " << words[j].text;
+  fs::remove(pdf);
+  ExpectOnly({});
 }
+
+INSTANTIATE_TEST_SUITE_P(Books, RealDocumentationTest, ::testing::ValuesIn(kRealBooks),
+                         [](const ::testing::TestParamInfo<RealBook>& info) { return std::string(info.param.name); });
 
 // The developers' reference's table of architectures: each cell's text in its
 // own column, as the header over it.

@@ -5,6 +5,8 @@
 #include <map>
 #include <new>
 
+#include <mupdf/ucdn.h>
+
 #include "mu_context.h"
 
 namespace bracken {
@@ -74,6 +76,7 @@ void GlyphTexts::Note(const fz_text* text) {
   try {
     for (const fz_text_span* span = text->head; span; span = span->next) {
       Font* font = Find(span->font);
+      bool rtl = span->bidi_level & 1;
       // A glyph with its character starts a cluster; items without a glyph
       // add the cluster's further characters to it; a glyph without a
       // character is one more glyph of the cluster and stands for nothing.
@@ -96,7 +99,10 @@ void GlyphTexts::Note(const fz_text* text) {
           glyph = item.gid;
         }
         if (item.ucs <= 0 || glyph < 0) continue;
-        (IsDefaultIgnorable(item.ucs) ? steering_ : cluster_) += static_cast<char32_t>(item.ucs);
+        // Right to left, shaping draws a bracket with its mirror's glyph:
+        // the glyph stands for the mirror, as it does left to right.
+        int c = rtl ? static_cast<int>(ucdn_mirror(static_cast<uint32_t>(item.ucs))) : item.ucs;
+        (IsDefaultIgnorable(c) ? steering_ : cluster_) += static_cast<char32_t>(c);
       }
       flush();
     }

@@ -414,6 +414,13 @@ TEST_F(FerruleTest, TablesWiderThanThePageAreShrunkOrWrappedNotOverlapped) {
        "<blockquote>" + languages + "</blockquote><ol><li><ul><li><blockquote>" + languages +
            "</blockquote></li></ul></li></ol>"},
       {"wider-than-the-page.mobi", "<table style=\"width:900pt\">" + Row(header) + Row(header) + "</table>"},
+      // As calibre writes every table: each cell's text in a paragraph.
+      {"paragraph-cells.mobi", std::regex_replace(languages, std::regex("<(t[dh])>([^<]*)</t[dh]>"),
+                                                  "<$1>  <p>$2  </p>\n</$1>")},
+      {"paragraphs-in-a-quote.mobi",
+       "<blockquote><blockquote>" +
+           std::regex_replace(languages, std::regex("<td>([^<]*)</td>"), "<td><p>$1</p><p>$1</p></td>") +
+           "</blockquote></blockquote>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

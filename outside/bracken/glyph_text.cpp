@@ -86,8 +86,9 @@ void GlyphTexts::Note(const fz_text* text) {
       auto flush = [&] {
         if (glyph >= 0 && (!cluster_.empty() || !steering_.empty())) {
           bool weak = cluster_.empty();
-          auto known = font->glyphs.try_emplace(glyph, Text{cluster_, weak});
-          if (!known.second && known.first->second.weak && !weak) known.first->second = Text{cluster_, false};
+          auto known = font->glyphs.find(glyph);
+          if (known == font->glyphs.end()) font->glyphs.emplace(glyph, Text{cluster_, weak});
+          else if (known->second.weak && !weak) known->second = Text{cluster_, false};
         }
         cluster_.clear();
         steering_.clear();

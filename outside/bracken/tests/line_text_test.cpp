@@ -312,4 +312,39 @@ TEST_F(LineTextTest, HyphenAtALineEndJoinsOrStaysAsTheWordWants) {
   EXPECT_NE(Text(kHyphens).find("God di-\nvided"), std::string::npos);
 }
 
+// Lines of a real Arabic book laid out by MuPDF's HTML engine (the MOBI to
+// PDF program), which sets them from left to right with the full stop of a
+// sentence at their right: each line keeps its closing mark at its end.
+TEST_F(LineTextTest, ClosingMarksOfAnArabicBookStayAtTheEndOfItsLines) {
+  const std::string ferrule = std::string(CONVERTER_STAGE_DIR) + "/bin/ferrule";
+  const std::string book = std::string(CONVERTER_CORPUS_DIR) + "/docs/mobi/hb-ar-apparmor.mobi";
+  const std::string file = dir / "arabic.pdf", work = dir / "work";
+  std::filesystem::create_directories(work);
+  os::RunProcess({ferrule, book, file, work + "/"});
+  ASSERT_TRUE(std::filesystem::exists(file));
+  // Lines with Arabic letters (U+0600-U+06FF), and those of them that start
+  // with a closing mark: . : ! and the Arabic comma, semicolon and question mark.
+  auto count = [](const std::string& text, size_t& arabic, size_t& markFirst) {
+    arabic = markFirst = 0;
+    for (std::string line : Lines(text)) {
+      for (const char* mark : {"\u202a", "\u202b", "\u202c"})  // pdftotext's embeddings
+        for (size_t at; (at = line.find(mark)) != std::string::npos;) line.erase(at, std::strlen(mark));
+      if (std::none_of(line.begin(), line.end(), [](char c) { return c >= '\xD8' && c <= '\xDB'; })) continue;
+      ++arabic;
+      const size_t first = line.find_first_not_of(' ');
+      if (first == std::string::npos) continue;
+      const std::string lead = line.substr(first, 2);
+      if (std::strchr(".:!", line[first]) || lead == "\u060C" || lead == "\u061B" || lead == "\u061F") ++markFirst;
+    }
+  };
+  size_t arabic = 0, markFirst = 0;
+  count(Text(file), arabic, markFirst);
+  ASSERT_GT(arabic, 5000u);
+  EXPECT_LE(markFirst * 1000, arabic) << markFirst << " of " << arabic;
+  if (os::FindProgram("pdftotext").empty()) return;
+  size_t theirArabic = 0, theirMarkFirst = 0;
+  count(Pdftotext(file, dir.path()), theirArabic, theirMarkFirst);
+  EXPECT_LT(markFirst, theirMarkFirst);
+}
+
 }  // namespace

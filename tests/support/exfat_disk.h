@@ -61,7 +61,11 @@ class ExfatDisk {
       std::error_code ignored;
       for (const auto& entry : std::filesystem::directory_iterator(mount_, ignored))
         std::filesystem::remove_all(entry.path(), ignored);
-      if (Run({"umount", mount_}) != 0) Run({"fusermount3", "-u", mount_});
+      // A file the driver still has open keeps the disk busy a moment: it is
+      // then detached at once and let go when it is free.
+      if (Run({"umount", mount_}) != 0 && Run({"fusermount3", "-u", mount_}) != 0) {
+        if (Run({"umount", "-l", mount_}) != 0) Run({"fusermount3", "-u", "-z", mount_});
+      }
     }
     if (!loop_.empty()) Run({"losetup", "-d", loop_});
   }

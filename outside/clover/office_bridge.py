@@ -176,8 +176,17 @@ def main():
         except Exception as e:
             job.what, job.error = "load", e
             job.ended.set()
-        # A connection that drops before the office runs the job never ends it.
+        # A connection that drops before the office runs the job never ends
+        # it, and a dead office's connection is not always seen at once: a
+        # call that needs nothing of the office's main thread finds out.
+        waited = 0
         while not job.ended.wait(0.1):
+            waited += 1
+            if waited % 10 == 0:
+                try:
+                    context.getServiceManager()
+                except Exception:
+                    gone.set()
             if gone.is_set():
                 break
         if job.ended.is_set() and job.what is None:

@@ -468,6 +468,11 @@ void EndSession() {
 int SessionOfficePid() { return theOfficePid; }
 int SessionOfficeStarts() { return theOfficeStarts; }
 
+int SessionBridgePid() {
+  std::lock_guard<std::mutex> hold(theMutex);
+  return theSession ? theSession->bridgePid : 0;
+}
+
 std::vector<std::string> SessionPipeSockets() {
   std::lock_guard<std::mutex> hold(theMutex);
   return theSession ? theSession->sockets : std::vector<std::string>();

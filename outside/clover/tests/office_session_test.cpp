@@ -127,6 +127,7 @@ TEST_F(OfficeSession, ManyFilesShareOneProcessAndGiveTheOneOffExportsHtml) {
 struct FaultCase {
   const char* name;
   int signal;     // sent to the office process under the file (0: none)
+  bool freezeBridge;  // the bridge is stopped first: only our own watch of the office can tell
   bool drop;      // the bridge's connection to the office is dropped before the file, the office living on
   int timeoutMs;  // the file's limit: a stopped office never answers
   int code;
@@ -157,9 +158,9 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class OfficeFault : public OfficeSession, public ::testing::WithParamInterface<FaultCase> {};
 
-// A file under which the office process hangs (stopped) or dies (killed),
-// or whose connection to the office dropped while the office lives, fails
-// alone; the next file gets a fresh process and converts. Every socket the
+// A file under which the office process hangs (stopped) or dies (killed,
+// its bridge unable to say so), or whose connection to the office dropped
+// while the office lives, fails alone; the next file gets a fresh process and converts. Every socket the
 // office made goes with it.
 TEST_P(OfficeFault, FailsThatFileAndTheNextConverts) {
   const FaultCase& c = GetParam();
@@ -180,7 +181,9 @@ TEST_P(OfficeFault, FailsThatFileAndTheNextConverts) {
     ASSERT_EQ("1\n", ReadFile(scratch / "dropped"));
     ASSERT_FALSE(Gone(pid));
   }
-  theProbe = [pid, &c] {
+  int bridge = clover::SessionBridgePid();
+  theProbe = [pid, bridge, &c] {
+    if (c.freezeBridge) kill(bridge, SIGSTOP);
     if (c.signal) kill(pid, c.signal);
     return false;
   };
@@ -197,9 +200,9 @@ TEST_P(OfficeFault, FailsThatFileAndTheNextConverts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, OfficeFault,
-                         ::testing::Values(FaultCase{"Hang", SIGSTOP, false, 5000, CLOVER_ERR_TIMEOUT},
-                                           FaultCase{"Crash", SIGKILL, false, 0, CLOVER_ERR_CONVERT},
-                                           FaultCase{"Drop", 0, true, 0, CLOVER_ERR_CONVERT}),
+                         ::testing::Values(FaultCase{"Hang", SIGSTOP, false, false, 5000, CLOVER_ERR_TIMEOUT},
+                                           FaultCase{"Crash", SIGKILL, true, false, 0, CLOVER_ERR_CONVERT},
+                                           FaultCase{"Drop", 0, false, true, 0, CLOVER_ERR_CONVERT}),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // The files of a folder tree, with their bytes.

@@ -91,8 +91,20 @@ int FinishWordBook(const wxArrayInt& rows, const wxString&, const wxString& out,
   if (!HaveSorrel()) return SORREL_ERR_ARGUMENT;
   // The rows go as the progress callback's user: it names the row of each
   // file the service reports on.
-  return theSorrelService->Convert(theSorrelService->context, ToServiceText(out).c_str(),
-                                   const_cast<wxArrayInt*>(&rows), OnBookProgress);
+  int rc = theSorrelService->Convert(theSorrelService->context, ToServiceText(out).c_str(),
+                                     const_cast<wxArrayInt*>(&rows), OnBookProgress);
+  // A merged book written without the files whose export failed: each of
+  // those rows fails alone, with its file's code.
+  const SorrelContext* context = theSorrelService->context;
+  if (rc == 0 && theMergeOutput) {
+    for (int k = 0; k < context->failedCount; ++k) {
+      int index = context->failed[2 * k];
+      if (index < 1 || static_cast<size_t>(index) > rows.size()) continue;
+      theCurrentRow = rows[static_cast<size_t>(index) - 1];
+      LogResult(context->failed[2 * k + 1]);
+    }
+  }
+  return rc;
 }
 
 void ReleaseWordBook() {

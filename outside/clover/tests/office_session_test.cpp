@@ -14,9 +14,11 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -507,5 +509,60 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusWordFile, ::testing::ValuesIn(CorpusWordF
                            for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+}  // namespace
+
+namespace {
+
+// A program killed (SIGKILL) while its office process serves: the next
+// start in the same place ends what that office left, by the marks the
+// dead program made: no office process, socket, mark or private folder of
+// it stays once the next export has begun.
+TEST_F(OfficeSession, NextStartEndsWhatAKilledProgramsOfficeLeft) {
+  int report[2];
+  ASSERT_EQ(0, pipe(report));
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    MVMkdir((out_.path() + "/child").c_str());
+    std::string html = out_.path() + "/child/word.html";
+    int rc = clover::ExportInSession(os::FindOfficeConverter(), kDoc, html, 0, Profile());
+    std::string said = std::to_string(rc) + "\n" + std::to_string(clover::SessionOfficePid()) + "\n";
+    for (const std::string& socket : clover::SessionPipeSockets()) said += socket + "\n";
+    said += "end\n";
+    ssize_t ignored = write(report[1], said.data(), said.size());
+    (void)ignored;
+    pause();
+    _exit(0);
+  }
+  close(report[1]);
+  std::string said;
+  char buffer[4096];
+  for (ssize_t got; said.find("end\n") == std::string::npos && (got = read(report[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<size_t>(got));
+  close(report[0]);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  std::vector<std::string> lines;
+  std::istringstream in(said);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 5u) << said;
+  ASSERT_EQ("0", lines[0]) << said;
+  int office = std::stoi(lines[1]);
+  const std::vector<std::string> sockets(lines.begin() + 2, lines.end() - 1);
+  ASSERT_GE(sockets.size(), 2u);
+
+  ASSERT_EQ(0, Export(kDoc, "next"));
+  EXPECT_TRUE(Gone(office) || ReadFile("/proc/" + std::to_string(office) + "/stat").find(") Z") != std::string::npos);
+  for (const std::string& socket : sockets) EXPECT_FALSE(Exists(socket)) << socket;
+  // Only this program's own office's private folder and mark.
+  std::vector<std::string> names = Names(work_.path());
+  ASSERT_EQ(2u, names.size()) << ::testing::PrintToString(names);
+  EXPECT_EQ(0u, names[0].rfind(".clover-office-", 0)) << names[0];
+  EXPECT_EQ(0u, names[1].rfind(".cvtmp-", 0)) << names[1];
+  word_to_html_end();
+  EXPECT_EQ(std::vector<std::string>{"word_profile"}, Names(work_.path()));
+}
 
 }  // namespace

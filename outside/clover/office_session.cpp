@@ -133,9 +133,12 @@ bool StartOffice(Session* s) {
 }
 
 // Copies a profile folder (folders and regular files; nothing else is a
-// profile's) into `to`, which it makes; false when anything failed.
+// profile's) into `to`, which it makes, with their times: the office compares
+// them to tell a profile it must bring up to date (its extensions' caches).
+// False when anything failed.
 bool CopyProfile(const std::string& from, const std::string& to) {
-  if (mkdir(to.c_str(), 0700) != 0) return false;
+  struct stat self;
+  if (stat(from.c_str(), &self) != 0 || mkdir(to.c_str(), 0700) != 0) return false;
   DIR* dir = opendir(from.c_str());
   if (!dir) return false;
   bool ok = true;
@@ -147,6 +150,10 @@ bool CopyProfile(const std::string& from, const std::string& to) {
     if (lstat(source.c_str(), &st) != 0) ok = false;
     else if (S_ISDIR(st.st_mode)) ok = CopyProfile(source, target) && ok;
     else if (S_ISREG(st.st_mode)) ok = common::CopyFileTo(source.c_str(), target.c_str()) == common::CopyResult::kCopied && ok;
+    if (ok && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+      const timespec times[2] = {st.st_atim, st.st_mtim};
+      ok = utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    }
   }
   closedir(dir);
   return ok;

@@ -126,6 +126,23 @@ std::string OfficeMd5Hex(const std::string& bytes) {
   return hex;
 }
 
+std::string RandomHex() {
+  unsigned char bytes[16];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno != EINTR) return "";
+    if (n > 0) got += static_cast<size_t>(n);
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char b : bytes) {
+    hex += kHex[b >> 4];
+    hex += kHex[b & 15];
+  }
+  return hex;
+}
+
 std::string PipeFolder() { return access("/tmp", W_OK) == 0 ? "/tmp" : "/var/tmp"; }
 
 std::string PipeSocket(const std::string& name) {
@@ -153,15 +170,9 @@ OfficeMark::~OfficeMark() { Remove(); }
 
 bool OfficeMark::Make(const std::string& place) {
   Remove();
-  unsigned char bytes[16];
-  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return false;
-  static const char kHex[] = "0123456789abcdef";
-  std::string name = kMarkPrefix;
-  for (unsigned char b : bytes) {
-    name += kHex[b >> 4];
-    name += kHex[b & 15];
-  }
-  std::string path = place + "/" + name;
+  std::string random = RandomHex();
+  if (random.empty()) return false;
+  std::string path = place + "/" + kMarkPrefix + random;
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -12,7 +12,6 @@
 #include <dirent.h>
 #include <poll.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -59,20 +58,8 @@ bool Ended(int pid) {
 }
 
 std::string RandomName() {
-  unsigned char bytes[16];
-  size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0 && errno != EINTR) return "";
-    if (n > 0) got += static_cast<size_t>(n);
-  }
-  static const char kHex[] = "0123456789abcdef";
-  std::string name = "clover";
-  for (unsigned char b : bytes) {
-    name += kHex[b >> 4];
-    name += kHex[b & 15];
-  }
-  return name;
+  std::string hex = RandomHex();
+  return hex.empty() ? "" : "clover" + hex;
 }
 
 // The office program itself where the converter is the office suite's

@@ -94,16 +94,12 @@ int FinishWordBook(const wxArrayInt& rows, const wxString&, const wxString& out,
   // file the service reports on.
   int rc = theSorrelService->Convert(theSorrelService->context, ToServiceText(out).c_str(),
                                      const_cast<wxArrayInt*>(&rows), OnBookProgress);
-  // A merged book written without the files whose export failed: each of
-  // those rows fails alone, with its file's code.
+  // The files whose export failed were left out of the book: their rows fail alone.
   const SorrelContext* context = theSorrelService->context;
-  if (rc == 0 && theMergeOutput) {
-    for (int k = 0; k < context->failedCount; ++k) {
-      int index = context->failed[2 * k];
-      if (index < 1 || static_cast<size_t>(index) > rows.size()) continue;
-      theCurrentRow = rows[static_cast<size_t>(index) - 1];
-      LogResult(context->failed[2 * k + 1]);
-    }
+  for (int k = 0; rc == 0 && k < context->failedCount; ++k) {
+    int index = context->failed[2 * k];
+    if (index >= 1 && static_cast<size_t>(index) <= rows.size())
+      BookRowFailed(rows[static_cast<size_t>(index) - 1], context->failed[2 * k + 1]);
   }
   return rc;
 }

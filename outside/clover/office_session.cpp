@@ -292,7 +292,7 @@ int Listen(const std::string& folder) {
 // the first office starts: 0 when it has, kNoBridge when it has not (or there
 // is no python), CLOVER_ERR_START when python could not be asked this time
 // (a fork or a descriptor refused): then the next file asks again.
-int ProbeUno(const std::string& python) {
+int ProbeUno(const std::string& python, const std::string& folder) {
   if (theUno == Uno::kHere) return 0;
   if (theUno == Uno::kMissing) return kNoBridge;
   if (python.empty()) {
@@ -302,6 +302,9 @@ int ProbeUno(const std::string& python) {
   os::ProcessOptions options;
   options.timeoutMs = 60000;
   options.umask = kPrivate;
+  // In the session's private folder, as the bridge: the module writes its settings into the home.
+  options.workDir = folder;
+  options.env = PrivateEnvironment(folder, folder + "/tmp");
   os::ProcessResult probe = os::RunProcess(
       {python, "-I", "-c",
        "import sys\ntry:\n import uno\n from com.sun.star.beans import PropertyValue\nexcept ImportError:\n sys.exit(" +
@@ -319,7 +322,7 @@ int ProbeUno(const std::string& python) {
 int Start(const std::string& office, const std::string& place, const std::string& profileTemplate, long deadline,
           const std::function<bool()>& stop, Session** out) {
   std::string python = FindPython();
-  if (int rc = ProbeUno(python)) return rc;
+  if (theUno == Uno::kMissing || python.empty()) return ProbeUno(python, "");
   // What a killed program's office left here goes first.
   SweepDeadOffices(place);
   Session* s = new Session;
@@ -329,6 +332,10 @@ int Start(const std::string& office, const std::string& place, const std::string
       !s->mark.Make(place)) {
     Finish(s, false);
     return CLOVER_ERR_WRITE;
+  }
+  if (int rc = ProbeUno(python, s->folder)) {
+    Finish(s, false);
+    return rc;
   }
   s->profile = s->folder + "/profile";
   if (!profileTemplate.empty() && common::IsFolder(profileTemplate)) {

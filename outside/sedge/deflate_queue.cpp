@@ -1,6 +1,7 @@
 #include "deflate_queue.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,9 +10,19 @@
 #include <functional>
 #include <system_error>
 
+#include <libdeflate.h>
+
 namespace {
 
+// zlib's level for the files deflated as a stream.
 const int kLevel = 6;
+// libdeflate's level for the files deflated whole: about zlib's level 6 in
+// size (half a percent larger on a long book), in well under half its time.
+const int kWholeLevel = 6;
+// Files below this are read and deflated whole in one call (libdeflate);
+// larger ones go through zlib's stream in pieces, so that no file is ever
+// held whole in memory.
+const off_t kWholeBelow = 32 * 1024 * 1024;
 
 // Files from this size on are deflated in pieces, as pigz does: each piece is
 // primed with the 32 KB before it and ends on a byte boundary (a sync flush),
@@ -29,8 +40,12 @@ const size_t kSlots = 16;
 // A slot's buffer above this is given back once written, not kept for the next job.
 const size_t kKeep = 256 * 1024;
 
+static_assert(kPiecesFrom < kWholeBelow, "a file deflated whole is one piece");
+
+bool Whole(off_t size) { return size < kWholeBelow; }
+
 uint64_t PieceSize(off_t size) {
-  if (size < kPiecesFrom) return static_cast<uint64_t>(size);
+  if (Whole(size)) return static_cast<uint64_t>(size);
   const uint64_t blocks = (static_cast<uint64_t>(size) + kBlock - 1) / kBlock;
   return (blocks + kMaxPieces - 1) / kMaxPieces * kBlock;
 }
@@ -40,8 +55,12 @@ uint32_t PieceCount(off_t size) {
   return piece == 0 ? 1 : static_cast<uint32_t>((static_cast<uint64_t>(size) + piece - 1) / piece);
 }
 
-// Room for the deflate data of `length` bytes, with a sync flush's marker.
-size_t Bound(uint64_t length) { return compressBound(static_cast<uLong>(length)) + 16; }
+// Room for the deflate data of `length` bytes: a whole file's, or a piece's
+// with a sync flush's marker.
+size_t Bound(uint64_t length, bool whole) {
+  return whole ? libdeflate_deflate_compress_bound(nullptr, static_cast<size_t>(length))
+               : compressBound(static_cast<uLong>(length)) + 16;
+}
 
 // Reads up to `length` bytes at `offset`; a short count is the end of the file.
 ssize_t ReadSome(int fd, unsigned char* buffer, size_t length, off_t offset) {
@@ -108,6 +127,7 @@ DeflateQueue::DeflateQueue(const FolderListing& listing, unsigned compressors) :
     Compressor& w = compressors_[c];
     w.ready = deflateInit2(&w.stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
     w.in.reset(new unsigned char[kBlock]);
+    w.whole = libdeflate_alloc_compressor(kWholeLevel);
   }
   for (size_t j = 0; j < kSlots && j < jobs_.size(); ++j) Prepare(j);
   threads_.reserve(workers);
@@ -127,8 +147,10 @@ DeflateQueue::~DeflateQueue() {
   }
   room_.notify_all();
   for (std::thread& t : threads_) t.join();
-  for (unsigned c = 0; c < compressorCount_; ++c)
+  for (unsigned c = 0; c < compressorCount_; ++c) {
     if (compressors_[c].ready) deflateEnd(&compressors_[c].stream);
+    libdeflate_free_compressor(compressors_[c].whole);
+  }
 }
 
 bool DeflateQueue::Claimable() const { return claimed_ < jobs_.size() && claimed_ < released_ + kSlots; }
@@ -163,15 +185,21 @@ void DeflateQueue::Run(size_t job, Compressor& compressor) {
   slot.crc = crc32(0, nullptr, 0);
   slot.length = 0;
   slot.error = 0;
+  const bool whole = Whole(file.size);
   z_stream& stream = compressor.stream;
   unsigned char* in = compressor.in.get();
-  if (!compressor.ready || deflateReset(&stream) != Z_OK) {
+  if (whole ? !compressor.whole : !compressor.ready || deflateReset(&stream) != Z_OK) {
     slot.error = ENOMEM;
     return;
   }
   int fd = openat(listing_.root(), listing_.Name(file), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     slot.error = errno;
+    return;
+  }
+  if (whole) {
+    RunWhole(fd, slot, compressor);
+    close(fd);
     return;
   }
   const uint64_t piece = PieceSize(file.size);
@@ -207,6 +235,33 @@ void DeflateQueue::Run(size_t job, Compressor& compressor) {
   close(fd);
 }
 
+// A file read whole, to its end whatever its size now, and deflated in one call.
+void DeflateQueue::RunWhole(int fd, Slot& slot, Compressor& compressor) {
+  Bytes& file = compressor.file;
+  file.size = 0;
+  for (;;) {
+    // One byte more than the file is thought to hold, so its end is seen at once.
+    struct stat st;
+    const size_t expected = fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    file.Reserve(std::max(file.size, expected) + 1);
+    ssize_t got = ReadSome(fd, file.data.get() + file.size, file.capacity - file.size, static_cast<off_t>(file.size));
+    if (got < 0) {
+      slot.error = errno;
+      return;
+    }
+    file.size += static_cast<size_t>(got);
+    if (file.size < file.capacity) break;
+  }
+  slot.crc = libdeflate_crc32(0, file.data.get(), file.size);
+  slot.length = file.size;
+  slot.data.Reserve(Bound(file.size, true));
+  slot.data.size = libdeflate_deflate_compress(compressor.whole, file.data.get(), file.size, slot.data.data.get(),
+                                               slot.data.capacity);
+  if (slot.data.size == 0) slot.error = ENOMEM;
+  // A large file's buffer is not kept for the small ones after it.
+  if (file.capacity > kKeep) file = Bytes();
+}
+
 bool DeflateQueue::WaitFor(size_t job) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (slots_[job % kSlots].job != job) {
@@ -229,7 +284,7 @@ void DeflateQueue::Prepare(size_t job) {
   const uint64_t piece = PieceSize(file.size);
   const uint64_t start = jobs_[job].piece * piece;
   const uint64_t length = std::min<uint64_t>(piece, static_cast<uint64_t>(file.size) - start);
-  const size_t bound = Bound(length);
+  const size_t bound = Bound(length, Whole(file.size));
   if (slot.data.capacity > std::max(kKeep, bound)) slot.data = Bytes();
   slot.data.Reserve(bound);
 }

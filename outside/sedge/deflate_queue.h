@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+struct libdeflate_compressor;
+
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -64,12 +66,15 @@ class DeflateQueue {
     z_stream stream{};
     std::unique_ptr<unsigned char[]> in;
     bool ready = false;
+    libdeflate_compressor* whole = nullptr;  // for the files deflated in one call
+    Bytes file;                              // such a file's bytes, the buffer kept for the next
   };
 
   bool Claimable() const;
   void Work(Compressor& compressor);
   void RunLocked(std::unique_lock<std::mutex>& lock, Compressor& compressor);
   void Run(size_t job, Compressor& compressor);
+  void RunWhole(int fd, Slot& slot, Compressor& compressor);
   bool WaitFor(size_t job);
   void Prepare(size_t job);
 

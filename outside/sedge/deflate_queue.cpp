@@ -16,9 +16,10 @@ namespace {
 
 // zlib's level for the files deflated as a stream.
 const int kLevel = 6;
-// libdeflate's level for the files deflated whole: about zlib's level 6 in
-// size (half a percent larger on a long book), in well under half its time.
-const int kWholeLevel = 6;
+// libdeflate's level for the files deflated whole: no larger than zlib's
+// level 6 (about 1 % smaller on books) in about 60 % of its time. Level 6,
+// faster still, made a page of a small vocabulary 5 % larger than zlib's.
+const int kWholeLevel = 7;
 // Files below this are read and deflated whole in one call (libdeflate);
 // larger ones go through zlib's stream in pieces, so that no file is ever
 // held whole in memory.

@@ -5,6 +5,9 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <strings.h>
 
@@ -151,10 +154,20 @@ void AddWrittenBreaks(xmlDocPtr doc) {
       Drop(second);
     }
   }
+  // Each name's look-up (a walk of libxml2's whole table of elements) is
+  // made once, not once for every element.
+  std::map<std::string, bool, std::less<>> blocks;
+  auto isBlock = [&](const xmlChar* name) {
+    const char* key = reinterpret_cast<const char*>(name);
+    auto known = blocks.find(key);
+    if (known != blocks.end()) return known->second;
+    const htmlElemDesc* info = htmlTagLookup(name);
+    const bool block = info && !info->isinline;
+    blocks.emplace(key, block);
+    return block;
+  };
   for (xmlNodePtr node = doc->children; node; node = NextNode(node, top)) {
-    if (node->type != XML_ELEMENT_NODE) continue;
-    const htmlElemDesc* info = htmlTagLookup(node->name);
-    if (!info || info->isinline) continue;
+    if (node->type != XML_ELEMENT_NODE || !isBlock(node->name)) continue;
     xmlNodePtr first = node->children, last = node->last, next = node->next, parent = node->parent;
     if (first && first != last && node->name[0] != 'p') {
       if (!IsText(first)) xmlAddPrevSibling(first, LineBreak(doc));

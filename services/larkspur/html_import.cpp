@@ -862,11 +862,20 @@ int XMLBase::ImportHtmlDocument(xmlDocPtr html, const char* sourceDir, const cha
   lastFound = nullptr;
   places_.clear();
 
-  // Inner ones first: a nested element goes before the one that holds it.
-  for (const char* name : {"form", "input", "script"}) {
-    std::vector<xmlNodePtr> found = Find(root, name);
-    for (auto it = found.rbegin(); it != found.rend(); ++it) Free(*it);
+  // Every form, input and script goes with all it holds: one walk finds the
+  // outermost of them, and freeing those frees the ones inside.
+  std::vector<xmlNodePtr> dropped;
+  if (root) {
+    for (xmlNodePtr node = root->children; node;) {
+      if (Is(node, "form") || Is(node, "input") || Is(node, "script")) {
+        dropped.push_back(node);
+        node = NextNode(node, root, false);
+      } else {
+        node = NextNode(node, root);
+      }
+    }
   }
+  for (xmlNodePtr node : dropped) Free(node);
   RemoveComments(root);
   // The elements of the next steps, found in one walk: the steps free no
   // node, and a cell that a table's step renames is no cell for the last.

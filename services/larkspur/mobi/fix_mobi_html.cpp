@@ -23,9 +23,15 @@
 
 namespace {
 
-void Collect(xmlDocPtr doc, const char* name, std::vector<xmlNodePtr>* found) {
-  for (xmlNodePtr node = doc->children; node; node = NextNode(node, reinterpret_cast<xmlNodePtr>(doc)))
-    if (node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, BAD_CAST name) == 0) found->push_back(node);
+// The elements called `name` (and, with `other`, those called `other` into
+// `others`) in document order, in one walk.
+void Collect(xmlDocPtr doc, const char* name, std::vector<xmlNodePtr>* found, const char* other = nullptr,
+             std::vector<xmlNodePtr>* others = nullptr) {
+  for (xmlNodePtr node = doc->children; node; node = NextNode(node, reinterpret_cast<xmlNodePtr>(doc))) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    if (xmlStrcasecmp(node->name, BAD_CAST name) == 0) found->push_back(node);
+    else if (other && xmlStrcasecmp(node->name, BAD_CAST other) == 0) others->push_back(node);
+  }
 }
 
 // Entry n of the list for a recindex text, or null when there is none.
@@ -217,8 +223,13 @@ xmlDocPtr AsSavedAndRead(xmlDocPtr doc) {
 
 void FixMobiDocument(xmlDocPtr doc, std::vector<std::string>& images) {
   if (images.empty()) return;
-  std::vector<xmlNodePtr> found;
-  Collect(doc, "img", &found);
+  // The image elements are found in the same walk as the img elements,
+  // which the parser leaves empty; an img that holds something (and might
+  // hold an image element) has them found again once the imgs are done.
+  std::vector<xmlNodePtr> found, imageElements;
+  Collect(doc, "img", &found, "image", &imageElements);
+  bool imgsHoldNothing = true;
+  for (xmlNodePtr img : found) imgsHoldNothing = imgsHoldNothing && !img->children;
   for (xmlNodePtr img : found) {
     xmlChar* recindex = xmlGetProp(img, BAD_CAST "recindex");
     const std::string* src = nullptr;
@@ -237,14 +248,16 @@ void FixMobiDocument(xmlDocPtr doc, std::vector<std::string>& images) {
     if (src) ReplaceWithImg(img, *src);
     else Drop(img);
   }
-  found.clear();
-  Collect(doc, "image", &found);
-  if (!found.empty()) {
+  if (!imgsHoldNothing) {
+    imageElements.clear();
+    Collect(doc, "image", &imageElements);
+  }
+  if (!imageElements.empty()) {
     if (!images[0].empty()) {
-      ReplaceWithImg(found[0], images[0]);
+      ReplaceWithImg(imageElements[0], images[0]);
       images[0].clear();
     } else {
-      Drop(found[0]);
+      Drop(imageElements[0]);
     }
   }
   found.clear();

@@ -1,6 +1,7 @@
 #include "deflate_queue.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <system_error>
 
 #include <libdeflate.h>
@@ -40,6 +42,8 @@ const uint64_t kMaxPieces = 4;
 const size_t kSlots = 16;
 // A slot's buffer above this is given back once written, not kept for the next job.
 const size_t kKeep = 256 * 1024;
+// Buffers from this size on are mapped on their own, in huge pages.
+const size_t kHugePage = 2 * 1024 * 1024;
 
 static_assert(kPiecesFrom < kWholeBelow, "a file deflated whole is one piece");
 
@@ -80,10 +84,31 @@ ssize_t ReadSome(int fd, unsigned char* buffer, size_t length, off_t offset) {
 
 }  // namespace
 
+void DeflateQueue::Bytes::Free::operator()(unsigned char* bytes) const {
+  if (mapped) munmap(bytes, mapped);
+  else delete[] bytes;
+}
+
 void DeflateQueue::Bytes::Reserve(size_t wanted) {
   if (wanted <= capacity) return;
-  const size_t grown = std::max(wanted, capacity * 2);
-  std::unique_ptr<unsigned char[]> more(new unsigned char[grown]);
+  size_t grown = std::max(wanted, capacity * 2);
+  std::unique_ptr<unsigned char[], Free> more;
+  if (grown >= kHugePage) {
+    // Mapped with a huge page's room to spare, the mapping starts on a huge
+    // page's boundary; what lies before and after is given back.
+    grown = (grown + kHugePage - 1) / kHugePage * kHugePage;
+    void* at = mmap(nullptr, grown + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(at);
+    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start) munmap(at, aligned - start);
+    const uintptr_t end = aligned + grown, mappedEnd = start + grown + kHugePage;
+    if (mappedEnd > end) munmap(reinterpret_cast<void*>(end), mappedEnd - end);
+    madvise(reinterpret_cast<void*>(aligned), grown, MADV_HUGEPAGE);  // only a hint
+    more = std::unique_ptr<unsigned char[], Free>(reinterpret_cast<unsigned char*>(aligned), Free{grown});
+  } else {
+    more = std::unique_ptr<unsigned char[], Free>(new unsigned char[grown], Free{0});
+  }
   if (size > 0) std::memcpy(more.get(), data.get(), size);
   data = std::move(more);
   capacity = grown;

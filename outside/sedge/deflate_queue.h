@@ -23,9 +23,15 @@ class DeflateQueue {
     uint64_t compressedSize = 0;  // bytes of its raw deflate data
     uint32_t crc = 0;
   };
-  // A buffer that grows without clearing what it gains.
+  // A buffer that grows without clearing what it gains. A large one is a
+  // mapping of its own, in huge pages where the system gives them: a long
+  // page's bytes then cost a few page faults, not one for every 4 KB.
   struct Bytes {
-    std::unique_ptr<unsigned char[]> data;
+    struct Free {
+      size_t mapped;  // the mapping's length, 0 for memory of new[] (and when value-initialised)
+      void operator()(unsigned char* bytes) const;
+    };
+    std::unique_ptr<unsigned char[], Free> data;
     size_t size = 0;
     size_t capacity = 0;
     void Reserve(size_t wanted);

@@ -51,6 +51,16 @@ size_t AnchorPlace(const std::string& text, size_t p) {
   return p;
 }
 
+// Asks for huge pages under the whole 2 MB stretches of a large buffer not
+// yet touched: a long book's text then costs a few page faults instead of
+// one for every 4 KB. Only a hint; the memory stays as it is.
+void HintHugePages(void* data, size_t size) {
+  const uintptr_t kHuge = 2 * 1024 * 1024;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) / kHuge * kHuge;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) / kHuge * kHuge;
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 const char* MobiFailureText(MobiFailure failure) {
@@ -320,6 +330,7 @@ int MobiReader::DecodeText(std::string* textOut) {
   // One allocation for the whole text; a PalmDOC record expands at most
   // fivefold, so a hostile record count cannot make it huge.
   text.reserve(std::min<uint64_t>(uint64_t(info->textRecordCount) * info->recordSize, uint64_t(fileSize) * 8));
+  HintHugePages(&text[0], text.capacity());
   const auto& offsets = header->recordOffsets;
   for (uint32_t k = 1; k <= info->textRecordCount; ++k) {
     // A record that the file's end cuts into, or one outside the file, lost text.

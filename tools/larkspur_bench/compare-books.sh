@@ -3,8 +3,10 @@
 # entries and their order, each entry's text (the book identifier and the
 # page's clock reading and the DOCX reader's folder tag masked, as two runs
 # of one build differ there; the book's file name is the same for both), the
-# sizes, and epubcheck's verdict on the second build's books.
-#   tools/larkspur_bench/compare-books.sh OLD_LIB_DIR [NEW_BUILD] [input ...]
+# sizes, the processor time of each conversion (user and system time of the
+# tool, the least of COMPARE_RUNS runs, 1 by default) and epubcheck's verdict
+# on the second build's books.
+#   [COMPARE_RUNS=N] tools/larkspur_bench/compare-books.sh OLD_LIB_DIR [NEW_BUILD] [input ...]
 # OLD_LIB_DIR is another build's stage/lib (a copy kept from before a change);
 # NEW_BUILD defaults to build. Without inputs: the corpus's texts, HTML pages,
 # MOBI books, DOCX files and a PDF. Prints one line per book and exits 1 when
@@ -17,6 +19,7 @@ here="$(cd "$(dirname "$0")/../.." && pwd)"
 corpus="${CONVERTER_CORPUS:-$here/../shared/corpus}"
 tools="$build/tools"
 epubcheck=/usr/share/java/epubcheck.jar
+runs="${COMPARE_RUNS:-1}"
 
 inputs=("$@")
 if [ ${#inputs[@]} -eq 0 ]; then
@@ -50,14 +53,25 @@ unpack() {
 mask='s/urn:uuid:[0-9a-f-]{36}/urn:uuid:X/g; s/(urn:uuid:id_[^"]*[^0-9])[0-9]{14}"/\1T"/g; s/docx-[0-9a-f]{6}-/docx-X-/g'
 entries() { unzip -Z1 "$1" | sed -E "$mask"; }
 
+# timed LIB_DIR INPUT OUT.epub: makes the book `runs` times and prints the
+# least processor time of one making, in seconds.
+timed() {
+  local best="" t
+  for ((r = 0; r < runs; ++r)); do
+    t=$( { TIMEFORMAT='%3U %3S'; time make_book "$@"; } 2>&1 | tail -1 | awk '{print $1 + $2}')
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+  done
+  echo "$best"
+}
+
 status=0
 for input in "${inputs[@]}"; do
   [ -f "$input" ] || continue
   name=$(basename "$input")
   a="$temp/old/book.epub" b="$temp/new/book.epub"
   rm -rf "$temp/old" "$temp/new" && mkdir -p "$temp/old" "$temp/new"
-  make_book "$old" "$input" "$a"
-  make_book "$here/$build/stage/lib" "$input" "$b"
+  ta=$(timed "$old" "$input" "$a")
+  tb=$(timed "$here/$build/stage/lib" "$input" "$b")
   if [ ! -s "$a" ] && [ ! -s "$b" ]; then
     printf '%-44s no book from either build\n' "$name"
     continue
@@ -91,7 +105,7 @@ for input in "${inputs[@]}"; do
     [ "$errors" = 0 ] || { check="epubcheck: $errors errors"; status=1; }
   fi
   sa=$(stat -c %s "$a") sb=$(stat -c %s "$b")
-  printf '%-44s %s; %s; %d -> %d bytes (%+.2f %%)\n' "$name" "$verdict" "$check" "$sa" "$sb" \
-    "$(echo "($sb - $sa) * 100 / $sa" | bc -l)"
+  printf '%-44s %s; %s; %d -> %d bytes (%+.2f %%); cpu %.3f -> %.3f s\n' "$name" "$verdict" "$check" "$sa" \
+    "$sb" "$(echo "($sb - $sa) * 100 / $sa" | bc -l)" "$ta" "$tb"
 done
 exit $status

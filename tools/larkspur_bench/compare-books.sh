@@ -50,7 +50,7 @@ unpack() {
   find "$into" -type f \( -name '*.opf' -o -name '*.ncx' -o -name '*.html' -o -name '*.xhtml' \) -print0 |
     xargs -0 -r sed -i -E "$mask"
 }
-mask='s/urn:uuid:[0-9a-f-]{36}/urn:uuid:X/g; s/(urn:uuid:id_[^"]*[^0-9])[0-9]{14}"/\1T"/g; s/docx-[0-9a-f]{6}-/docx-X-/g'
+mask='s/urn:uuid:[0-9a-f-]{36}/urn:uuid:X/g; s/(urn:uuid:id_[^"]*)[0-9]{14}"/\1T"/g; s/docx-[0-9a-f]{6}-/docx-X-/g'
 entries() { unzip -Z1 "$1" | sed -E "$mask"; }
 
 # timed LIB_DIR INPUT OUT.epub: makes the book `runs` times and prints the

@@ -220,7 +220,7 @@ TEST_F(SedgeTest, AFileTooLargeToHoldWholeIsDeflatedInPiecesAndReadsBack) {
   WriteBook();
   std::string giant;
   giant.reserve(34u << 20);
-  for (int i = 0; giant.size() < (33u << 20); ++i) giant += "cell " + std::to_string(i * 7919 % 100003) + "\n";
+  for (long i = 0; giant.size() < (33u << 20); ++i) giant += "cell " + std::to_string(i * 7919 % 100003) + "\n";
   Write("OEBPS/giant.html", giant);
   Write("OEBPS/small.html", "<p>small</p>");
   std::string many = root_ + "/many.epub", one = root_ + "/one.epub";

@@ -42,6 +42,8 @@ const uint64_t kMaxPieces = 4;
 const size_t kSlots = 16;
 // A slot's buffer above this is given back once written, not kept for the next job.
 const size_t kKeep = 256 * 1024;
+// Bytes of the book for each compressor beyond the writer's own.
+const uint64_t kBytesForACompressor = 512 * 1024;
 // Buffers from this size on are mapped on their own, in huge pages.
 const size_t kHugePage = 2 * 1024 * 1024;
 
@@ -141,19 +143,29 @@ DeflateQueue::DeflateQueue(const FolderListing& listing, unsigned compressors) :
     for (uint32_t k = 0, n = PieceCount(files[f].size); k < n; ++k) jobs_.push_back({f, k});
   }
   firstJob_.push_back(static_cast<uint32_t>(jobs_.size()));
-  // The writer is one of the compressors; a single core has it alone.
-  const unsigned workers =
-      static_cast<unsigned>(std::min<size_t>(std::max(compressors, 1u), std::max<size_t>(jobs_.size(), 1))) - 1;
+  uint64_t bytes = 0;
+  bool anyWhole = false, anyStreamed = false;
+  for (const FolderListing::File& file : files) {
+    bytes += static_cast<uint64_t>(file.size);
+    (Whole(file.size) ? anyWhole : anyStreamed) = true;
+  }
+  // The writer is one of the compressors; a single core has it alone, and so
+  // does a small book, whose deflating takes less than a thread's start and
+  // a compressor's first use.
+  const uint64_t wanted = std::min<uint64_t>(std::max(compressors, 1u), 1 + bytes / kBytesForACompressor);
+  const unsigned workers = static_cast<unsigned>(std::min<uint64_t>(wanted, std::max<size_t>(jobs_.size(), 1))) - 1;
   compressorCount_ = workers + 1;
   // Streams and buffers are made on this thread, so that they come from its
   // heap, which the book's earlier work has already grown, not from fresh
-  // arenas of the workers.
+  // arenas of the workers; only those of the kinds of file the book has.
   compressors_.reset(new Compressor[compressorCount_]);
   for (unsigned c = 0; c < compressorCount_; ++c) {
     Compressor& w = compressors_[c];
-    w.ready = deflateInit2(&w.stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    w.in.reset(new unsigned char[kBlock]);
-    w.whole = libdeflate_alloc_compressor(kWholeLevel);
+    if (anyStreamed) {
+      w.ready = deflateInit2(&w.stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+      w.in.reset(new unsigned char[kBlock]);
+    }
+    if (anyWhole) w.whole = libdeflate_alloc_compressor(kWholeLevel);
   }
   for (size_t j = 0; j < kSlots && j < jobs_.size(); ++j) Prepare(j);
   threads_.reserve(workers);

@@ -14,7 +14,7 @@ corpus=${CONVERTER_CORPUS:-$(cd .. && pwd)/shared/corpus}
 # run, largest input, corpus files of its type
 targets=(
   "mobi_fuzz services/larkspur/fuzz 3000 32768 mobi/*.mobi mobi/*.prc"
-  "html_import_fuzz services/larkspur/fuzz 3000 32768 html/*.html html/*/*.html html/*/*.htm"
+  "html_import_fuzz services/larkspur/fuzz 3000 32768 html/*.html html/*/*.html html/*/*.htm docs/html/*.html"
   "txt_fuzz services/larkspur/fuzz 4000 8192 txt/*.txt"
   "palmdoc_fuzz services/larkspur/fuzz 20000 8192"
   "huff_cdic_fuzz services/larkspur/fuzz 20000 16384 hostile/mobi-huff-*.mobi"

@@ -95,7 +95,7 @@ Candidate FindFont(const std::set<int>& wanted, const std::set<int>& also, const
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
     std::pair<FcChar32, FcChar32> score{FcCharSetIntersectCount(chars.get(), covered),
                                         FcCharSetIntersectCount(others.get(), covered)};
-    if (score > bestScore) {
+    if (score > bestScore && EmbeddingAllowed(reinterpret_cast<char*>(file), index)) {
       bestScore = score;
       best = Candidate{reinterpret_cast<char*>(file), index};
       if (score.first == wanted.size() && score.second == also.size()) break;
@@ -181,7 +181,8 @@ fz_font* BookFonts::Fallback(fz_context* ctx, int script, int language, bool ser
   if (wanted.empty()) wanted.swap(also);
   Candidate found = FindFont(wanted, also, FontconfigLanguage(language, codepoints_, script), serif);
   if (found.path.empty()) return nullptr;
-  auto key = std::make_pair(found.path, found.index);
+  // The named instances of a variable face make one subset.
+  auto key = std::make_pair(found.path, static_cast<int>(FaceOf(found.index)));
   auto known = made_.find(key);
   if (known != made_.end()) return fz_keep_font(ctx, known->second);
   std::string subset = SubsetFont(found.path, found.index, codepoints_);
@@ -199,10 +200,31 @@ fz_font* BookFonts::Fallback(fz_context* ctx, int script, int language, bool ser
   return fz_keep_font(ctx, font);
 }
 
+unsigned FaceOf(int index) { return static_cast<unsigned>(index) & 0xFFFF; }
+
+bool EmbeddingAllowed(const std::string& path, int index) {
+  hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
+  if (!blob) return false;
+  hb_face_t* face = hb_face_create(blob, FaceOf(index));
+  hb_blob_destroy(blob);
+  hb_blob_t* os2 = hb_face_reference_table(face, HB_TAG('O', 'S', '/', '2'));
+  unsigned length = 0;
+  const auto* table = reinterpret_cast<const unsigned char*>(hb_blob_get_data(os2, &length));
+  // A font without the table sets no restriction.
+  unsigned fsType = table && length >= 10 ? (table[8] << 8) | table[9] : 0;
+  hb_blob_destroy(os2);
+  hb_face_destroy(face);
+  // Restricted licence (bits 0-3 equal to 2), no subsetting (we always
+  // subset), or bitmaps only (we embed outlines).
+  return (fsType & 0x000F) != 0x0002 && !(fsType & 0x0100) && !(fsType & 0x0200);
+}
+
 std::string SubsetFont(const std::string& path, int index, const std::set<int>& codepoints) {
   hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
   if (!blob) return {};
-  hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(index));
+  // The named instance above the face (fontconfig's index) is not HarfBuzz's
+  // to know: the subset keeps the font's variations, and draws its default.
+  hb_face_t* face = hb_face_create(blob, FaceOf(index));
   hb_blob_destroy(blob);
   hb_subset_input_t* input = hb_subset_input_create_or_fail();
   std::string bytes;

@@ -49,7 +49,15 @@ class BookFonts {
 // bytes that are neither.
 int CharacterAt(const std::string& text, size_t i, size_t* length);
 
-// The font file's face cut down to the given characters (with the glyphs
+// The face of a fontconfig index (whose upper half numbers a variable face's
+// named instance).
+unsigned FaceOf(int index);
+
+// Whether the licence bits (OS/2 fsType) of the font file's face allow it to
+// be embedded cut down to a book's characters.
+bool EmbeddingAllowed(const std::string& path, int index);
+
+// The font file's face (of a fontconfig index) cut down to the given characters (with the glyphs
 // their shaping needs); empty when it cannot be done.
 std::string SubsetFont(const std::string& path, int index, const std::set<int>& codepoints);
 

@@ -7,6 +7,7 @@
 
 #include "book_fonts.h"
 #include "epub_pdf.h"
+#include "glyph_text.h"
 #include "long_words.h"
 #include "mu_context.h"
 #include "page_job.h"
@@ -16,13 +17,14 @@ namespace bracken {
 
 namespace {
 
-// Every stream deflated. (This MuPDF embeds fonts whole: its own fonts go in
-// as they are, the installed fallback fonts cut down to the book's
+// Every stream deflated, and the objects nothing refers to left out (the
+// fonts' first ToUnicode maps). (This MuPDF embeds fonts whole: its own fonts
+// go in as they are, the installed fallback fonts cut down to the book's
 // characters first.)
-constexpr const char* kWriterOptions = "compress,compress-fonts,compress-images";
+constexpr const char* kWriterOptions = "compress,compress-fonts,compress-images,garbage";
 
-using WriterCloser = MuCloser<fz_document_writer, fz_drop_document_writer>;
-using WriterPtr = std::unique_ptr<fz_document_writer, WriterCloser>;
+using PdfCloser = MuCloser<pdf_document, pdf_drop_document>;
+using PdfPtr = std::unique_ptr<pdf_document, PdfCloser>;
 
 // The width a table at the top of a page gets: the page less MuPDF's page
 // margins (2 em each side) and larkspur's body margins (5 pt each side).
@@ -59,9 +61,29 @@ bool TextOutside(fz_context* ctx, fz_display_list* list, const fz_rect& box, boo
   return ok;
 }
 
-// One page of the laid-out book onto the writer's next page; a page with
-// text outside it fails.
-int WritePage(fz_context* ctx, fz_document* doc, fz_document_writer* writer, int index) {
+// Draws the display list as the PDF's next page.
+bool AddPage(fz_context* ctx, pdf_document* pdf, fz_display_list* list, const fz_rect& box) {
+  pdf_obj* resources = nullptr;
+  fz_buffer* contents = nullptr;
+  fz_device* dev = nullptr;
+  pdf_obj* page = nullptr;
+  bool ok = MuTry(ctx, [&] {
+    dev = pdf_page_write(ctx, pdf, box, &resources, &contents);
+    fz_run_display_list(ctx, list, dev, fz_identity, fz_infinite_rect, nullptr);
+    fz_close_device(ctx, dev);
+    page = pdf_add_page(ctx, pdf, box, 0, resources, contents);
+    pdf_insert_page(ctx, pdf, -1, page);
+  });
+  fz_drop_device(ctx, dev);
+  pdf_drop_obj(ctx, page);
+  pdf_drop_obj(ctx, resources);
+  fz_drop_buffer(ctx, contents);
+  return ok;
+}
+
+// One page of the laid-out book onto the PDF's next page, its glyphs' text
+// noted; a page with text outside it fails.
+int WritePage(fz_context* ctx, fz_document* doc, pdf_document* pdf, GlyphTexts* texts, int index) {
   PagePtr page = LoadPage(ctx, doc, index);
   if (!page) return PDF_ERR_ENGINE;
   fz_display_list* list = nullptr;
@@ -76,11 +98,7 @@ int WritePage(fz_context* ctx, fz_document* doc, fz_document_writer* writer, int
     fz_drop_display_list(ctx, list);
     return EPUB_PDF_ERR_DOES_NOT_FIT;
   }
-  ok = ok && MuTry(ctx, [&] {
-    fz_device* dev = fz_begin_page(ctx, writer, box);
-    fz_run_display_list(ctx, list, dev, fz_identity, fz_infinite_rect, nullptr);
-    fz_end_page(ctx, writer);
-  });
+  ok = ok && texts->Collect(list) && AddPage(ctx, pdf, list, box);
   fz_drop_display_list(ctx, list);
   return ok ? 0 : PDF_ERR_ENGINE;
 }
@@ -211,16 +229,22 @@ int WriteBook(fz_context* ctx, fz_document* doc, const char* pdfPath, void* user
               ServiceProgressCallback progress) {
   int pages = CountPages(ctx, doc);
   if (pages <= 0) return PDF_ERR_OPEN;
-  fz_document_writer* raw = nullptr;
-  if (!MuTry(ctx, [&] { raw = fz_new_pdf_writer(ctx, pdfPath, kWriterOptions); }))
-    return PDF_ERR_WRITE;
-  WriterPtr writer(raw, WriterCloser{ctx});
+  pdf_document* raw = nullptr;
+  if (!MuTry(ctx, [&] { raw = pdf_create_document(ctx); })) return PDF_ERR_MEMORY;
+  PdfPtr pdf(raw, PdfCloser{ctx});
+  GlyphTexts texts(ctx);
   for (int i = 0; i < pages; ++i) {
-    if (int rc = WritePage(ctx, doc, writer.get(), i)) return rc;
+    if (int rc = WritePage(ctx, doc, pdf.get(), &texts, i)) return rc;
     if (int rc = ReportPage(user, progress, i + 1, pages)) return rc;
   }
+  if (!texts.WriteToUnicode(pdf.get())) return PDF_ERR_ENGINE;
   // The file is written here, in one go.
-  if (!MuTry(ctx, [&] { fz_close_document_writer(ctx, writer.get()); })) return PDF_ERR_WRITE;
+  if (!MuTry(ctx, [&] {
+        pdf_write_options options;
+        pdf_parse_write_options(ctx, &options, kWriterOptions);
+        pdf_save_document(ctx, pdf.get(), pdfPath, &options);
+      }))
+    return PDF_ERR_WRITE;
   return 0;
 }
 

@@ -28,6 +28,24 @@ std::string TagName(const std::string& page, size_t at, size_t end) {
   return name;
 }
 
+size_t TagEnd(const std::string& page, size_t at) {
+  char quote = 0;
+  for (size_t i = at + 1; i < page.size(); ++i) {
+    char c = page[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      // Only an attribute's value is quoted: after its "=" and blanks.
+      size_t before = i;
+      while (before > at + 1 && IsBlank(static_cast<unsigned char>(page[before - 1]))) --before;
+      if (page[before - 1] == '=') quote = c;
+    } else if (c == '>') {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
 std::string AllowBreaksInLongWords(const std::string& page) {
   std::string out;
   out.reserve(page.size() + page.size() / 16);
@@ -37,7 +55,7 @@ std::string AllowBreaksInLongWords(const std::string& page) {
     unsigned char c = page[at];
     if (c == '<') {
       bool comment = page.compare(at, 4, "<!--") == 0;
-      size_t end = comment ? page.find("-->", at + 4) : page.find('>', at + 1);
+      size_t end = comment ? page.find("-->", at + 4) : TagEnd(page, at);
       end = end == std::string::npos ? page.size() : end + (comment ? 3 : 1);
       if (!comment) {
         std::string name = TagName(page, at, end);

@@ -25,6 +25,10 @@ size_t CharacterLength(const std::string& page, size_t at);
 // The element name of a tag ("<p class=x>" gives "p", "</style>" gives "/style").
 std::string TagName(const std::string& page, size_t at, size_t end);
 
+// Where the tag that starts at `at` ends (its ">"; one inside a quoted
+// attribute value does not end it), or npos.
+size_t TagEnd(const std::string& page, size_t at);
+
 // The (X)HTML page with the break opportunities in its text (not in tags,
 // comments, character references, or style and script elements).
 std::string AllowBreaksInLongWords(const std::string& page);

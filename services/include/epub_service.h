@@ -31,6 +31,7 @@ typedef struct EpubBuilder EpubBuilder;
 #define EPUB_ERR_MOBI_HTML 417        /* the fixed-up MOBI HTML cannot be saved */
 #define EPUB_ERR_KF8_TEXT 418         /* a KF8 book's text cannot be read: broken flow table, or parts without text */
 #define EPUB_ERR_WRITE 419            /* the book's work files cannot be written (a full disk, a read-only folder) */
+#define EPUB_ERR_ENCODING 420         /* an HTML page's text cannot be read in the encoding it has or declares */
 
 typedef struct EpubService {
   EpubBuilder** handle; /* malloc'ed cell; null until BeginEpub and after ReleaseEpub */

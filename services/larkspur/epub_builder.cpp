@@ -6,6 +6,7 @@
 #include "common/staged_output.h"
 #include "common/utf8.h"
 #include "epub_service.h"
+#include "html_encoding.h"
 #include "nettle.h"
 #include "platform.h"
 #include "sedge.h"
@@ -348,7 +349,8 @@ int EpubBuilder::AddCover(const char* imagePath) {
 
 namespace {
 
-// The HTML file as the page file, in UTF-8: 0, 404 or 413.
+// The HTML file as the page file, in UTF-8: 0, 404, 413 or 420 (not text in
+// the encoding it has or declares).
 int CopyAsUtf8(const char* htmlPath, const std::string& pagePath) {
   FILE* in = std::fopen(htmlPath, "rb");
   if (!in) return EPUB_ERR_OPEN;
@@ -357,12 +359,39 @@ int CopyAsUtf8(const char* htmlPath, const std::string& pagePath) {
     std::fclose(in);
     return EPUB_ERR_SAVE;
   }
+  std::vector<char> block(std::max(kCopyBlock, kEncodingPrescan));
+  size_t head = std::fread(block.data(), 1, kEncodingPrescan, in);
+  PageEncoding encoding = DetectPageEncoding(block.data(), head);
+  if (!encoding.name.empty()) {
+    size_t bad = 0;
+    int result = std::fseek(in, static_cast<long>(encoding.markSize), SEEK_SET) == 0
+                     ? TranscodePage(in, out, encoding, &bad)
+                     : EPUB_ERR_OPEN;
+    // A declaration that the bytes do not follow, in a file that is UTF-8
+    // throughout, is wrong: the file is read as if it declared nothing.
+    bool misdeclared = (result == 0 || result == EPUB_ERR_ENCODING) && bad > 0 && encoding.markSize == 0 &&
+                       encoding.from != PageEncoding::From::kUtf16Layout && IsUtf8File(htmlPath);
+    if (std::fclose(out) != 0 && result == 0) result = EPUB_ERR_SAVE;
+    out = misdeclared ? std::fopen(pagePath.c_str(), "wb") : nullptr;
+    if (!misdeclared || !out || std::fseek(in, 0, SEEK_SET) != 0) {
+      std::fclose(in);
+      if (out) std::fclose(out);
+      if (misdeclared) result = EPUB_ERR_SAVE;
+      if (result != 0) std::remove(pagePath.c_str());
+      return result;
+    }
+  } else if (std::fseek(in, 0, SEEK_SET) != 0) {
+    std::fclose(in);
+    std::fclose(out);
+    std::remove(pagePath.c_str());
+    return EPUB_ERR_OPEN;
+  }
   // The file is UTF-8 or legacy 8-bit as a whole, so a character split by a
   // block boundary is never re-encoded.
   bool utf8 = IsUtf8File(htmlPath);
-  std::vector<char> block(kCopyBlock);
   bool written = true;
   size_t got;
+  block.resize(kCopyBlock);
   while (written && (got = std::fread(block.data(), 1, block.size(), in)) > 0) {
     if (utf8) {
       written = std::fwrite(block.data(), 1, got, out) == got;

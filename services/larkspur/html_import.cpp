@@ -73,6 +73,12 @@ std::vector<xmlNodePtr> Find(xmlNodePtr root, const char* name) {
   return found;
 }
 
+bool HasElementChild(xmlNodePtr node) {
+  for (xmlNodePtr c = node->children; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE) return true;
+  return false;
+}
+
 bool HasDescendant(xmlNodePtr node, const char* name) {
   for (xmlNodePtr n = node->children; n; n = NextNode(n, node))
     if (Is(n, name)) return true;
@@ -96,8 +102,64 @@ void Adopt(xmlNodePtr tree, xmlDocPtr doc) {
   }
 }
 
+// The element's direction as XHTML 1.1 has it ("ltr" or "rtl"), or "".
+std::string Direction(xmlNodePtr node) {
+  std::string dir = Prop(node, "dir");
+  for (char& c : dir) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return dir == "ltr" || dir == "rtl" ? dir : "";
+}
+
+// A language tag as xml:lang takes it: letters, then parts of letters and digits, up to 8 each.
+bool IsLanguageTag(const std::string& tag) {
+  size_t part = 0;
+  bool first = true;
+  for (unsigned char c : tag) {
+    if (c == '-') {
+      if (part == 0) return false;
+      part = 0;
+      first = false;
+    } else if (isalpha(c) || (isdigit(c) && !first)) {
+      if (++part > 8) return false;
+    } else {
+      return false;
+    }
+  }
+  return part > 0;
+}
+
+bool IsLanguageAttribute(xmlAttrPtr a) {
+  if (xmlStrEqual(a->name, X("xml:lang"))) return !a->ns;
+  if (!xmlStrEqual(a->name, X("lang"))) return false;
+  return !a->ns || (a->ns->prefix && xmlStrEqual(a->ns->prefix, X("xml")));
+}
+
+// The element's language, from its xml:lang or else its HTML lang, when it
+// is a language tag; "".
+std::string Language(xmlNodePtr node) {
+  std::string xml, html;
+  for (xmlAttrPtr a = node->properties; a; a = a->next) {
+    if (!IsLanguageAttribute(a)) continue;
+    xmlChar* value = xmlNodeListGetString(node->doc, a->children, 1);
+    std::string text = value ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    (a->ns || a->name[0] == 'x' ? xml : html) = text;
+  }
+  if (IsLanguageTag(xml)) return xml;
+  return IsLanguageTag(html) ? html : "";
+}
+
+// Puts the direction and language back as XHTML 1.1 writes them.
+void SetDirectionAndLanguage(xmlNodePtr node, const std::string& dir, const std::string& lang) {
+  if (!dir.empty()) xmlSetProp(node, X("dir"), X(dir.c_str()));
+  if (!lang.empty()) xmlNodeSetLang(node, X(lang.c_str()));
+}
+
+// Removes every attribute but the direction and the language, which the
+// text needs to be read the right way.
 void RemoveAttributes(xmlNodePtr node) {
+  std::string dir = Direction(node), lang = Language(node);
   while (node->properties) xmlRemoveProp(node->properties);
+  SetDirectionAndLanguage(node, dir, lang);
 }
 
 void Free(xmlNodePtr node) {
@@ -317,6 +379,7 @@ struct Cleaner {
       const std::string& anchor = PropInto(node, "name", valueBuffer);
       if (IsNcName(anchor)) xmlNewProp(node, X("id"), X(anchor.c_str()));
     }
+    const std::string dir = Direction(node), lang = Language(node);
     for (xmlAttrPtr a = node->properties; a;) {
       xmlAttrPtr next = a->next;
       key.assign(reinterpret_cast<const char*>(a->name));
@@ -325,8 +388,7 @@ struct Cleaner {
           name == "img" || name == "td" || name == "th" || name == "blockquote" || name == "q" || key == "id"
               ? PropInto(node, key.c_str(), valueBuffer)
               : valueBuffer.erase();
-      bool keep = a->ns == nullptr && kCommonAttributes.count(key);
-      if (key == "lang" && a->ns && a->ns->prefix && xmlStrEqual(a->ns->prefix, X("xml"))) keep = true;
+      bool keep = a->ns == nullptr && kCommonAttributes.count(key) && key != "dir";
       if (name == "a" && key == "href") keep = true;
       if (name == "img" && (key == "src" || key == "alt")) keep = true;
       if (name == "img" && (key == "width" || key == "height")) keep = IsLength(value);
@@ -337,6 +399,7 @@ struct Cleaner {
       if (!keep) xmlRemoveProp(a);
       a = next;
     }
+    SetDirectionAndLanguage(node, dir, lang);
     if (name == "img" && !xmlHasProp(node, X("alt"))) xmlNewProp(node, X("alt"), X(""));
   }
 
@@ -431,6 +494,10 @@ struct Cleaner {
         next = Unwrap(child);  // font, u, s, strike, blink and any unknown element
         continue;
       }
+      if (name == "bdo" && Direction(child).empty()) {
+        next = Unwrap(child);  // an override needs its direction
+        continue;
+      }
       Rename(child, name.c_str());
       Attributes(child);
       if (name == "a") Link(child);
@@ -454,6 +521,8 @@ struct Cleaner {
     switch (ModelOf(node)) {
       case kBlockOnly:
         WrapRuns(node, "p", [](xmlNodePtr c) { return IsBlock(c); });
+        // A block of blocks must hold one: an empty quotation holds an empty paragraph.
+        if (!HasElementChild(node)) xmlAddChild(node, xmlNewDocNode(node->doc, nullptr, X("p"), nullptr));
         break;
       case kInlineOnly: {
         bool hasBlock = false;
@@ -477,14 +546,14 @@ struct Cleaner {
         break;
       case kDefList:
         WrapRuns(node, "dd", [](xmlNodePtr c) { return Is(c, "dt") || Is(c, "dd"); });
-        if (!node->children) {
+        if (!HasElementChild(node)) {
           Free(node);
           return next;
         }
         break;
       case kRow:
         WrapRuns(node, "td", [](xmlNodePtr c) { return Is(c, "td") || Is(c, "th"); });
-        if (!node->children) xmlAddChild(node, xmlNewDocNode(node->doc, nullptr, X("td"), nullptr));
+        if (!HasElementChild(node)) xmlAddChild(node, xmlNewDocNode(node->doc, nullptr, X("td"), nullptr));
         break;
       case kTable: {
         // caption?, tr+: cells straight in the table get a row; anything else leaves the table.
@@ -494,7 +563,7 @@ struct Cleaner {
         for (xmlNodePtr c = node->children; c;) {
           xmlNodePtr following = c->next;
           if (Is(c, "tr")) {
-            if (!c->children) xmlAddChild(c, xmlNewDocNode(node->doc, nullptr, X("td"), nullptr));
+            if (!HasElementChild(c)) xmlAddChild(c, xmlNewDocNode(node->doc, nullptr, X("td"), nullptr));
             hasRow = true;
           } else if (Is(c, "caption") && !caption) {
             caption = c;
@@ -544,7 +613,8 @@ bool CleanTexts(xmlNodePtr top) {
 bool ImportDropsAttribute(const xmlChar* element, const xmlChar* name, const xmlChar* value) {
   if (!element || !name || !value) return false;
   const char* key = reinterpret_cast<const char*>(name);
-  if (kCommonAttributes.count(key) || !kPlainElements.count(reinterpret_cast<const char*>(element)))
+  if (kCommonAttributes.count(key) || std::strcmp(key, "lang") == 0 ||
+      !kPlainElements.count(reinterpret_cast<const char*>(element)))
     return false;
   // What could make the saved and read document differ is kept for the
   // round trip to see (AsSavedAndRead).
@@ -619,12 +689,8 @@ bool XMLBase::CleanXhtml(const char* sourceDir) {
     std::string href = Prop(a, "href");
     if (!cleaner.ids.count(href.substr(1))) xmlUnsetProp(a, X("href"));
   }
-  bool content = CleanTexts(body);
-  // XHTML 1.1 wants a block in every body: a frameset or an empty file gives an empty paragraph.
-  bool block = false;
-  for (xmlNodePtr c = body->children; c && !block; c = c->next) block = c->type == XML_ELEMENT_NODE;
-  if (!block) xmlNewChild(body, nullptr, X("p"), nullptr);
-  return content;
+  // Fit gave a body without blocks (a frameset, an empty file) an empty paragraph.
+  return CleanTexts(body);
 }
 
 namespace {
@@ -824,6 +890,12 @@ int XMLBase::ImportHtmlDocument(xmlDocPtr html, const char* sourceDir, const cha
   if (!html) return EPUB_ERR_OPEN;
   xmlNodePtr head = BuildHead(title);
   if (head) xmlAddChild(root, head);
+  // The direction and language that the html element gives the whole page.
+  for (xmlNodePtr node = html->children; node; node = node->next) {
+    if (!Is(node, "html")) continue;
+    SetDirectionAndLanguage(root, Direction(node), Language(node));
+    break;
+  }
   // The stylesheets that the source head links to come along with the body.
   // One walk finds them ("//head/link") and the first body ("//body").
   std::vector<xmlNodePtr> links;

@@ -123,24 +123,21 @@ int CompareNaturally(const wxString& a, const wxString& b) {
   return a.compare(b);
 }
 
-void ListFolderFiles(const wxString& folder, const wxString& wildcard, wxArrayString& out) {
+void ListFolderFiles(const wxString& folder, const wxArrayString& wildcards, wxArrayString& out) {
   wxArrayString found;
-  FileUtil::FindFiles(folder, found, wildcard);
-  // The paths share their folder: their order is that of the names.
+  for (const wxString& wildcard : wildcards) FileUtil::FindFiles(folder, found, wildcard);
+  // The paths share their folder: their order is that of the names, one
+  // order over every type (a merged book's pages follow it).
   found.Sort(CompareNaturally);
   for (const wxString& path : found) out.Add(path);
 }
 
 int CollectFolderFiles(const wxArrayString& wildcards, const wxString& folder, wxString& out) {
-  int total = 0;
-  for (const wxString& wildcard : wildcards) {
-    wxArrayString found;
-    ListFolderFiles(folder, wildcard, found);
-    // A large folder takes a while; a stopped scan tells of no odd names.
-    if (theScansStopped) break;
-    total += JoinPaths(found, out);
-  }
-  return total;
+  wxArrayString found;
+  ListFolderFiles(folder, wildcards, found);
+  // A large folder takes a while; a stopped scan tells of no odd names.
+  if (theScansStopped) return 0;
+  return JoinPaths(found, out);
 }
 
 wxString ChooseInputFiles(const wxString& defaultFolder) {

@@ -55,12 +55,13 @@ wxString ListFormPath(const wxString& path);
 // a run of digits by its number ("part-2" before "part-10"); names equal so
 // far by their exact text. Negative, 0 or positive.
 int CompareNaturally(const wxString& a, const wxString& b);
-// Appends the plain files of folder that match one wildcard to out, in name
-// order (the disk's own order is arbitrary).
-void ListFolderFiles(const wxString& folder, const wxString& wildcard, wxArrayString& out);
+// Appends the plain files of folder that match any of the wildcards to out,
+// all in one name order whatever their type (the disk's own order is
+// arbitrary).
+void ListFolderFiles(const wxString& folder, const wxArrayString& wildcards, wxArrayString& out);
 
-// Appends the matching plain files of folder, wildcard by wildcard, each
-// wildcard's in name order, to out; returns how many were appended.
+// Appends the matching plain files of folder, in the order of
+// ListFolderFiles, to out; returns how many were appended.
 int CollectFolderFiles(const wxArrayString& wildcards, const wxString& folder, wxString& out);
 
 // Appends each path followed by "|" to out; returns how many. A path that

@@ -27,6 +27,7 @@ const char* const LOG_OUTPUT_DIR = "Output Dir ";
 const char* const LOG_CONVERTING = "Converting";
 const char* const LOG_FINISHED = "Finished";
 const char* const LOG_FAIL = "Fail";
+const char* const LOG_STOP = "Stop";
 
 namespace {
 
@@ -64,15 +65,34 @@ bool StopBeforeRow() {
 namespace {
 
 // After a row's step: true when the run ends here (the exit was confirmed,
-// or the step stopped by Stop returned); otherwise its result is logged.
-bool EndAfterStep(int rc) {
+// or the step stopped by Stop returned); otherwise its result is logged, and
+// with markDone a finished row shows 100 % (a step that reported nothing
+// would leave it "Converting...").
+bool EndAfterStep(int rc, bool markDone) {
   if (theAbortRequested) return true;
   if (rc == 0 && Stopping()) {
     NotifyRowStopped();
     return true;
   }
   LogResult(rc);
+  if (rc == 0 && markDone) ReportProgress(1, 1);
   return false;
+}
+
+// A row of a merged book that was not written: stopped when finish
+// returned 0 (a Stop), else failed with the book's code; the book's own
+// failure is told once, with its last row.
+void EndUnwrittenBookRow(int row, int rc, bool bookResult) {
+  theCurrentRow = row;
+  if (rc == 0) {
+    WriteLogEntry(LOG_STOP, wxString(), 0);
+    NotifyRowStopped();
+  } else if (bookResult) {
+    LogResult(rc);
+  } else {
+    WriteLogEntry(LOG_FAIL, wxString(), rc);
+    NotifyRowFailed();
+  }
 }
 
 void Release(const BookRelease& release) {
@@ -195,7 +215,7 @@ void ConvertPdfRows(const wxArrayInt& rows, const PdfStep& step) {
     if (start == ROW_END) return;
     if (start == ROW_SKIP) continue;
     int rc = step(path, out, MakePageRange(range), type);
-    if (EndAfterStep(rc == PDF_CANCELLED ? 0 : rc)) return;
+    if (EndAfterStep(rc == PDF_CANCELLED ? 0 : rc, true)) return;
   }
 }
 
@@ -226,7 +246,7 @@ void ConvertRows(const wxArrayInt& rows, const RowStep& step, const OtherOutputs
       message.parent = MessageParent::TopWindow;
       host.ShowMessage(message);
     }
-    if (EndAfterStep(rc)) return;
+    if (EndAfterStep(rc, true)) return;
   }
 }
 
@@ -261,8 +281,7 @@ void ConvertRowsEach(const wxArrayInt& rows, const BookFinish& finish, const Boo
     rc = add ? add(path) : 0;
     if (rc == 0) rc = finish(rows, wxString(), out, wxString());
     Release(release);
-    if (EndAfterStep(rc)) return;
-    if (rc == 0 && markRows) ReportProgress(1, 1);
+    if (EndAfterStep(rc, markRows)) return;
   }
 }
 
@@ -280,17 +299,21 @@ void ConvertRowsToBook(const wxArrayInt& rows, const BookFinish& finish, const B
   }
   LogRunStart(host, rows);
   // The rows whose files went into the book, in book order: the services
-  // number their files by it.
+  // number their files by it. A row in the book is logged only once the book
+  // is written or given up; a refused file ends its row at once.
   wxArrayInt bookRows;
   for (int row : rows) {
     theCurrentRow = row;
     wxString path = host.GetRowPath(row);
     WriteLogEntry(LOG_CONVERTING, path, 0);
     int added = add ? add(path) : 0;
-    // A refused row is started first, so its mark replaces "Not Converted".
-    if (added != 0) NotifyRowStarted(row);
+    if (added == 0) {
+      bookRows.push_back(row);
+      continue;
+    }
+    // Started first, so its mark replaces "Not Converted".
+    NotifyRowStarted(row);
     LogResult(added);
-    if (added == 0) bookRows.push_back(row);
   }
   if (bookRows.empty()) {
     Release(release);
@@ -317,29 +340,26 @@ void ConvertRowsToBook(const wxArrayInt& rows, const BookFinish& finish, const B
     return;
   }
   theCurrentRow = bookRows.back();
-  // No book was written: every row the service had reached ends with the
-  // run's mark (none keeps a percentage of the book), the last of them
-  // below; rows it never reached keep theirs.
-  const size_t reached = std::min(theBookRowsReached, bookRows.size());
-  if (rc != 0 || Stopping()) {
-    for (size_t i = 0; i + 1 < reached; ++i) {
-      theCurrentRow = bookRows[i];
-      rc == 0 ? NotifyRowStopped() : NotifyRowFailed();
+  if (rc == 0 && !Stopping()) {
+    for (size_t i = 0; i < bookRows.size(); ++i) WriteLogEntry(LOG_FINISHED, wxString(), 0);
+    if (markRows) {
+      for (int row : bookRows) {
+        NotifyRowStarted(row);
+        theCurrentRow = row;
+        ReportProgress(1, 1);
+      }
     }
-    if (reached > 0) theCurrentRow = bookRows[reached - 1];
-  }
-  if (rc == 0 && Stopping()) {
-    NotifyRowStopped();
     Release(release);
     return;
   }
-  LogResult(rc);
-  if (rc == 0 && markRows) {
-    for (int row : bookRows) {
-      NotifyRowStarted(row);
-      theCurrentRow = row;
-      ReportProgress(1, 1);
-    }
-  }
+  // No book was written: every row the service had reached ends with the
+  // run's mark and a log line that says the same (none keeps a percentage
+  // of the book); the last of them, or the book's last row when the service
+  // told of none, carries the book's result. Rows it never reached keep
+  // theirs.
+  const size_t reached = std::min(theBookRowsReached, bookRows.size());
+  const int last = reached > 0 ? bookRows[reached - 1] : bookRows.back();
+  for (size_t i = 0; i + 1 < reached; ++i) EndUnwrittenBookRow(bookRows[i], rc, false);
+  EndUnwrittenBookRow(last, rc, true);
   Release(release);
 }

@@ -83,5 +83,6 @@ extern const char* const LOG_OUTPUT_DIR;
 extern const char* const LOG_CONVERTING;
 extern const char* const LOG_FINISHED;
 extern const char* const LOG_FAIL;
+extern const char* const LOG_STOP;
 
 #endif

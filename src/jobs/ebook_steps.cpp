@@ -1,5 +1,6 @@
 #include "jobs/ebook_steps.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -103,15 +104,51 @@ void RunMobiToEpub(const wxArrayInt& rows) { ConvertRows(wxArrayInt(rows), Conve
 
 void RunTxtToEpub(const wxArrayInt& rows) { ConvertRows(wxArrayInt(rows), ConvertTxtFile); }
 
+namespace {
+
+bool Later(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Whether anything in the folder tree (the folder itself included) was
+// made, changed, added or removed after `since`: an entry's change time
+// moves with every such act, and the earlier output's commit put its page in
+// place after its folder. What cannot be read counts as changed.
+bool ChangedSince(const std::string& path, const struct timespec& since, int depth) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || Later(st.st_ctim, since)) return true;
+  if (!S_ISDIR(st.st_mode)) return false;
+  if (depth > 64) return true;
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return true;
+  bool changed = false;
+  while (!changed) {
+    const dirent* entry = readdir(dir);
+    if (!entry) break;
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") changed = ChangedSince(path + "/" + name, since, depth + 1);
+  }
+  closedir(dir);
+  return changed;
+}
+
+}  // namespace
+
 std::vector<wxString> ChmFolderToAsk(const wxString& out) {
   // The folder the service fills is the page's path without ".html"; when
   // it is not that page's earlier output, the page's question does not
   // cover it. Anything but a folder there the service refuses to replace.
   wxString folder = out.BeforeLast('.');
+  const std::string narrowFolder = ToServiceText(folder);
   struct stat st;
-  if (folder.empty() || lstat(ToServiceText(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-  if (FoxgloveIsOwnFolder(ToServiceText(out).c_str())) return {};
-  return {folder};
+  if (folder.empty() || lstat(narrowFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  const std::string page = ToServiceText(out);
+  if (!FoxgloveIsOwnFolder(page.c_str())) return {folder};
+  // The earlier output, but a file the user put into it since (or changed
+  // there) would go with it: the question names the folder.
+  struct stat pageStat;
+  if (lstat(page.c_str(), &pageStat) != 0 || ChangedSince(narrowFolder, pageStat.st_ctim, 0)) return {folder};
+  return {};
 }
 
 void RunChmToHtml(const wxArrayInt& rows) { ConvertRows(wxArrayInt(rows), ConvertChmFile, ChmFolderToAsk); }

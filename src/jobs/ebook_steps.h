@@ -13,7 +13,8 @@ int ConvertMobiFile(const wxArrayInt& rows, const wxString& path, const wxString
 int ConvertTxtFile(const wxArrayInt& rows, const wxString& path, const wxString& out, const wxString& type);
 int ConvertChmFile(const wxArrayInt& rows, const wxString& path, const wxString& out, const wxString& type);
 // The CHM's folder beside the index page out, when a folder stands there
-// that is not that page's earlier output: the overwrite question asks about
+// that is not that page's earlier output, or is but holds something made or
+// changed after it (a file of the user's): the overwrite question asks about
 // it too.
 std::vector<wxString> ChmFolderToAsk(const wxString& out);
 

@@ -387,9 +387,14 @@ int ConvertPdfToEpubAllPages(const wxArrayInt&, const wxString& path, const wxSt
   return ConvertPdfToEpubFile(path, out, "-1", type);
 }
 
-// Nothing is written for these two kinds.
-int ConvertPdfToXlsFile(const wxString&, const wxString&, const wxString&, const wxString&) { return 0; }
-int ConvertPdfToPptFile(const wxString&, const wxString&, const wxString&, const wxString&) { return 0; }
+// Nothing is written for these two kinds: the row fails with a code of its
+// own instead of reading done (or "Converting..." for ever).
+int ConvertPdfToXlsFile(const wxString&, const wxString&, const wxString&, const wxString&) {
+  return PDF_STEP_WRITES_NOTHING;
+}
+int ConvertPdfToPptFile(const wxString&, const wxString&, const wxString&, const wxString&) {
+  return PDF_STEP_WRITES_NOTHING;
+}
 
 void RunPdfToText(const wxArrayInt& rows) { ConvertPdfRows(wxArrayInt(rows), ConvertPdfToTextFile); }
 void RunPdfToImage(const wxArrayInt& rows) { ConvertPdfRows(wxArrayInt(rows), ConvertPdfToImageFile); }

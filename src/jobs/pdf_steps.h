@@ -24,6 +24,8 @@ int ConvertPdfToWordFile(const wxString& path, const wxString& out, const wxStri
 int ConvertPdfToEpubFile(const wxString& path, const wxString& out, const wxString& range, const wxString& mode);
 int ConvertPdfToEpubAllPages(const wxArrayInt& rows, const wxString& path, const wxString& out,
                              const wxString& type);
+// The result of the XLS and PPT steps, which write no file.
+constexpr int PDF_STEP_WRITES_NOTHING = 190;
 int ConvertPdfToXlsFile(const wxString& path, const wxString& out, const wxString& range, const wxString& type);
 int ConvertPdfToPptFile(const wxString& path, const wxString& out, const wxString& range, const wxString& type);
 

@@ -22,6 +22,11 @@
 #include "jobs/task_thread.h"
 #include "window/base/ky_menu_bar.h"
 #include "window/panel/start_window.h"
+#include "epub_service.h"
+#include "foxglove_service.h"
+#include "pdf_service.h"
+#include "sorrel_service.h"
+#include "yarrow_service.h"
 
 namespace guitest {
 namespace {
@@ -33,10 +38,12 @@ HeadlessConversionHost& OtherHost() {
   static HeadlessConversionHost host;
   return host;
 }
-char theTable[5];
+// One object of each service table's own type: a pointer that is not null
+// and names no real table, never read through.
 template <typename T>
-T* Table(int i) {
-  return reinterpret_cast<T*>(&theTable[i]);
+T* Sentinel() {
+  static T table{};
+  return &table;
 }
 
 // Waits for a condition that a thread makes true; no window is involved.
@@ -66,16 +73,16 @@ std::vector<ProgramValue> MakeValues() {
        [] { return theConversionModeForAll == 0; }},
       {"theWordInstalled", [] { theWordInstalled = 1; }, [] { theWordInstalled = 0; },
        [] { return theWordInstalled == 1; }},
-      {"thePdfService", [] { thePdfService = nullptr; }, [] { thePdfService = Table<PdfService>(0); },
+      {"thePdfService", [] { thePdfService = nullptr; }, [] { thePdfService = Sentinel<PdfService>(); },
        [] { return !thePdfService; }},
-      {"theEpubService", [] { theEpubService = nullptr; }, [] { theEpubService = Table<EpubService>(1); },
+      {"theEpubService", [] { theEpubService = nullptr; }, [] { theEpubService = Sentinel<EpubService>(); },
        [] { return !theEpubService; }},
-      {"theYarrowService", [] { theYarrowService = nullptr; }, [] { theYarrowService = Table<YarrowService>(2); },
+      {"theYarrowService", [] { theYarrowService = nullptr; }, [] { theYarrowService = Sentinel<YarrowService>(); },
        [] { return !theYarrowService; }},
-      {"theSorrelService", [] { theSorrelService = nullptr; }, [] { theSorrelService = Table<SorrelService>(3); },
+      {"theSorrelService", [] { theSorrelService = nullptr; }, [] { theSorrelService = Sentinel<SorrelService>(); },
        [] { return !theSorrelService; }},
       {"theFoxgloveService", [] { theFoxgloveService = nullptr; },
-       [] { theFoxgloveService = Table<FoxgloveService>(4); }, [] { return !theFoxgloveService; }},
+       [] { theFoxgloveService = Sentinel<FoxgloveService>(); }, [] { return !theFoxgloveService; }},
       {"theProductHooks", [] { theProductHooks = ProductHooks{}; },
        [] {
          theProductHooks.kind = KIND_PDF_TO_EPUB;

@@ -435,8 +435,10 @@ const Family kFamilies[] = {
     // narrower output buttons.
     {"ebook-tabs", 756, 567, 62, {12, 130, 740, 287}, {12, 62, 742, 68}, {10, 453, 598, 114}, {}, {}, {},
      "Drop your files here", 137, 70, 58},
-    // The PDF-list editions (BITTERN ... SISKIN).
-    {"pdf-list", 756, 524, 57, {10, 104, 496, 312}, {}, {10, 416, 620, 108}, {508, 54, 244, 236},
+    // The PDF-list editions (BITTERN ... SISKIN). The preview panel's window
+    // starts at y 54, under the menu bar's last 4 pixels: its card and page
+    // are drawn from y 58.
+    {"pdf-list", 756, 524, 57, {10, 104, 496, 312}, {}, {10, 416, 620, 108}, {508, 58, 244, 232},
      {508, 310, 244, 106}, {23, 0, 200, 202}, "Drop PDF files here", 93, 90, 68},
     // The document-list editions (IBIS ... RUFF); the caption bar shows the
     // band from 2 pixels down.

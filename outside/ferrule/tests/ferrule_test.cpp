@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "book_files.h"
+#include "epub_service.h"
 #include "mobi_writer.h"
 #include "pdf_facts.h"
+#include "epub_pdf.h"
 #include "platform.h"
 
 namespace fs = std::filesystem;
@@ -411,6 +414,13 @@ TEST_F(FerruleTest, TablesWiderThanThePageAreShrunkOrWrappedNotOverlapped) {
        "<blockquote>" + languages + "</blockquote><ol><li><ul><li><blockquote>" + languages +
            "</blockquote></li></ul></li></ol>"},
       {"wider-than-the-page.mobi", "<table style=\"width:900pt\">" + Row(header) + Row(header) + "</table>"},
+      // As calibre writes every table: each cell's text in a paragraph.
+      {"paragraph-cells.mobi", std::regex_replace(languages, std::regex("<(t[dh])>([^<]*)</t[dh]>"),
+                                                  "<$1>  <p>$2  </p>\n</$1>")},
+      {"paragraphs-in-a-quote.mobi",
+       "<blockquote><blockquote>" +
+           std::regex_replace(languages, std::regex("<td>([^<]*)</td>"), "<td><p>$1</p><p>$1</p></td>") +
+           "</blockquote></blockquote>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -428,6 +438,175 @@ TEST_F(FerruleTest, TablesWiderThanThePageAreShrunkOrWrappedNotOverlapped) {
     for (const auto& found : Characters(ReadPdfFacts(dir.path(), pdf).text)) left[found.first] -= found.second;
     left.erase("-");
     for (const auto& character : left) EXPECT_LE(character.second, 0) << character.first;
+    fs::remove(pdf);
+  }
+}
+
+// The characters of a page's text: without its head, tags and white space,
+// its character references read, and without the zero-width and direction
+// marks (no glyph of their own).
+std::map<std::string, int> PageCharacters(const std::string& page) {
+  std::string text = std::regex_replace(page, std::regex("<head>[\\s\\S]*?</head>"), "");
+  text = WithoutTags(text);
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '&') {
+      out += text[i];
+      continue;
+    }
+    size_t end = text.find(';', i);
+    std::string name = text.substr(i + 1, end - i - 1);
+    long cp = name[0] == '#' ? std::strtol(name.c_str() + 1 + (name[1] == 'x'), nullptr, name[1] == 'x' ? 16 : 10)
+              : name == "lt" ? '<' : name == "gt" ? '>' : name == "amp" ? '&' : name == "quot" ? '"' : '\'';
+    char utf8[5] = {};
+    if (cp < 0x80) utf8[0] = static_cast<char>(cp);
+    else if (cp < 0x800) utf8[0] = static_cast<char>(0xC0 | (cp >> 6)), utf8[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    else if (cp < 0x10000)
+      utf8[0] = static_cast<char>(0xE0 | (cp >> 12)), utf8[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+      utf8[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    else
+      utf8[0] = static_cast<char>(0xF0 | (cp >> 18)), utf8[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+      utf8[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), utf8[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    out += utf8;
+    i = end;
+  }
+  std::map<std::string, int> count = Characters(out);
+  for (const char* mark : {"\u200C", "\u200D", "\u200E", "\u200F", "\u00A0"}) count.erase(mark);
+  return count;
+}
+
+// What share of the book's characters (as larkspur reads the MOBI) the PDF's
+// text holds.
+double CharactersKept(const TempFolder& dir, const std::string& mobi, const std::string& pdf) {
+  EpubService* service = CreateEpubService();
+  std::string epub = dir / "book.epub", work = dir / "epub-work";
+  std::filesystem::create_directory(work);
+  int rc = service->ConvertMobiToEpub(mobi.c_str(), epub.c_str(), work.c_str(), 0, nullptr);
+  FreeEpubService(service);
+  if (rc != 0) return -1;
+  std::map<std::string, int> book;
+  for (const std::string& page : BookPages(epub, dir.path()))
+    for (const auto& c : PageCharacters(page)) book[c.first] += c.second;
+  fs::remove_all(work);
+  fs::remove(epub);
+  std::map<std::string, int> read = Characters(ReadPdfFacts(dir.path(), pdf).text);
+  long total = 0, kept = 0;
+  for (const auto& c : book) {
+    total += c.second;
+    kept += std::min(c.second, read[c.first]);
+  }
+  return total ? static_cast<double>(kept) / total : 0;
+}
+
+// Real documentation as calibre made it MOBI: Debian's developers' reference
+// (tables whose cells hold paragraphs), a Chinese chapter of the Debian
+// reference (long runs of ideographs, tables of Chinese text), an Arabic
+// chapter of the Debian handbook, and a Persian passage (joined letters).
+struct RealBook {
+  const char* name;
+  const char* corpusFile;  // under docs/mobi; null for the Persian passage
+  int minPages;
+  bool tables;
+};
+
+const RealBook kRealBooks[] = {
+    {"DevelopersReference", "devref-en-mobi6.mobi", 100, true},
+    {"ChineseChapter", "dref-ch03-zhcn.mobi", 300, true},
+    {"ArabicChapter", "hb-ar-apparmor.mobi", 500, false},
+    {"PersianPassage", nullptr, 1, false},
+};
+
+void PrintTo(const RealBook& book, std::ostream* os) { *os << book.name; }
+
+class RealDocumentationTest : public FerruleTest, public ::testing::WithParamInterface<RealBook> {};
+
+// Every book converts and its text reads back at 0.98 of its characters at
+// least; in the books of tables no two words are drawn over each other
+// (pdftotext cuts a joined Arabic word into pieces whose boxes overlap).
+TEST_P(RealDocumentationTest, KeepsItsCharactersAndItsTablesReadable) {
+  const RealBook& book = GetParam();
+  const std::string persian =
+      "<h1>اعلامیهٔ جهانی حقوق بشر</h1><p dir=\"rtl\">تمام افراد بشر آزاد به دنیا می‌آیند و از لحاظ حیثیت و "
+      "حقوق با هم برابرند. همه دارای عقل و وجدان می‌باشند و باید نسبت به یکدیگر با روح برادری رفتار "
+      "کنند.</p><p dir=\"rtl\">هر کس می‌تواند بی هیچ گونه تمایزی، به ویژه از حیث نژاد، رنگ، جنس، زبان، "
+      "دین، عقیدهٔ سیاسی یا هر عقیدهٔ دیگر، و همچنین منشأ ملی یا اجتماعی، ثروت، ولادت یا هر وضعیت دیگر، "
+      "از تمام حقوق و همهٔ آزادی‌هایی که در اعلامیهٔ حاضر گفته شده است، بهره‌مند گردد.</p>";
+  std::string mobi = book.corpusFile ? std::string(CONVERTER_CORPUS_DIR) + "/docs/mobi/" + book.corpusFile
+                                     : WriteBook(dir, "persian.mobi", persian);
+  std::string pdf = out + "/book.pdf";
+  Outcome run = Ferrule(dir, {mobi, pdf, work + "/"});
+  ASSERT_EQ(run.exitCode, 0) << run.said;
+  EXPECT_GE(PageCount(dir, pdf), book.minPages);
+  EXPECT_GE(CharactersKept(dir, mobi, pdf), 0.98);
+  std::vector<Word> words = book.tables ? Words(dir, pdf) : std::vector<Word>{};
+  std::sort(words.begin(), words.end(),
+            [](const Word& a, const Word& b) { return a.page != b.page ? a.page < b.page : a.x0 < b.x0; });
+  int over = 0;
+  for (size_t i = 0; i < words.size(); ++i)
+    for (size_t j = i + 1; j < words.size() && words[j].page == words[i].page && words[j].x0 < words[i].x1; ++j)
+      if (DrawnOverEachOther(words[i], words[j]) && over++ < 5)
+        ADD_FAILURE() << "page " << words[i].page << ": " << words[i].text << " and " << words[j].text;
+  fs::remove(pdf);
+  ExpectOnly({});
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, RealDocumentationTest, ::testing::ValuesIn(kRealBooks),
+                         [](const ::testing::TestParamInfo<RealBook>& info) { return std::string(info.param.name); });
+
+// The developers' reference's table of architectures: each cell's text in its
+// own column, as the header over it.
+TEST_F(FerruleTest, CellsWhoseTextIsAParagraphStayInTheirColumns) {
+  std::string pdf = out + "/book.pdf";
+  Outcome run = Ferrule(dir, {std::string(CONVERTER_CORPUS_DIR) + "/docs/mobi/devref-en-mobi6.mobi", pdf, work + "/"});
+  ASSERT_EQ(run.exitCode, 0) << run.said;
+  std::vector<Word> words = Words(dir, pdf);
+  // The first table after "Consider this example:": the words of its rows.
+  size_t at = 0;
+  while (at + 2 < words.size() && !(words[at].text == "Consider" && words[at + 2].text == "example:")) ++at;
+  ASSERT_LT(at + 2, words.size());
+  std::map<std::string, std::vector<const Word*>> cells;
+  for (size_t i = at + 3; i < words.size() && words[i].text != "The"; ++i) cells[words[i].text].push_back(&words[i]);
+  ASSERT_EQ(cells["testing"].size(), 1u);
+  ASSERT_EQ(cells["unstable"].size(), 1u);
+  ASSERT_EQ(cells["alpha"].size(), 1u);
+  ASSERT_EQ(cells["arm"].size(), 1u);
+  // Row labels in the first column; alpha's and arm's figures under them.
+  const Word& testing = *cells["testing"][0];
+  const Word& alpha = *cells["alpha"][0];
+  const Word& arm = *cells["arm"][0];
+  EXPECT_LT(testing.x1, alpha.x0);
+  EXPECT_LT(alpha.x1, arm.x0);
+  for (const Word* one : cells["1"]) EXPECT_TRUE(one->x0 >= alpha.x0 - 60 && one->x1 <= arm.x0) << one->x0;
+  ASSERT_EQ(cells["-"].size(), 1u);
+  EXPECT_GE(cells["-"][0]->x0, arm.x0 - 60);
+}
+
+// Quotes nested seven deep keep a column of a third of the page at least:
+// several words to a line, none cut.
+TEST_F(FerruleTest, DeeplyNestedQuotesKeepAThirdOfThePage) {
+  std::string words;
+  for (int i = 0; i < 80; ++i) words += "word" + std::to_string(i) + " ";
+  struct Case {
+    const char* name;
+    std::string open, close;
+  } cases[] = {
+      {"quotes.mobi", "", ""},
+      {"lists-and-quotes.mobi", "", ""},
+  };
+  for (int i = 0; i < 7; ++i) cases[0].open += "<blockquote>", cases[0].close += "</blockquote>";
+  for (int i = 0; i < 4; ++i)
+    cases[1].open += "<ul><li><blockquote>", cases[1].close = "</blockquote></li></ul>" + cases[1].close;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pdf = out + "/book.pdf";
+    Outcome run = Ferrule(dir, {WriteBook(dir, c.name, c.open + "<p>" + words + "</p>" + c.close), pdf, work + "/"});
+    ASSERT_EQ(run.exitCode, 0) << run.said;
+    std::vector<Word> found = Words(dir, pdf);
+    double left = 1e9, right = 0;
+    for (const Word& word : found)
+      if (word.text.rfind("word", 0) == 0) left = std::min(left, word.x0), right = std::max(right, word.x1);
+    EXPECT_GE(right - left, EPUB_PDF_PAGE_WIDTH / 3.0);
+    EXPECT_EQ(Letters(ReadPdfFacts(dir.path(), pdf).text).find(Letters(words)) != std::string::npos, true);
     fs::remove(pdf);
   }
 }

@@ -218,6 +218,42 @@ TEST(HtmlImport, RemoveCommentsNeedsANode) {
   EXPECT_EQ(xml.RemoveComments(nullptr), 415);
 }
 
+TEST(HtmlImport, DirectionAndLanguageStayWhereThePageHasThem) {
+  TempFolder src;
+  struct Case {
+    const char* html;  // the page's markup from its html element on
+    std::vector<const char*> kept, gone;
+  } cases[] = {
+      {"<html dir=\"RTL\" lang=\"ar\"><body dir=\"rtl\" class=\"x\"><p>\xD8\xA3\xD9\x86\xD8\xA7.</p></body></html>",
+       {"<html xmlns=\"http://www.w3.org/1999/xhtml\" dir=\"rtl\" xml:lang=\"ar\">", "<body dir=\"rtl\">"},
+       {"class=", " lang="}},
+      {"<html><body><div dir=\"rtl\" lang=\"ar-MA\" style=\"a\">t</div><table border=\"0\" dir=\"rtl\"><tr>"
+       "<td dir=\"ltr\" lang=\"en\">c</td></tr></table></body></html>",
+       {"<div dir=\"rtl\" xml:lang=\"ar-MA\">t</div>", "<div dir=\"rtl\"><div><div dir=\"ltr\" xml:lang=\"en\">c</div>"},
+       {"style="}},
+      {"<html><body><p dir=\"ltr\" xml:lang=\"en\" lang=\"de\">a <span lang=\"en us\" dir=\"auto\">b</span> "
+       "<bdo>c</bdo> <bdo dir=\"rtl\">d</bdo></p></body></html>",
+       {"<p dir=\"ltr\" xml:lang=\"en\">a <span>b</span> c <bdo dir=\"rtl\">d</bdo></p>"},
+       {"lang=\"de\"", "<bdo>"}},
+      // Blocks XHTML 1.1 wants content in.
+      {"<html><body><p>Quoted:</p><blockquote></blockquote><blockquote> <blockquote/></blockquote><dl> </dl>"
+       "<table border=\"1\"><tr> </tr></table></body></html>",
+       {"<blockquote><p/></blockquote>", "<blockquote> <blockquote><p/></blockquote></blockquote>", "<tr> <td/></tr>"},
+       {"<dl"}},
+  };
+  Book book;
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string name = "page-" + std::to_string(++n) + ".html";
+    Write(src / name, c.html);
+    book.Add(src / name);
+    std::string page = book.Page(n);
+    for (const char* text : c.kept) EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
+    for (const char* text : c.gone) EXPECT_EQ(page.find(text), std::string::npos) << text << "\n" << page;
+  }
+  book.Check();
+}
+
 TEST(FixMobiHtml, CoverTakesThePlaceOfTheImageElement) {
   TempFolder dir;
   Write(dir / "tmp.html", "<html><body><image/><p><img recindex=\"00002\"/><img recindex=\"-1\"/></p></body></html><html></html>");

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <fstream>
 
 namespace {
@@ -160,19 +162,52 @@ TEST_P(WholeFileSlotTest, ConvertsOrGivesItsCode) {
   EXPECT_EQ(OurFolders(work), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, WholeFileSlotTest,
-                         ::testing::Values(WholeFileCase{"txt/windows-1252.txt", false, 0},
-                                           WholeFileCase{"txt/utf16le-bom.txt", false, 0},
-                                           WholeFileCase{"txt/missing.txt", false, EPUB_ERR_OPEN},
-                                           WholeFileCase{"mobi/book-mobi6-palmdoc.mobi", true, 0},
-                                           WholeFileCase{"mobi/book-joint-mobi6-kf8.mobi", true, 0},
-                                           WholeFileCase{"mobi/bad-header-type-creator.mobi", true, EPUB_ERR_NOT_MOBI},
-                                           WholeFileCase{"mobi/encryption-field-set.mobi", true, -1},
-                                           WholeFileCase{"mobi/corrupt-truncated.mobi", true, -1},
-                                           WholeFileCase{"hostile/mobi-huff-bad-code.mobi", true, -1},
-                                           WholeFileCase{"hostile/mobi-huff-self-loop.mobi", true, -1},
-                                           WholeFileCase{"hostile/mobi-no-text-records.mobi", true, -1},
-                                           WholeFileCase{"mobi/missing.mobi", true, EPUB_ERR_ARGUMENT}));
+// Every MOBI book of the corpus is here, and every one that converts gives a valid book.
+const WholeFileCase kWholeFileCases[] = {
+    {"txt/windows-1252.txt", false, 0},
+    {"txt/utf16le-bom.txt", false, 0},
+    {"txt/missing.txt", false, EPUB_ERR_OPEN},
+    {"mobi/book-mobi6-palmdoc.mobi", true, 0},
+    {"mobi/book-mobi6-palmdoc.prc", true, 0},
+    {"mobi/book-mobi6-uncompressed.mobi", true, 0},
+    {"mobi/book-mobi6-original-images.mobi", true, 0},
+    {"mobi/book-nocover-mobi6.mobi", true, 0},
+    {"mobi/author-surname-comma.mobi", true, 0},
+    {"mobi/calibre-quick-start-guide-deu.mobi", true, 0},
+    {"mobi/book-joint-mobi6-kf8.mobi", true, 0},
+    {"mobi/bad-header-type-creator.mobi", true, EPUB_ERR_NOT_MOBI},
+    {"mobi/palmdoc-textread.prc", true, EPUB_ERR_NOT_MOBI},
+    {"mobi/encryption-field-set.mobi", true, -1},
+    {"mobi/corrupt-truncated.mobi", true, -1},
+    // Real documentation: empty quotations (Greek, Arabic), tables of paragraphs, a long Chinese chapter.
+    {"docs/mobi/hb-el-network-services.mobi", true, 0},
+    {"docs/mobi/hb-ar-apparmor.mobi", true, 0},
+    {"docs/mobi/devref-en-mobi6.mobi", true, 0},
+    {"docs/mobi/dref-ch03-zhcn.mobi", true, 0},
+    {"hostile/mobi-huff-bad-code.mobi", true, -1},
+    {"hostile/mobi-huff-self-loop.mobi", true, -1},
+    {"hostile/mobi-no-text-records.mobi", true, -1},
+    {"mobi/missing.mobi", true, EPUB_ERR_ARGUMENT},
+};
+
+INSTANTIATE_TEST_SUITE_P(Corpus, WholeFileSlotTest, ::testing::ValuesIn(kWholeFileCases));
+
+TEST(WholeFileCases, HoldEveryMobiBookOfTheCorpus) {
+  for (const char* folder : {"mobi", "docs/mobi", "hostile"}) {
+    DIR* dir = opendir((std::string(CONVERTER_CORPUS_DIR) + "/" + folder).c_str());
+    ASSERT_NE(dir, nullptr) << folder;
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      std::string tail = name.size() > 4 ? name.substr(name.size() - 4) : "";
+      if (tail != "mobi" && tail != ".prc") continue;
+      std::string input = std::string(folder) + "/" + name;
+      bool listed = false;
+      for (const WholeFileCase& c : kWholeFileCases) listed = listed || input == c.input;
+      EXPECT_TRUE(listed) << input;
+    }
+    closedir(dir);
+  }
+}
 
 TEST(EpubCopyrightTest, NoticeIsMalloced) {
   char* notice = GetEpubCopyright();

@@ -85,7 +85,7 @@ TEST_F(AddFilesTest, CancelOrNothingChosenGivesNothing) {
   EXPECT_EQ("", ChooseInputFiles("/docs"));
 }
 
-TEST_F(AddFilesTest, FolderScanListsTheFirstWildcardsFilesFirst) {
+TEST_F(AddFilesTest, FolderScanListsTheMatchingPlainFilesInNameOrder) {
   UseHtmlKind();
   Touch("y.html");
   Touch("x.htm");

@@ -15,6 +15,7 @@
 #include "core/daily_log.h"
 #include "core/domain_product.h"
 #include "core/service_text.h"
+#include "core/tests/log_entries.h"
 #include "core/tests/temp_home.h"
 #include "jobs/conversion_thread.h"
 #include "jobs/headless_conversion_host.h"
@@ -60,6 +61,7 @@ void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
 std::string Conv(const std::string& file) { return "Converting [D/" + file + "] [0]"; }
 const std::string FIN = "Finished [] [0]";
 std::string Fail(int code) { return "Fail [] [" + std::to_string(code) + "]"; }
+const std::string STOP = "Stop [] [0]";
 const std::string SEP = "---";
 const std::string DIR = "Output Dir  [D] [0]";
 
@@ -82,32 +84,33 @@ const std::vector<LoopCase>& Cases() {
       // The path reaches the step as the list holds it: upper-case extension, "\" in a name.
       {"PdfRowsAllFinish", PDF_ROWS, {"a.PDF", "b\\c.pdf"}, {0, 0}, {}, {}, -1, -1, {}, wxYES,
        {SEP, DIR, Conv("a.PDF"), FIN, Conv("b\\c.pdf"), FIN},
-       {Started(0), PdfStep("a.PDF", "a"), Progress(0, 5, 50), Started(1), PdfStep("b\\c.pdf", "b\\c"),
-        Progress(1, 5, 50)}},
+       {Started(0), PdfStep("a.PDF", "a"), Progress(0, 5, 50), Progress(0, 5, 100), Started(1),
+        PdfStep("b\\c.pdf", "b\\c"), Progress(1, 5, 50), Progress(1, 5, 100)}},
       {"PdfNameWithoutDotIsTheWholeBase", PDF_ROWS, {"report"}, {0}, {}, {}, -1, -1, {}, wxYES,
-       {SEP, DIR, Conv("report"), FIN}, {Started(0), PdfStep("report", "report"), Progress(0, 5, 50)}},
+       {SEP, DIR, Conv("report"), FIN},
+       {Started(0), PdfStep("report", "report"), Progress(0, 5, 50), Progress(0, 5, 100)}},
       {"PdfCancelledWithoutStopFinishes", PDF_ROWS, {"a.pdf"}, {PDF_CANCELLED}, {}, {}, -1, -1, {}, wxYES,
-       {SEP, DIR, Conv("a.pdf"), FIN}, {Started(0), PdfStep("a.pdf", "a"), Progress(0, 5, 50)}},
+       {SEP, DIR, Conv("a.pdf"), FIN}, {Started(0), PdfStep("a.pdf", "a"), Progress(0, 5, 50), Progress(0, 5, 100)}},
       {"PdfFailureMarksOnlyItsRow", PDF_ROWS, {"a.pdf", "b.pdf"}, {PDF_ERR_OPEN, 0}, {}, {}, -1, -1, {}, wxYES,
        {SEP, DIR, Conv("a.pdf"), Fail(PDF_ERR_OPEN), Conv("b.pdf"), FIN},
        {Started(0), PdfStep("a.pdf", "a"), Progress(0, 5, 50), Failed(0, 5), Started(1), PdfStep("b.pdf", "b"),
-        Progress(1, 5, 50)}},
+        Progress(1, 5, 50), Progress(1, 5, 100)}},
       // Stop during the second of three rows: stopped when its step returns, the third untouched.
       {"PdfStopDuringSecondRow", PDF_ROWS, {"a.pdf", "b.pdf", "c.pdf"}, {0, PDF_CANCELLED, 0}, {}, {}, 1, -1, {},
        wxYES, {SEP, DIR, Conv("a.pdf"), FIN, Conv("b.pdf")},
-       {Started(0), PdfStep("a.pdf", "a"), Progress(0, 5, 50), Started(1), PdfStep("b.pdf", "b"),
-        Progress(1, 5, 50), Stopped(1, 5)}},
+       {Started(0), PdfStep("a.pdf", "a"), Progress(0, 5, 50), Progress(0, 5, 100), Started(1),
+        PdfStep("b.pdf", "b"), Progress(1, 5, 50), Stopped(1, 5)}},
       // A row that fails after Stop: the next row is logged and marked stopped unstarted.
       {"PdfStopThenFailure", PDF_ROWS, {"a.pdf", "b.pdf", "c.pdf"}, {0, PDF_ERR_ENGINE, 0}, {}, {}, 1, -1, {},
        wxYES, {SEP, DIR, Conv("a.pdf"), FIN, Conv("b.pdf"), Fail(PDF_ERR_ENGINE), Conv("c.pdf")},
-       {Started(0), PdfStep("a.pdf", "a"), Progress(0, 5, 50), Started(1), PdfStep("b.pdf", "b"),
-        Progress(1, 5, 50), Failed(1, 5), Stopped(2, 5)}},
+       {Started(0), PdfStep("a.pdf", "a"), Progress(0, 5, 50), Progress(0, 5, 100), Started(1),
+        PdfStep("b.pdf", "b"), Progress(1, 5, 50), Failed(1, 5), Stopped(2, 5)}},
       {"PdfExitEndsAfterTheStep", PDF_ROWS, {"a.pdf", "b.pdf"}, {0, 0}, {}, {}, -1, 0, {}, wxYES,
        {SEP, DIR, Conv("a.pdf")}, {Started(0), PdfStep("a.pdf", "a"), Progress(0, 5, 50)}},
       // No to the overwrite question for the only row: the cell stays as it is.
       {"PdfOverwriteDeclined", PDF_ROWS, {"a.pdf"}, {0}, {}, {}, -1, -1, {0}, wxNO, {SEP, DIR, Conv("a.pdf")}, {}},
       {"PdfOverwriteAccepted", PDF_ROWS, {"a.pdf"}, {0}, {}, {}, -1, -1, {0}, wxYES,
-       {SEP, DIR, Conv("a.pdf"), FIN}, {Started(0), PdfStep("a.pdf", "a"), Progress(0, 5, 50)}},
+       {SEP, DIR, Conv("a.pdf"), FIN}, {Started(0), PdfStep("a.pdf", "a"), Progress(0, 5, 50), Progress(0, 5, 100)}},
       {"RowsCancelledIsAFailure", DOC_ROWS, {"a.mobi"}, {PDF_CANCELLED}, {}, {}, -1, -1, {}, wxYES,
        {SEP, DIR, Conv("a.mobi"), Fail(PDF_CANCELLED)},
        {Started(0), DocStep("a.mobi", "a"), Progress(0, 4, 50), Failed(0, 4)}},
@@ -115,7 +118,7 @@ const std::vector<LoopCase>& Cases() {
        {SEP, DIR, Conv("a.mobi")}, {Started(0), DocStep("a.mobi", "a"), Progress(0, 4, 50), Stopped(0, 4)}},
       {"RowsOverwriteDeclinedGoesOn", DOC_ROWS, {"a.mobi", "b.mobi"}, {0}, {}, {}, -1, -1, {0}, wxNO,
        {SEP, DIR, Conv("a.mobi"), Conv("b.mobi"), FIN},
-       {Started(1), DocStep("b.mobi", "b"), Progress(1, 4, 50)}},
+       {Started(1), DocStep("b.mobi", "b"), Progress(1, 4, 50), Progress(1, 4, 100)}},
       {"EachBookPerRowShows100", EACH, {"a.html", "b.html"}, {0, 0}, {}, {}, -1, -1, {}, wxYES,
        {SEP, DIR, Conv("a.html"), FIN, Conv("b.html"), FIN},
        {"begin", Started(0), "add D/a.html", "finish 0,1 D/a.epub", Progress(0, 4, 50), "release",
@@ -136,16 +139,16 @@ const std::vector<LoopCase>& Cases() {
       {"EachStopDuringFinish", EACH, {"a.html", "b.html"}, {0, 0}, {}, {}, 0, -1, {}, wxYES,
        {SEP, DIR, Conv("a.html")},
        {"begin", Started(0), "add D/a.html", "finish 0,1 D/a.epub", Progress(0, 4, 50), "release", Stopped(0, 4)}},
-      // Three rows merged: each logged before the book exists, then one entry for the book.
+      // Three rows merged: each logged finished once the book is written.
       {"BookOfThreeRows", BOOK, {"a.html", "b.html", "c.html"}, {0}, {}, {}, -1, -1, {}, wxYES,
-       {SEP, DIR, Conv("a.html"), FIN, Conv("b.html"), FIN, Conv("c.html"), FIN, FIN},
+       {SEP, DIR, Conv("a.html"), Conv("b.html"), Conv("c.html"), FIN, FIN, FIN},
        {"begin", "add D/a.html", "add D/b.html", "add D/c.html", "finish 0,1,2 D/merged.epub", Progress(2, 4, 50),
         Started(0), Progress(0, 4, 100), Started(1), Progress(1, 4, 100), Started(2), Progress(2, 4, 100),
         "release"}},
       // A refused file fails its row (started, so "Fail" replaces "Not
       // Converted"); the book is still written from the others.
       {"BookWithARefusedFile", BOOK, {"a.html", "b.html", "c.html"}, {0}, {0, 402, 0}, {}, -1, -1, {}, wxYES,
-       {SEP, DIR, Conv("a.html"), FIN, Conv("b.html"), Fail(402), Conv("c.html"), FIN, FIN},
+       {SEP, DIR, Conv("a.html"), Conv("b.html"), Fail(402), Conv("c.html"), FIN, FIN},
        {"begin", "add D/a.html", "add D/b.html", Started(1), Failed(1, 4), "add D/c.html",
         "finish 0,2 D/merged.epub", Progress(2, 4, 50), Started(0), Progress(0, 4, 100), Started(2),
         Progress(2, 4, 100), "release"}},
@@ -155,27 +158,27 @@ const std::vector<LoopCase>& Cases() {
       // With the last file refused, the book's progress, failure and stop
       // land on the last row that went into it.
       {"BookWhoseLastFileWasRefusedFails", BOOK, {"a.html", "b.html", "c.html"}, {413}, {0, 0, 402}, {}, -1, -1, {},
-       wxYES, {SEP, DIR, Conv("a.html"), FIN, Conv("b.html"), FIN, Conv("c.html"), Fail(402), Fail(413)},
+       wxYES, {SEP, DIR, Conv("a.html"), Conv("b.html"), Conv("c.html"), Fail(402), Fail(413)},
        {"begin", "add D/a.html", "add D/b.html", "add D/c.html", Started(2), Failed(2, 4), "finish 0,1 D/merged.epub",
         Progress(1, 4, 50), Failed(1, 4), "release"}},
       {"BookWhoseLastFileWasRefusedStops", BOOK, {"a.docx", "b.docx"}, {0}, {0, 803}, {}, 0, -1, {}, wxYES,
-       {SEP, DIR, Conv("a.docx"), FIN, Conv("b.docx"), Fail(803)},
+       {SEP, DIR, Conv("a.docx"), Conv("b.docx"), Fail(803), STOP},
        {"begin", "add D/a.docx", "add D/b.docx", Started(1), Failed(1, 4), "finish 0 D/merged.epub",
         Progress(0, 4, 50), Stopped(0, 4), "release"}},
       {"BookBeginFailure", BOOK, {"a.html", "b.html"}, {0}, {}, {-33}, -1, -1, {}, wxYES, {SEP, DIR, Fail(-33)},
        {"begin", Failed(1, 4), "release"}},
       {"BookFinishFailureMarksTheLastRow", BOOK, {"a.html", "b.html"}, {413}, {}, {}, -1, -1, {}, wxYES,
-       {SEP, DIR, Conv("a.html"), FIN, Conv("b.html"), FIN, Fail(413)},
+       {SEP, DIR, Conv("a.html"), Conv("b.html"), Fail(413)},
        {"begin", "add D/a.html", "add D/b.html", "finish 0,1 D/merged.epub", Progress(1, 4, 50), Failed(1, 4),
         "release"}},
-      {"BookOverwriteDeclined", BOOK, {"a.html"}, {0}, {}, {}, -1, -1, {0}, wxNO, {SEP, DIR, Conv("a.html"), FIN},
+      {"BookOverwriteDeclined", BOOK, {"a.html"}, {0}, {}, {}, -1, -1, {0}, wxNO, {SEP, DIR, Conv("a.html")},
        {"begin", "add D/a.html", "release"}},
       {"BookStopDuringFinish", BOOK, {"a.html", "b.html"}, {0}, {}, {}, 0, -1, {}, wxYES,
-       {SEP, DIR, Conv("a.html"), FIN, Conv("b.html"), FIN},
+       {SEP, DIR, Conv("a.html"), Conv("b.html"), STOP},
        {"begin", "add D/a.html", "add D/b.html", "finish 0,1 D/merged.epub", Progress(1, 4, 50), Stopped(1, 4),
         "release"}},
       {"BookExitDuringFinishReleases", BOOK, {"a.html"}, {0}, {}, {}, -1, 0, {}, wxYES,
-       {SEP, DIR, Conv("a.html"), FIN}, {"begin", "add D/a.html", "finish 0 D/merged.epub", Progress(0, 4, 50), "release"}},
+       {SEP, DIR, Conv("a.html")}, {"begin", "add D/a.html", "finish 0 D/merged.epub", Progress(0, 4, 50), "release"}},
   };
   return cases;
 }
@@ -208,16 +211,7 @@ class LoopTable : public TempHome, public ::testing::WithParamInterface<LoopCase
   }
 
   // The log's entries without their time, the folder as D.
-  std::vector<std::string> LogEntries() const {
-    std::ifstream in(ToServiceText(GetLogFilePath()));
-    std::vector<std::string> entries;
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("# ....", 0) == 0) entries.push_back(SEP);
-      else entries.push_back(Replace(line.substr(11), folder_.path(), "D"));
-    }
-    return entries;
-  }
+  std::vector<std::string> LogEntries() const { return DailyLogEntries(folder_.path()); }
 
   // The step's result for its next call, pressing Stop or confirming the
   // exit where the case says so.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/domain_product.h"
 #include "jobs/add_files.h"
 #include "test_folder.h"
 
@@ -74,17 +75,35 @@ TEST(FolderScanOrder, ListsPartsInNumberOrderWhateverOrderTheyWereMadeIn) {
   } while (std::next_permutation(made.begin(), made.end()));
 }
 
-TEST(FolderScanOrder, KeepsTheWildcardsApartEachInNameOrder) {
-  TempFolder folder;
-  for (const char* name : {"b-10.html", "b-2.htm", "a-3.html", "b-1.htm", "a-20.htm"}) std::ofstream(folder / name) << "x";
-  wxArrayString wildcards;
-  wildcards.Add("*.htm");
-  wildcards.Add("*.html");
-  wxString list;
-  EXPECT_EQ(5, CollectFolderFiles(wildcards, wxString::FromUTF8(folder.path()), list));
-  const std::string dir = folder.path() + "/";
-  EXPECT_EQ(dir + "a-20.htm|" + dir + "b-1.htm|" + dir + "b-2.htm|" + dir + "a-3.html|" + dir + "b-10.html|",
-            std::string(list.utf8_str()));
+struct MixedTypesCase {
+  const char* kind;
+  wxArrayString (*wildcards)();
+  std::vector<std::string> made;
+  std::vector<std::string> listed;
+};
+
+// A kind of two file types: one name order over both, not one type's files
+// before the other's.
+TEST(FolderScanOrder, ListsEveryTypeOfAKindInOneNameOrder) {
+  const MixedTypesCase cases[] = {
+      {"word", GetWordToEpubWildcards,
+       {"part-3.doc", "part-10.docx", "part-1.docx", "part-2.docx", "notes.txt"},
+       {"part-1.docx", "part-2.docx", "part-3.doc", "part-10.docx"}},
+      {"html", GetHtmlToEpubWildcards,
+       {"b-10.html", "b-2.htm", "a-3.html", "b-1.htm", "a-20.htm"},
+       {"a-3.html", "a-20.htm", "b-1.htm", "b-2.htm", "b-10.html"}},
+      {"mobi", GetMobiToEpubWildcards, {"vol-2.prc", "vol-11.mobi", "vol-1.mobi"}, {"vol-1.mobi", "vol-2.prc", "vol-11.mobi"}},
+  };
+  for (const MixedTypesCase& c : cases) {
+    TempFolder folder;
+    for (const std::string& name : c.made) std::ofstream(folder / name) << "x";
+    wxString list;
+    EXPECT_EQ(static_cast<int>(c.listed.size()), CollectFolderFiles(c.wildcards(), wxString::FromUTF8(folder.path()), list))
+        << c.kind;
+    std::string expected;
+    for (const std::string& name : c.listed) expected += folder.path() + "/" + name + "|";
+    EXPECT_EQ(expected, std::string(list.utf8_str())) << c.kind;
+  }
 }
 
 }  // namespace

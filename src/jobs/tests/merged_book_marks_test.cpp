@@ -1,12 +1,15 @@
 // The row marks a merged book leaves when it is not written: the service
 // reports on each row as it reaches it (as the Word service does), and a
 // stop or a failure part-way leaves no row with a percentage of a book that
-// does not exist, none "Converting...", and no mark on a row never reached.
+// does not exist, none "Converting...", and no mark on a row never reached;
+// the daily log tells each row as it shows, "Finished" only once the book is
+// written.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/tests/log_entries.h"
 #include "core/tests/temp_home.h"
 #include "jobs/conversion_loops.h"
 #include "jobs/conversion_thread.h"
@@ -16,21 +19,26 @@
 
 namespace {
 
+const std::string FIN = "Finished [] [0]";
+const std::string STOP = "Stop [] [0]";
+const std::string FAIL = "Fail [] [-7]";
+
 struct BookCase {
   const char* name;
   int stopBeforeRow;  // Stop pressed before the service reports on this row (0-based); -1: none
   int failAtRow;      // the service fails while on this row; -1: it ends (written or stopped)
   std::vector<std::string> shown;
+  std::vector<std::string> logged;  // after the rows' "Converting" entries
 };
 
 void PrintTo(const BookCase& c, std::ostream* os) { *os << c.name; }
 
 const BookCase kCases[] = {
-    {"Written", -1, -1, {"100%", "100%", "100%"}},
+    {"Written", -1, -1, {"100%", "100%", "100%"}, {FIN, FIN, FIN}},
     // Stop once the first row is in: the second was just started.
-    {"StoppedAfterTheFirstRow", 1, -1, {"Stop", "Stop", "Not Converted"}},
-    {"StoppedAtTheLastRow", 2, -1, {"Stop", "Stop", "Stop"}},
-    {"FailedOnTheSecondRow", -1, 1, {"Fail", "Fail", "Not Converted"}},
+    {"StoppedAfterTheFirstRow", 1, -1, {"Stop", "Stop", "Not Converted"}, {STOP, STOP}},
+    {"StoppedAtTheLastRow", 2, -1, {"Stop", "Stop", "Stop"}, {STOP, STOP, STOP}},
+    {"FailedOnTheSecondRow", -1, 1, {"Fail", "Fail", "Not Converted"}, {FAIL, FAIL}},
 };
 
 class MergedBookMarks : public TempHome, public ::testing::WithParamInterface<BookCase> {
@@ -96,6 +104,11 @@ TEST_P(MergedBookMarks, OnlyAWrittenBookLeavesItsRowsAtOneHundred) {
   };
   ConvertRowsToBook(rows, finish, [] { return 0; }, [](const wxString&) { return 0; }, [] {}, false);
   EXPECT_EQ(c.shown, Shown(3));
+  // The log says what the rows show: "Finished" only for a written book.
+  std::vector<std::string> logged = {"---", "Output Dir  [D] [0]"};
+  for (const char* name : {"a", "b", "c"}) logged.push_back("Converting [D/" + std::string(name) + ".docx] [0]");
+  logged.insert(logged.end(), c.logged.begin(), c.logged.end());
+  EXPECT_EQ(logged, DailyLogEntries(folder_.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergedBookMarks, ::testing::ValuesIn(kCases),

@@ -18,6 +18,7 @@
 #include "core/daily_log.h"
 #include "core/domain_product.h"
 #include "core/service_text.h"
+#include "core/tests/log_entries.h"
 #include "core/tests/temp_home.h"
 #include "jobs/conversion_loops.h"
 #include "jobs/conversion_thread.h"
@@ -92,12 +93,6 @@ const std::vector<MobiCase>& Cases() {
   return cases;
 }
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 std::vector<std::string> Lines(const std::string& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
@@ -149,14 +144,7 @@ class MobiPdfRun : public TempHome {
                                                    wxString::FromUTF8(base), "Not Converted"});
   }
 
-  std::vector<std::string> LogEntries() const {
-    std::vector<std::string> entries;
-    for (const std::string& line : Lines(ToServiceText(GetLogFilePath()))) {
-      if (line.rfind("# ....", 0) == 0) entries.push_back(SEP);
-      else entries.push_back(Replace(line.substr(11), folder_.path(), "D"));
-    }
-    return entries;
-  }
+  std::vector<std::string> LogEntries() const { return DailyLogEntries(folder_.path()); }
 
   HeadlessConversionHost host_;
   TempFolder folder_;

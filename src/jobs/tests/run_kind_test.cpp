@@ -43,6 +43,7 @@ const std::map<std::string, std::string>& Fixtures() {
 }
 
 const std::string ROW0_FAILED = "event: started 0\nevent: status 0 4 3 0\n";
+const std::string ROW0_PDF_FAILED = "event: started 0\nevent: status 0 5 3 0\n";
 const std::string ROW1_FAILED = "event: started 1\nevent: status 1 4 3 0\n";
 
 const std::vector<KindCase>& Cases() {
@@ -110,11 +111,11 @@ const std::vector<KindCase>& Cases() {
        {"report-libreoffice/1.jpg", "report-libreoffice/3.jpg"}, {"report-libreoffice/2.jpg"}, {}, {}},
       {"PdfToText", {"pdf-text"}, {"pdf/report-libreoffice.pdf"}, 0, {"report-libreoffice.txt"}, {}, {}, {}},
       {"PdfToWord", {"pdf-word"}, {"pdf/report-libreoffice.pdf"}, 0, {"report-libreoffice.docx"}, {}, {}, {}},
-      // Nothing is written for these two, and the rows count as finished.
-      {"PdfToXls", {"pdf-xls"}, {"pdf/report-libreoffice.pdf"}, 0, {}, {"report-libreoffice.xls"},
-       {"Finished [] [0]"}, {}},
-      {"PdfToPpt", {"pdf-ppt"}, {"pdf/report-libreoffice.pdf"}, 0, {}, {"report-libreoffice.ppt"},
-       {"Finished [] [0]"}, {}},
+      // Nothing is written for these two: the rows fail with the code that says so.
+      {"PdfToXls", {"pdf-xls"}, {"pdf/report-libreoffice.pdf"}, 1, {}, {"report-libreoffice.xls"},
+       {"Fail [] [190]"}, {ROW0_PDF_FAILED}},
+      {"PdfToPpt", {"pdf-ppt"}, {"pdf/report-libreoffice.pdf"}, 1, {}, {"report-libreoffice.ppt"},
+       {"Fail [] [190]"}, {ROW0_PDF_FAILED}},
       // A scanned PDF is listed after its notice, and has no text to give.
       {"ScannedPdfToText", {"pdf-text"}, {"pdf/scanned-img2pdf.pdf"}, 1, {}, {"scanned-img2pdf.txt"},
        {"Fail [] [1]"}, {"question: \"scanned-img2pdf.pdf\" is a scanned PDF"}},

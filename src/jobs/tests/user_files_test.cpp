@@ -155,6 +155,23 @@ class UserFiles : public TempHome {
     return false;
   }
 
+  // Until a file made now has a later change time than `path`: the clock
+  // of file times moves in steps, so a file made in the same step would
+  // seem to be as old.
+  void WaitUntilTheClockPasses(const std::string& path) const {
+    struct stat earlier, probe;
+    ASSERT_EQ(0, lstat(path.c_str(), &earlier));
+    const std::string probePath = root_ / "clock-probe";
+    for (;;) {
+      WriteFile(probePath, "");
+      ASSERT_EQ(0, lstat(probePath.c_str(), &probe));
+      if (probe.st_ctim.tv_sec != earlier.st_ctim.tv_sec ? probe.st_ctim.tv_sec > earlier.st_ctim.tv_sec
+                                                         : probe.st_ctim.tv_nsec > earlier.st_ctim.tv_nsec)
+        break;
+      usleep(1000);
+    }
+  }
+
   // The output's names in the output folder.
   std::string Output(const UserKind& k) const { return out_ + "/book" + k.outputExt; }
   std::string FolderOf(const UserKind& k) const {
@@ -290,7 +307,8 @@ TEST_F(UserFiles, APagesOwnFilesFolderGoesWithItAndNoOther) {
 }
 
 // A folder of the user's at the CHM's folder name is replaced only after
-// its own question; an earlier output of the same page needs only the page's.
+// its own question; an earlier output of the same page needs only the page's
+// until something is put into it or changed there.
 TEST_F(UserFiles, TheChmFolderIsReplacedOnlyWhenAgreed) {
   const UserKind& k = KindNamed("ChmToHtml");
   const std::string source = Place(k.input, out_ + "/book.chm"), folder = out_ + "/book";
@@ -311,11 +329,33 @@ TEST_F(UserFiles, TheChmFolderIsReplacedOnlyWhenAgreed) {
   EXPECT_EQ(questions_.size(), 1u);
   EXPECT_TRUE(Asked(Output(k)));
   EXPECT_EQ(ReadFile(Output(k)), page);
-  // A file of the user's put into it later does not make it the user's.
-  WriteFile(folder + "/notes.txt", NOTES);
-  Run(k, source);
-  EXPECT_EQ(questions_.size(), 1u);
   EXPECT_EQ(ReadFile(source), ReadFile(CORPUS + k.input));
+
+  // A file of the user's put into it later: the folder is named in a
+  // question of its own. No leaves the page, the folder and the file as
+  // they were; Yes replaces the folder.
+  WaitUntilTheClockPasses(Output(k));
+  WriteFile(folder + "/mine-in-output.txt", NOTES);
+  const std::set<std::string> held = Names(folder);
+  std::filesystem::remove(ToServiceText(GetLogFilePath()));
+  Run(k, source, {folder});
+  EXPECT_EQ(questions_.size(), 2u);
+  EXPECT_TRUE(Asked(Output(k)));
+  EXPECT_TRUE(Asked(folder));
+  EXPECT_FALSE(Finished()) << Log();
+  EXPECT_EQ(Names(folder), held);
+  EXPECT_EQ(ReadFile(folder + "/mine-in-output.txt"), NOTES);
+  EXPECT_EQ(ReadFile(Output(k)), page);
+  Run(k, source);
+  EXPECT_TRUE(Asked(folder));
+  EXPECT_TRUE(Finished()) << Log();
+  EXPECT_FALSE(Exists(folder + "/mine-in-output.txt"));
+  // A file changed in it is the user's work too.
+  WaitUntilTheClockPasses(Output(k));
+  WriteFile(folder + "/frame.html", NOTES);
+  Run(k, source, {folder});
+  EXPECT_TRUE(Asked(folder));
+  EXPECT_EQ(ReadFile(folder + "/frame.html"), NOTES);
 }
 
 // What happens to the output folder while an output is written, at one of

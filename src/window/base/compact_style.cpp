@@ -10,6 +10,10 @@ const char kCompactCss[] =
     "  min-height: 0; padding-top: 0; padding-bottom: 0;"
     "}"
     "entry { padding-left: 3px; padding-right: 3px; }"
+    // A grid's type column is 70 pixels: a narrow arrow leaves room for the
+    // choice's words ("JPG").
+    "combobox button { padding-left: 2px; padding-right: 2px; min-width: 0; }"
+    "combobox entry { min-width: 0; }"
     "checkbutton, radiobutton { min-height: 0; padding-top: 0; padding-bottom: 0; }";
 
 const unsigned kPriorityApplication = 600;  // GTK_STYLE_PROVIDER_PRIORITY_APPLICATION

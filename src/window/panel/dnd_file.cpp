@@ -28,8 +28,7 @@ std::vector<DnDFile::Dropped> DnDFile::ScanDropped(const wxArrayString& filename
     Dropped item;
     item.name = name;
     item.folder = wxFileName::DirExists(name);
-    if (item.folder)
-      for (const wxString& wildcard : wildcards) ListFolderFiles(name, wildcard, item.found);
+    if (item.folder) ListFolderFiles(name, wildcards, item.found);
     dropped.push_back(std::move(item));
   }
   return dropped;

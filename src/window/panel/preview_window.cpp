@@ -137,19 +137,27 @@ bool PreviewWindow::Create(wxBitmap* bitmap, wxWindow* parent, wxWindowID id, co
 
   next_button = MakeButton(ID_PREVIEW_NEXT, "nextpage", nx + 148, ny);
   last_button = MakeButton(ID_PREVIEW_LAST, "lastpage", nx + 185, ny);
+  SwitchControls();
   return true;
 }
 
 void PreviewWindow::EnableControls() {
-  for (VoBitmapButton* button : {first_button, prev_button, next_button, last_button})
-    if (button) button->Enable();
-  if (page_box) page_box->Enable();
+  run_lasts = false;
+  SwitchControls();
 }
 
 void PreviewWindow::DisableControls() {
+  run_lasts = true;
+  SwitchControls();
+}
+
+// The navigation works only on a page shown, and not while a run lasts: with
+// no file ("1" of "/0") it is drawn switched off.
+void PreviewWindow::SwitchControls() {
+  const bool on = file_shown && !run_lasts;
   for (VoBitmapButton* button : {first_button, prev_button, next_button, last_button})
-    if (button) button->Disable();
-  if (page_box) page_box->Disable();
+    if (button && button->IsThisEnabled() != on) button->Enable(on);
+  if (page_box) page_box->Enable(on);
 }
 
 wxString PreviewWindow::GetPageText() const { return page_box ? page_box->GetValue() : wxString(); }
@@ -241,10 +249,12 @@ void PreviewWindow::OnPageEnter(wxCommandEvent&) {
 void PreviewWindow::OnEnablePreview(wxCommandEvent&) { Enable(); }
 
 void PreviewWindow::OnPreviewFile(wxCommandEvent&) {
-  LoadSelectedFile();
+  const bool loaded = LoadSelectedFile();
   page_validator.SetRange(first_page, page_count);
   if (page_box) page_box->SetValidator(page_validator);
   ShowPage(file_path, first_page);
+  file_shown = loaded && page_count > 0;
+  SwitchControls();
 }
 
 void PreviewWindow::OnResetPreview(wxCommandEvent&) {
@@ -252,6 +262,8 @@ void PreviewWindow::OnResetPreview(wxCommandEvent&) {
   SetCountText("/0");
   delete preview_image;
   preview_image = nullptr;
+  file_shown = false;
+  SwitchControls();
   Refresh(true);
 }
 

@@ -33,6 +33,8 @@ class PreviewWindow : public TuPieceWindow {
   bool Create(wxBitmap* background, wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
               long style);
 
+  // Around a run. The page arrows and the page box are on only while a
+  // file's page is shown and no run lasts.
   void EnableControls();
   void DisableControls();
   // The page box's text, as it stands.
@@ -81,6 +83,7 @@ class PreviewWindow : public TuPieceWindow {
 
  private:
   VoBitmapButton* MakeButton(wxWindowID id, const wxString& stem, int x, int y);
+  void SwitchControls();
 
   wxBitmap* preview_image = nullptr;
   wxBitmap* placeholder = nullptr;
@@ -92,6 +95,8 @@ class PreviewWindow : public TuPieceWindow {
   wxString file_path;
   int row = 0;
   int page_count = 0;
+  bool file_shown = false;
+  bool run_lasts = false;
   VoBitmapButton* first_button = nullptr;
   VoBitmapButton* prev_button = nullptr;
   VoBitmapButton* next_button = nullptr;

@@ -8,6 +8,7 @@
 #include "core/image_util.h"
 #include "core/window_ids.h"
 #include "core/app_events.h"
+#include "jobs/conversion_loops.h"
 #include "jobs/process_values.h"
 #include "window/base/vo_bitmap_button.h"
 
@@ -94,6 +95,6 @@ void StartWindow::OnStop(wxCommandEvent&) {
   if (std::chrono::steady_clock::now() - stopShownAt < GetStopGuard()) return;
   int running = CONVERSION_RUNNING;
   if (!theConversionState.compare_exchange_strong(running, CONVERSION_STOPPING)) return;
-  WriteLogEntry("Stop", wxString(), 0);
+  WriteLogEntry(LOG_STOP, wxString(), 0);
   if (stopButton) stopButton->Disable();
 }

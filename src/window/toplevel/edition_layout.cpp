@@ -75,7 +75,9 @@ const EditionLayout& PdfListLayout() {
     };
     l.columns = {{"File Name", 101},  {"Size", 60},           {"Total Pages", 80},
                  {"Output Type", 70}, {"Selected Page", 80}, {"Status", 90}};
-    l.pageMove = wxPoint(0, -2);
+    // The page starts under the menu bar, which ends 4 pixels into the
+    // panel, and ends where the navigator row starts.
+    l.pageMove = wxPoint(0, 2);
     l.navigatorMove = wxPoint(0, 2);
     return l;
   }();

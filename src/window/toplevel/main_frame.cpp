@@ -15,6 +15,7 @@
 #include "jobs/process_values.h"
 #include "jobs/task_thread.h"
 #include "pdf_service.h"
+#include "window/base/gtk_symbol.h"
 #include "window/base/ru_grid.h"
 #include "window/base/tu_grid_cell_renderer.h"
 #include "window/panel/select_window.h"
@@ -51,6 +52,23 @@ PdfService* NewPdfService() {
 
 MainFrame::MainFrame() : closeWait(this) {
   Bind(wxEVT_TIMER, &MainFrame::OnCloseWait, this, closeWait.GetId());
+  // Before the edition's own handler, which still runs.
+  Bind(EVT_CONVERSION_FINISHED, &MainFrame::OnRunEnded, this);
+}
+
+// A run that ends while the exit question is up leaves nothing to ask
+// about: the question goes as Cancel would end it, and the program stays.
+void MainFrame::OnRunEnded(wxCommandEvent& event) {
+  event.Skip();
+  if (!exitQuestion) return;
+  // The toolkit's message box runs the native dialog's own loop, which
+  // only a response ends.
+  static auto respond = FindGtkSymbol<void (*)(void*, int)>("gtk_dialog_response");
+  const int kGtkResponseCancel = -6;
+  if (respond && exitQuestion->GetHandle())
+    respond(exitQuestion->GetHandle(), kGtkResponseCancel);
+  else
+    exitQuestion->EndModal(wxID_CANCEL);
 }
 
 MainFrame::~MainFrame() {
@@ -80,7 +98,10 @@ void MainFrame::OnClose(wxCloseEvent& event) {
   if (!closing && event.CanVeto() && theConversionState == CONVERSION_RUNNING) {
     wxMessageDialog question(nullptr, "The file is converting, do you want to exit this program?",
                              GetMessageCaption(), wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_INFORMATION);
-    if (question.ShowModal() != wxID_OK) {
+    exitQuestion = &question;
+    const int answer = question.ShowModal();
+    exitQuestion = nullptr;
+    if (answer != wxID_OK) {
       event.Veto();
       return;
     }

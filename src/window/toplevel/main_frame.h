@@ -11,6 +11,7 @@
 #include "window/base/ky_dazzle_frame.h"
 
 class SelectWindow;
+class wxMessageDialog;
 struct EditionLayout;
 struct PdfService;
 
@@ -36,6 +37,8 @@ class MainFrame : public KYDazzleFrame {
 
   // Between an accepted close request and the window's end.
   bool IsClosing() const { return closing; }
+  // While the question of a close during a run is up.
+  bool IsAskingToExit() const { return exitQuestion != nullptr; }
 
   // The layout the frame was built from (one of the editions' lasting
   // plans); null before that.
@@ -49,9 +52,11 @@ class MainFrame : public KYDazzleFrame {
 
  private:
   void OnCloseWait(wxTimerEvent& event);
+  void OnRunEnded(wxCommandEvent& event);
   void Finish();
 
   bool closing = false;
+  wxMessageDialog* exitQuestion = nullptr;
   const EditionLayout* layout = nullptr;
   wxTimer closeWait;
 

@@ -358,9 +358,17 @@ TEST_F(EditionLooksTest, StoppingAndPreviewButtonsLookOff) {
 
     auto* preview = Find<PreviewWindow>(ID_PREVIEW_WINDOW);
     if (!preview) return;
-    // Off until files come, then off for each run.
+    // Off until a page shows (the panel switched on by files that came, none
+    // shown, keeps them off), then off for each run.
     const wxImage empty = guitest::GrabWindow(frame);
     preview->Enable();
+    const wxImage noPage = guitest::GrabWindow(frame);
+    List()->AddFiles(CorpusPdf("report-libreoffice.pdf") + "|");
+    ASSERT_TRUE(guitest::RunUntil([this] { return List()->GetRowCount() == 1; }));
+    List()->GetGrid()->SelectRow(0);
+    List()->GetGrid()->SetGridCursor(0, 1);
+    ASSERT_TRUE(guitest::RunUntil([preview] { return preview->GetPageCount() == 8; }));
+    guitest::Pump(20);
     const wxImage on = guitest::GrabWindow(frame);
     preview->DisableControls();
     const wxImage off = guitest::GrabWindow(frame);
@@ -373,6 +381,7 @@ TEST_F(EditionLooksTest, StoppingAndPreviewButtonsLookOff) {
       const wxRect place = Planned().PreviewButton(stem);
       EXPECT_FALSE(SamePixels(Piece(on, place), Piece(off, place))) << stem;
       ExpectShowsOff(empty, place, image, "preview button before files");
+      ExpectShowsOff(noPage, place, image, "preview button with no page shown");
       ExpectShowsOff(off, place, image, "preview button in a run");
     }
   });

@@ -207,6 +207,11 @@ TEST_F(OspreyTest, RunStartAndEndSwitchThePanels) {
   auto* tools = Find<TuToolBar>(ID_TOOL_BAR);
   auto* menus = Find<TuMenuBar>(ID_MENU_BAR);
   ASSERT_TRUE(output && range && preview && start && tools && menus);
+  // A page shown, so the preview's page box is on outside a run.
+  List()->GetGrid()->SelectRow(0);
+  List()->GetGrid()->SetGridCursor(0, 1);
+  ASSERT_TRUE(guitest::RunUntil([preview] { return preview->GetPageCount() == 8; }));
+  EXPECT_TRUE(preview->GetPageBox()->IsEnabled());
   auto tabsEnabled = [this] {
     return Tab(KIND_PDF_TO_HTML)->IsEnabled() && Tab(KIND_PDF_TO_EPUB)->IsEnabled();
   };

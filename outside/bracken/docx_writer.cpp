@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mu_context.h"
+#include "line_hyphens.h"
 #include "pdf_service.h"
 #include "xml_text.h"
 
@@ -93,9 +94,11 @@ std::string Document(const std::vector<PageLayout>& pages, std::vector<Media>& m
   pageHeight = std::max(pageHeight, 3 * kMarginPt);
   const float textWidth = pageWidth - 2 * kMarginPt;
   const float textHeight = pageHeight - 2 * kMarginPt;
+  const std::vector<std::vector<std::string>> texts = ReflowedTexts(pages);
   for (size_t p = 0; p < pages.size(); ++p) {
     if (p > 0) xml += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
-    for (const LayoutBlock& block : pages[p].blocks) {
+    for (size_t b = 0; b < pages[p].blocks.size(); ++b) {
+      const LayoutBlock& block = pages[p].blocks[b];
       if (block.kind == LayoutBlock::Image) {
         if (block.image.bytes.empty()) continue;
         float scale = std::min({1.0f, textWidth / block.widthPt, textHeight / block.heightPt});
@@ -106,6 +109,8 @@ std::string Document(const std::vector<PageLayout>& pages, std::vector<Media>& m
                       std::lround(block.heightPt * scale * kEmuPerPoint));
         continue;
       }
+      const std::string& text = texts[p][b];
+      if (text.empty()) continue;
       xml += "<w:p>";
       if (block.kind == LayoutBlock::Heading || block.rightToLeft) {
         xml += "<w:pPr>";
@@ -117,7 +122,7 @@ std::string Document(const std::vector<PageLayout>& pages, std::vector<Media>& m
       xml += "<w:r>";
       if (block.bold && block.kind == LayoutBlock::Paragraph) xml += "<w:rPr><w:b/></w:rPr>";
       xml += "<w:t xml:space=\"preserve\">";
-      AppendEscaped(xml, block.text);
+      AppendEscaped(xml, text);
       xml += "</w:t></w:r></w:p>";
     }
   }

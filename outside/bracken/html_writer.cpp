@@ -7,6 +7,7 @@
 
 #include "common/percent.h"
 #include "image_writers.h"
+#include "line_hyphens.h"
 #include "pdf_service.h"
 #include "xml_text.h"
 
@@ -34,6 +35,7 @@ int WriteHtml(const std::string& folder, const std::string& stem,
   const std::string imageFolderName = stem + "_files";
   const std::string imageFolder = folder + "/" + imageFolderName;
   bool folderMade = false;
+  const std::vector<std::vector<std::string>> texts = ReflowedTexts(pages);
   std::string html = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
   AppendEscaped(html, stem);
   html += "</title>\n<style>\n";
@@ -44,7 +46,8 @@ int WriteHtml(const std::string& folder, const std::string& stem,
     html += "<div class=\"page\" id=\"page-" + std::to_string(p + 1) + "\" style=\"width:" +
             Points(page.widthPt) + ";min-height:" + Points(page.heightPt) + "\">\n";
     int imageNumber = 0;
-    for (const LayoutBlock& block : page.blocks) {
+    for (size_t b = 0; b < page.blocks.size(); ++b) {
+      const LayoutBlock& block = page.blocks[b];
       if (block.kind == LayoutBlock::Image) {
         if (!folderMade) {
           if (mkdir(imageFolder.c_str(), 0755) != 0 && errno != EEXIST) return PDF_ERR_WRITE;
@@ -59,10 +62,12 @@ int WriteHtml(const std::string& folder, const std::string& stem,
                 Points(block.widthPt) + "\">\n";
         continue;
       }
+      const std::string& text = texts[p][b];
+      if (text.empty()) continue;
       std::string tag = block.kind == LayoutBlock::Heading ? "h" + std::to_string(block.level) : "p";
       html += "<" + tag + (block.rightToLeft ? " dir=\"rtl\">" : ">");
       if (block.bold && block.kind == LayoutBlock::Paragraph) html += "<b>";
-      AppendEscaped(html, block.text);
+      AppendEscaped(html, text);
       if (block.bold && block.kind == LayoutBlock::Paragraph) html += "</b>";
       html += "</" + tag + ">\n";
     }

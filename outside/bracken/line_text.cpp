@@ -7,14 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "line_hyphens.h"
 #include "mu_context.h"
 
 namespace bracken {
 
 void AppendRune(std::string& out, int rune) {
   if (rune == '\t') rune = ' ';
+  // Noncharacters are left out too: U+FFFE and U+FFFF mark line ends.
   if (rune < 0x20 || (rune >= 0x7f && rune < 0xa0) || rune > 0x10ffff ||
-      (rune >= 0xd800 && rune <= 0xdfff))
+      (rune >= 0xd800 && rune <= 0xdfff) || rune == 0xfffe || rune == 0xffff)
     return;
   char buf[FZ_UTFMAX];
   int n = fz_runetochar(buf, rune);
@@ -33,11 +35,40 @@ bool PartsWords(float gap, float before, float after) {
   return gap > (sameSize ? kWordGap : kSizeChangeGap) * before;
 }
 
-// The letters of right-to-left scripts (Hebrew, Arabic, Syriac and their
-// neighbours, with their presentation forms).
+// A letter of a script written from right to left (Hebrew, Arabic, Syriac,
+// Thaana, N'Ko...), as the Unicode bidirectional classes R and AL say.
 bool IsRightToLeft(int c) {
-  return c >= 0x0590 && (c <= 0x08FF || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
-                         (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF));
+  const int type = ucdn_get_bidi_class(static_cast<uint32_t>(c));
+  return type == UCDN_BIDI_CLASS_R || type == UCDN_BIDI_CLASS_AL;
+}
+
+bool IsLeftToRight(int c) { return ucdn_get_bidi_class(static_cast<uint32_t>(c)) == UCDN_BIDI_CLASS_L; }
+
+// Marks that end a sentence or a clause, Latin, Arabic and shared.
+bool EndsClause(uint32_t c) {
+  switch (c) {
+    case '.': case ',': case ':': case ';': case '!': case '?':
+    case 0x2026:  // ellipsis
+    case 0x060C: case 0x061B: case 0x061F: case 0x06D4:  // Arabic comma, semicolon, question mark, full stop
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The direction of a line given in visual order. A line's closing mark
+// stands at its left end when it reads from right to left, at its right end
+// otherwise; without that sign, most of its letters decide.
+fz_bidi_direction LineDirection(const std::vector<uint32_t>& visual) {
+  int strong = 0;  // right-to-left letters less left-to-right ones
+  for (uint32_t c : visual) strong += IsRightToLeft(static_cast<int>(c)) ? 1 : IsLeftToRight(static_cast<int>(c)) ? -1 : 0;
+  auto first = std::find_if(visual.begin(), visual.end(), [](uint32_t c) { return c != ' '; });
+  auto last = std::find_if(visual.rbegin(), visual.rend(), [](uint32_t c) { return c != ' '; });
+  if (first != visual.end()) {
+    const bool leftMark = EndsClause(*first), rightMark = EndsClause(*last);
+    if (leftMark != rightMark) return leftMark ? FZ_BIDI_RTL : FZ_BIDI_LTR;
+  }
+  return strong > 0 ? FZ_BIDI_RTL : FZ_BIDI_LTR;
 }
 
 // MuPDF turns every kind of horizontal space into ' '.
@@ -162,7 +193,6 @@ bool AppendReadingOrder(fz_context* ctx, const fz_stext_line* line, const fz_ste
   text.reserve(chars.size() + clusters.size());
   units.reserve(clusters.size() * 2);
   float right = clusters.front().x1, size = clusters.front().size;
-  int strong = 0;  // right-to-left letters less left-to-right ones
   for (size_t i = 0; i < clusters.size(); ++i) {
     const Cluster& c = clusters[i];
     if (i > 0 && PartsWords(c.x0 - right, size, c.size)) {
@@ -171,19 +201,15 @@ bool AppendReadingOrder(fz_context* ctx, const fz_stext_line* line, const fz_ste
     }
     units.push_back({static_cast<uint32_t>(text.size()), c.count, 0});
     for (uint32_t k = 0; k < c.count; ++k) {
-      const uint32_t code = chars[c.first + k];
-      const int type = ucdn_get_bidi_class(code);
-      strong += type == UCDN_BIDI_CLASS_R || type == UCDN_BIDI_CLASS_AL ? 1 : type == UCDN_BIDI_CLASS_L ? -1 : 0;
-      text.push_back(code);
+      text.push_back(chars[c.first + k]);
     }
     right = std::max(right, c.x1);
     size = c.size;
   }
 
-  // One direction for the line: that of most of its letters.
   std::vector<uint8_t> levels(text.size(), 0);
   BidiLevels bidi{text.data(), &levels};
-  fz_bidi_direction base = strong > 0 ? FZ_BIDI_RTL : FZ_BIDI_LTR;
+  fz_bidi_direction base = LineDirection(text);
   if (!MuTry(ctx, [&] { fz_bidi_fragment_text(ctx, text.data(), text.size(), &base, KeepLevel, &bidi, 0); }))
     std::fill(levels.begin(), levels.end(), static_cast<uint8_t>(base == FZ_BIDI_RTL ? 1 : 0));
   int highest = 0, lowestOdd = 255;
@@ -213,7 +239,7 @@ bool AppendReadingOrder(fz_context* ctx, const fz_stext_line* line, const fz_ste
 }  // namespace
 
 const fz_stext_line* AppendLineText(fz_context* ctx, const fz_stext_line* line, std::string& out,
-                                    bool* rightToLeft) {
+                                    bool* rightToLeft, bool markHyphen) {
   if (rightToLeft) *rightToLeft = false;
   if (line->wmode) {
     AppendVertical(line, out);
@@ -222,7 +248,11 @@ const fz_stext_line* AppendLineText(fz_context* ctx, const fz_stext_line* line, 
   const fz_stext_line* end = line->next;
   while (end && SameBaseline(line, end)) end = end->next;
   if (end == line->next || !HoldsRightToLeft(line, end)) {
-    if (AppendLeftToRight(line, out)) return line->next;
+    const size_t start = out.size();
+    if (AppendLeftToRight(line, out)) {
+      if (markHyphen) MarkLineEndHyphen(out, start);
+      return line->next;
+    }
   }
   const bool backwards = AppendReadingOrder(ctx, line, end, out);
   if (rightToLeft) *rightToLeft = backwards;

@@ -21,9 +21,11 @@ void AppendRune(std::string& out, int rune);
 // where right-to-left text is set: MuPDF parts such a line where its runs
 // change direction, so every following line of the block on the same
 // baseline belongs to it. rightToLeft, when given, tells whether the line
-// reads from right to left.
+// reads from right to left. With markHyphen, a left-to-right line that ends
+// with a letter and a hyphen ends with the hyphen's mark instead, which
+// reflowed text resolves once the lines are joined (see line_hyphens.h).
 const fz_stext_line* AppendLineText(fz_context* ctx, const fz_stext_line* line, std::string& out,
-                                    bool* rightToLeft = nullptr);
+                                    bool* rightToLeft = nullptr, bool markHyphen = true);
 
 }  // namespace bracken
 

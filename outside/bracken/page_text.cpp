@@ -4,11 +4,14 @@
 
 namespace bracken {
 
-std::vector<std::string> PageLines(fz_context* ctx, const fz_stext_page* page) {
+std::vector<std::string> PageLines(fz_context* ctx, const fz_stext_page* page,
+                                   std::vector<size_t>* blockStarts) {
   std::vector<std::string> lines;
   std::string text;
   for (const fz_stext_block* block = page->first_block; block; block = block->next) {
     if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
+    if (blockStarts && (blockStarts->empty() || blockStarts->back() != lines.size()))
+      blockStarts->push_back(lines.size());
     for (const fz_stext_line* line = block->u.t.first_line; line;) {
       line = AppendLineText(ctx, line, text);
       if (!text.empty()) lines.push_back(std::move(text));
@@ -25,7 +28,7 @@ std::string PageText(fz_context* ctx, const fz_stext_page* page) {
     const size_t blockStart = text.size();
     for (const fz_stext_line* line = block->u.t.first_line; line;) {
       const size_t lineStart = text.size();
-      line = AppendLineText(ctx, line, text);
+      line = AppendLineText(ctx, line, text, nullptr, false);
       if (text.size() > lineStart) text += '\n';
     }
     if (text.size() > blockStart) text += '\n';

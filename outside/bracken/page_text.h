@@ -9,10 +9,14 @@
 
 namespace bracken {
 
-// Lines of the text blocks of a page (see AppendLineText), empty ones left out.
-std::vector<std::string> PageLines(fz_context* ctx, const fz_stext_page* page);
+// Lines of the text blocks of a page (see AppendLineText), empty ones left
+// out; a line may end with a hyphen's mark.
+// blockStarts, when given, gets the index of each block's first line.
+std::vector<std::string> PageLines(fz_context* ctx, const fz_stext_page* page,
+                                   std::vector<size_t>* blockStarts = nullptr);
 
-// The page as plain text: its lines, a blank line after each block.
+// The page as plain text: its lines, a blank line after each block; the
+// hyphens at line ends stay as they are.
 std::string PageText(fz_context* ctx, const fz_stext_page* page);
 
 // Non-space characters of a page.

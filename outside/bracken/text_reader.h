@@ -11,7 +11,13 @@ namespace bracken {
 class TextReader {
  public:
   // Lines of one page (1-based), in order; empty lines are left out.
-  void AddPage(int page, std::vector<std::string> lines);
+  // blockStarts: the indexes of the lines that begin a block, in order.
+  void AddPage(int page, std::vector<std::string> lines, const std::vector<size_t>& blockStarts = {});
+
+  // Resolves the hyphens' marks at line ends (see line_hyphens.h) once every
+  // page is added: a word broken at a line end moves up whole to the line
+  // that begins it, a line left empty goes (see bracken::JoinLineEnds).
+  void JoinLineEnds();
 
   int page() const { return page_; }
   bool atEnd() const { return line_ >= lines_.size(); }
@@ -26,6 +32,7 @@ class TextReader {
   struct Line {
     int page;
     std::string text;
+    bool startsBlock;
   };
   std::vector<Line> lines_;
   size_t line_ = 0;

@@ -84,17 +84,20 @@ int OpenTextReader(const char* path, const char* range, void* cell, PdfTextReade
   PageJob job(path, range, PageJob::Need::Text);
   if (job.status()) return job.status();
   std::vector<std::string> lines;
+  std::vector<size_t> blockStarts;
   auto reader = std::make_unique<TextReader>();
-  auto work = PageTextWork(job, [&lines](fz_context* ctx, const fz_stext_page* page) {
-    lines = PageLines(ctx, page);
+  auto work = PageTextWork(job, [&lines, &blockStarts](fz_context* ctx, const fz_stext_page* page) {
+    blockStarts.clear();
+    lines = PageLines(ctx, page, &blockStarts);
   });
   auto deliver = [&](size_t k) {
-    reader->AddPage(job.pages()[k] + 1, std::move(lines));
+    reader->AddPage(job.pages()[k] + 1, std::move(lines), blockStarts);
     lines.clear();
     return 0;
   };
   int rc = job.Run(work, deliver, user, progress, false);
   if (rc) return rc;
+  reader->JoinLineEnds();
   table->GetPage = ReaderGetPage;
   table->GetLineCount = ReaderLineCount;
   table->IsEnd = ReaderIsEnd;

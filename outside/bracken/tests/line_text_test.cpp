@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "book_files.h"
+#include "broken_words.h"
 #include "pdf_service.h"
 #include "platform.h"
 #include "test_folder.h"
@@ -20,15 +21,20 @@
 namespace {
 
 std::string Pdf(const std::string& name) { return std::string(CONVERTER_CORPUS_DIR) + "/pdf/" + name; }
+std::string DocsPdf(const std::string& name) { return std::string(CONVERTER_CORPUS_DIR) + "/docs/pdf/" + name; }
 
 // Made by tests/data/make_fixtures.sh: a chapter set by groff with kerning
 // and justification (Ghostscript draws its kerned pairs with a space glyph of
-// no width), and right-to-left paragraphs set by LibreOffice.
+// no width), the same chapter in a narrow measure with hyphenation and
+// compounds broken at their own hyphens, and right-to-left paragraphs set by
+// LibreOffice, with closing marks and digits.
 std::string Fixture(const std::string& name) {
   return std::string(CONVERTER_SOURCE_DIR) + "/outside/bracken/tests/data/" + name;
 }
 const std::string kKerned = Fixture("kerned-kjv-genesis-groff.pdf");
+const std::string kHyphens = Fixture("hyphens-kjv-genesis-groff.pdf");
 const std::string kBidi = Fixture("bidi-libreoffice.pdf");
+const std::string kBidiMarks = Fixture("bidi-punctuation-libreoffice.pdf");
 
 // The lines of the right-to-left fixture as they were typed.
 const std::vector<std::string> kBidiLines = {
@@ -39,6 +45,24 @@ const std::vector<std::string> kBidiLines = {
     "Mixed",
     "The word שלום means peace, and سلام too.",
     "הספר Moby Dick נכתב בשנת 1851.",
+};
+
+// The lines of the fixture with closing marks as they were typed: right to
+// left unless said, Latin words at either end, digits European and Arabic.
+const std::vector<std::string> kBidiMarkLines = {
+    "قرأت كتاب The Art of Computer Programming.",
+    "هل تتكلم العربية؟",
+    "מה שלומך?",
+    "הוא אמר \"שלום\".",
+    "עמוד 12, שורה 3.",
+    "Debian هو نظام تشغيل حر.",
+    "ראה את הקובץ README.txt.",
+    "اقرأ الملف debian/control...",
+    "Read the file ملف.",  // left to right
+    "هذا نص طويل يمتد على عدة أسطر، وفيه فواصل ونقاط، حتى نرى كيف تقرأ الأسطر المكسورة",
+    "في فقرة واحدة من اليمين إلى اليسار، مع علامة استفهام في النهاية؟",
+    "Page ١٢٣ of ٤٥٦",  // left to right
+    "صفحة ١٢٣ من ٤٥٦.",
 };
 
 // What MuPDF's own text device makes of the kerned pairs.
@@ -204,6 +228,123 @@ TEST_F(LineTextTest, RightToLeftLinesReadAsPdftotextReadsThem) {
   // direction, not the line's.
   ASSERT_EQ(ours.size(), kBidiLines.size());
   for (int k : {1, 3}) EXPECT_NE(std::find(lines.begin(), lines.end(), ours[k]), lines.end()) << ours[k];
+}
+
+TEST_F(LineTextTest, ClosingMarksOfRightToLeftLinesStandAtTheirEnd) {
+  EXPECT_EQ(Lines(Text(kBidiMarks)), kBidiMarkLines);
+  EXPECT_EQ(ReaderLines(kBidiMarks), kBidiMarkLines);
+  // HTML and Word join lines into paragraphs.
+  const std::string html = Html(kBidiMarks), word = WordDocument(kBidiMarks);
+  const std::string htmlText = broken_words::MarkupText(html), wordText = broken_words::MarkupText(word);
+  for (const std::string& line : kBidiMarkLines) {
+    EXPECT_NE(htmlText.find(line), std::string::npos) << line;
+    EXPECT_NE(wordText.find(line), std::string::npos) << line;
+  }
+  EXPECT_NE(html.find("<p dir=\"rtl\">" + kBidiMarkLines[0]), std::string::npos);
+  EXPECT_NE(html.find("<p>" + kBidiMarkLines[11] + "</p>"), std::string::npos);
+}
+
+// The text of each reflowed output: the reader's lines as the book joins
+// them, the HTML page and the Word document.
+struct Reflowed {
+  const char* output;
+  std::string text;
+};
+
+TEST_F(LineTextTest, ReflowedTextJoinsWordsHyphenatedAtLineEndsBetterThanPdftotext) {
+  if (os::FindProgram("pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+  struct Case {
+    std::string file;
+    size_t pdftotextBroken;  // at least: compounds it joins, words it leaves in two across pages
+  };
+  const Case cases[] = {
+      {kHyphens, 14},
+      {DocsPdf("lshort-ukr.pdf"), 4},
+      {kKerned, 0},
+      {Pdf("large-groff.pdf"), 0},
+      {Pdf("debian-shared-mime-info-manual.pdf"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    // The document's words from poppler's layout, which keeps the lines.
+    const std::string layout = dir / "layout.txt";
+    os::RunProcess({"pdftotext", "-layout", "-enc", "UTF-8", c.file, layout});
+    const broken_words::Checker checker(ReadFile(layout));
+    const std::vector<std::string> theirs = checker.Broken(Pdftotext(c.file, dir.path()));
+    EXPECT_GE(theirs.size(), c.pdftotextBroken);
+    std::string reader;
+    for (const std::string& line : ReaderLines(c.file)) reader += line + " ";
+    const Reflowed outputs[] = {{"reader", reader},
+                                {"html", broken_words::MarkupText(Html(c.file))},
+                                {"word", broken_words::MarkupText(WordDocument(c.file))}};
+    for (const Reflowed& out : outputs) {
+      SCOPED_TRACE(out.output);
+      const std::vector<std::string> ours = checker.Broken(out.text);
+      EXPECT_EQ(ours, std::vector<std::string>());
+      if (!theirs.empty()) {
+        EXPECT_LT(ours.size(), theirs.size());
+      }
+    }
+  }
+}
+
+TEST_F(LineTextTest, HyphenAtALineEndJoinsOrStaysAsTheWordWants) {
+  // Words of the narrow groff chapter broken at line ends, as they must read.
+  const char* const joined[] = {"God divided the light", "a firmament in the midst", "gathered together unto one",
+                                "Anglo-Norman scribes", "Franco-Flemish bindings", "Oxford-Cambridge collated"};
+  // Compounds broken at their own hyphen, and what pdftotext makes of them.
+  const char* const kept[] = {"the Anglo-Saxon Chronicle", "the well-known Authorized", "the Indo-European roots",
+                              "and Greco-Roman sources", "every well-known edition"};
+  const Reflowed outputs[] = {{"html", broken_words::MarkupText(Html(kHyphens))},
+                              {"word", broken_words::MarkupText(WordDocument(kHyphens))}};
+  std::string reader;
+  for (const std::string& line : ReaderLines(kHyphens)) reader += line + " ";
+  for (const Reflowed& out : {outputs[0], outputs[1], Reflowed{"reader", reader}}) {
+    SCOPED_TRACE(out.output);
+    std::string text = out.text;
+    for (size_t at; (at = text.find("  ")) != std::string::npos;) text.erase(at, 1);
+    for (const char* words : joined) EXPECT_NE(text.find(words), std::string::npos) << words;
+    for (const char* words : kept) EXPECT_NE(text.find(words), std::string::npos) << words;
+    EXPECT_EQ(text.find("- "), std::string::npos);
+    EXPECT_EQ(text.find("\xEF\xBF"), std::string::npos);  // no mark is left
+  }
+  // The text keeps its lines as printed.
+  EXPECT_NE(Text(kHyphens).find("God di-\nvided"), std::string::npos);
+}
+
+// Lines of a real Arabic book laid out by MuPDF's HTML engine (the MOBI to
+// PDF program), which sets them from left to right with the full stop of a
+// sentence at their right: each line keeps its closing mark at its end.
+TEST_F(LineTextTest, ClosingMarksOfAnArabicBookStayAtTheEndOfItsLines) {
+  const std::string ferrule = std::string(CONVERTER_STAGE_DIR) + "/bin/ferrule";
+  const std::string book = std::string(CONVERTER_CORPUS_DIR) + "/docs/mobi/hb-ar-apparmor.mobi";
+  const std::string file = dir / "arabic.pdf", work = dir / "work";
+  std::filesystem::create_directories(work);
+  os::RunProcess({ferrule, book, file, work + "/"});
+  ASSERT_TRUE(std::filesystem::exists(file));
+  // Lines with Arabic letters (U+0600-U+06FF), and those of them that start
+  // with a closing mark: . : ! and the Arabic comma, semicolon and question mark.
+  auto count = [](const std::string& text, size_t& arabic, size_t& markFirst) {
+    arabic = markFirst = 0;
+    for (std::string line : Lines(text)) {
+      for (const char* mark : {"\u202a", "\u202b", "\u202c"})  // pdftotext's embeddings
+        for (size_t at; (at = line.find(mark)) != std::string::npos;) line.erase(at, std::strlen(mark));
+      if (std::none_of(line.begin(), line.end(), [](char c) { return c >= '\xD8' && c <= '\xDB'; })) continue;
+      ++arabic;
+      const size_t first = line.find_first_not_of(' ');
+      if (first == std::string::npos) continue;
+      const std::string lead = line.substr(first, 2);
+      if (std::strchr(".:!", line[first]) || lead == "\u060C" || lead == "\u061B" || lead == "\u061F") ++markFirst;
+    }
+  };
+  size_t arabic = 0, markFirst = 0;
+  count(Text(file), arabic, markFirst);
+  ASSERT_GT(arabic, 5000u);
+  EXPECT_LE(markFirst * 1000, arabic) << markFirst << " of " << arabic;
+  if (os::FindProgram("pdftotext").empty()) return;
+  size_t theirArabic = 0, theirMarkFirst = 0;
+  count(Pdftotext(file, dir.path()), theirArabic, theirMarkFirst);
+  EXPECT_LT(markFirst, theirMarkFirst);
 }
 
 }  // namespace

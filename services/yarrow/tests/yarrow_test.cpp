@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "book_files.h"
+#include "broken_words.h"
 #include "epubcheck.h"
 #include "nettle.h"
 #include "page_range.h"
@@ -203,6 +204,27 @@ TEST_P(YarrowCorpus, TextPdfMakesAValidBook) {
 INSTANTIATE_TEST_SUITE_P(Pdfs, YarrowCorpus,
                          ::testing::Values("report-libreoffice.pdf", "nonascii-multilingual-libreoffice.pdf",
                                            "report-groff-ghostscript.pdf", "blank-single-page-libreoffice.pdf"));
+
+TEST_F(Yarrow, TextRouteJoinsWordsHyphenatedAtLineEnds) {
+  if (os::FindProgram("pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+  // A narrow groff chapter with compounds broken at their own hyphens, and
+  // the Ukrainian LaTeX manual.
+  const std::string files[] = {CONVERTER_SOURCE_DIR "/outside/bracken/tests/data/hyphens-kjv-genesis-groff.pdf",
+                               CONVERTER_CORPUS_DIR "/docs/pdf/lshort-ukr.pdf"};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(0, Convert(&YarrowService::ConvertText, "-1", file));
+    ExpectValidBook();
+    const std::string text = broken_words::MarkupText(BookMember(book, "OEBPS/page-*.html", dir.path()));
+    const std::string layout = dir / "layout.txt", plain = dir / "plain.txt";
+    os::RunProcess({"pdftotext", "-layout", "-enc", "UTF-8", file, layout});
+    os::RunProcess({"pdftotext", "-enc", "UTF-8", file, plain});
+    const broken_words::Checker checker(ReadFile(layout));
+    const std::vector<std::string> theirs = checker.Broken(ReadFile(plain));
+    EXPECT_GE(theirs.size(), 4u);
+    EXPECT_EQ(checker.Broken(text), std::vector<std::string>());
+  }
+}
 
 TEST_F(Yarrow, ReportPageTextLandsOnItsBookPage) {
   // The words of page 2 of the report, as poppler reads them, are in the book's page 2.

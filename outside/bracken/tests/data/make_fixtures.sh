@@ -5,4 +5,5 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 groff -Tps kerned-kjv-genesis-groff.tr | ps2pdf - kerned-kjv-genesis-groff.pdf
-soffice --headless --convert-to pdf bidi-libreoffice.fodt
+groff -Tps hyphens-kjv-genesis-groff.tr | ps2pdf - hyphens-kjv-genesis-groff.pdf
+soffice --headless --convert-to pdf bidi-libreoffice.fodt bidi-punctuation-libreoffice.fodt

@@ -39,7 +39,11 @@ function(converter_tool NAME)
 endfunction()
 
 # A GoogleTest executable; every test case becomes one CTest test with a time limit.
-#   converter_test(NAME name SOURCES ... LIBS ... [GUI] [POINTER] [TIMEOUT s] [LABELS ...] [LOCK resource])
+#   converter_test(NAME name SOURCES ... LIBS ... [GUI] [POINTER] [TIMEOUT s] [LABELS ...] [LOCK resource]
+#                  [OFFICE_CASES gtest-filter])
+# OFFICE_CASES names the cases that start an office process: they take the
+# lock "office", so the suite runs one of them at a time (several offices
+# starting at once on a loaded machine each run past their files' limits).
 # GUI tests get the label "gui" (they need a display: run under xvfb-run),
 # those that move the real pointer (POINTER) "gui_pointer", which -L gui
 # also selects; the others get "unit". Tests see the corpus and the stage through
@@ -48,7 +52,7 @@ function(converter_test)
   if(NOT CONVERTER_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GUI;POINTER" "NAME;TIMEOUT;LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI;POINTER" "NAME;TIMEOUT;LOCK;OFFICE_CASES" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -75,6 +79,24 @@ function(converter_test)
   set(lock "")
   if(A_LOCK)
     set(lock RESOURCE_LOCK ${A_LOCK})
+  endif()
+  if(A_OFFICE_CASES)
+    if(A_LOCK)
+      message(FATAL_ERROR "converter_test(${A_NAME}): LOCK and OFFICE_CASES together are not supported")
+    endif()
+    if(NOT A_OFFICE_CASES STREQUAL "*")
+      gtest_discover_tests(${A_NAME}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        TEST_FILTER "-${A_OFFICE_CASES}"
+        PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${label};${A_LABELS}")
+    endif()
+    gtest_discover_tests(${A_NAME}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${A_OFFICE_CASES}"
+      PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${label};${A_LABELS}" RESOURCE_LOCK office)
+    return()
   endif()
   gtest_discover_tests(${A_NAME}
     DISCOVERY_MODE PRE_TEST

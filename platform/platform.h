@@ -35,6 +35,9 @@ struct ProcessOptions {
   // The child gets SIGTERM when the thread that started it ends (the whole
   // program killed included), so it never outlives its caller.
   bool endWithParent = false;
+  // The child's file mode creation mask (-1: ours), so what it makes (a
+  // socket, a profile) is as private as the caller needs.
+  int umask = -1;
 };
 
 struct ProcessResult {

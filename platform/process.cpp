@@ -43,13 +43,15 @@ long NowMs() {
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
-// The child side of SpawnEndingWithParent: only calls that are safe after a
+// The child side of SpawnByFork: only calls that are safe after a
 // fork in a program with threads. Reports a failure's errno on `report`.
 [[noreturn]] void StartChild(const char* program, char* const* args, char* const* env, const char* out,
-                             const char* workDir, bool ownGroup, pid_t parent, int report) {
+                             const char* workDir, bool ownGroup, bool endWithParent, int mask, pid_t parent,
+                             int report) {
   int error = 0;
+  if (mask >= 0) umask(static_cast<mode_t>(mask));
   if (ownGroup && setpgid(0, 0) != 0) error = errno;
-  if (!error && !common::EndWithParent(parent, SIGTERM)) error = errno;
+  if (!error && endWithParent && !common::EndWithParent(parent, SIGTERM)) error = errno;
   int in = error ? -1 : open("/dev/null", O_RDONLY);
   int output = error ? -1 : open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!error && (in < 0 || output < 0)) error = errno;
@@ -71,8 +73,8 @@ long NowMs() {
 }
 
 // Like posix_spawn, by fork and exec, for what posix_spawn cannot set up: the
-// signal the child gets when its parent thread ends.
-bool SpawnEndingWithParent(const std::string& program, std::vector<char*>& args, std::vector<char*>& env,
+// signal the child gets when its parent thread ends, and its umask.
+bool SpawnByFork(const std::string& program, std::vector<char*>& args, std::vector<char*>& env,
                            const ProcessOptions& options, bool ownGroup, pid_t* pid) {
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return false;
@@ -82,7 +84,8 @@ bool SpawnEndingWithParent(const std::string& program, std::vector<char*>& args,
   pid_t child = fork();
   if (child == 0) {
     close(report[0]);
-    StartChild(program.c_str(), args.data(), env.data(), out, workDir, ownGroup, parent, report[1]);
+    StartChild(program.c_str(), args.data(), env.data(), out, workDir, ownGroup, options.endWithParent,
+               options.umask, parent, report[1]);
   }
   close(report[1]);
   if (child < 0) {
@@ -112,9 +115,9 @@ bool Spawn(const std::vector<std::string>& argv, const ProcessOptions& options, 
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   std::vector<char*> env = BuildEnvironment(options.env);
-  if (options.endWithParent) {
+  if (options.endWithParent || options.umask >= 0) {
     std::string program = FindProgram(argv[0]);
-    return !program.empty() && SpawnEndingWithParent(program, args, env, options, ownGroup, pid);
+    return !program.empty() && SpawnByFork(program, args, env, options, ownGroup, pid);
   }
 
   posix_spawn_file_actions_t actions;

@@ -13,6 +13,8 @@ PACKAGES=(
   libwxgtk3.2-dev libcurl4-openssl-dev
   # services
   libxml2-dev libchm-dev libzip-dev
+  # the EPUB packer deflates whole files with libdeflate
+  libdeflate-dev
   # Boost 1.81, whose Boost.Regex is header-only (1.74's library loads ICU)
   libboost1.81-dev
   # PDF engine (MuPDF is static only and brings its own dependencies)

@@ -37,12 +37,15 @@ SERVICE_EXPORT int word_to_html_with(const char* wordFile, const char* htmlFile,
 /* The same through this program's office process, which the first call
    starts and later calls reuse, so that only the first file of a run waits
    for the office suite to start (one export at a time: a second caller waits
-   for the first). profileDir is kept as for word_to_html_with, and held by
-   the office process while it runs (null or empty: a fresh one, and the
-   process ends with this call). When timeoutMs (0 or less: the default) is up
-   for this file, or the office process dies under it, the process is ended
-   and the next call starts a fresh one. Where the office suite's UNO bridge
-   (python3-uno) is missing, the file goes through word_to_html_with. */
+   for the first). profileDir is a clean profile kept between runs: each
+   office process starts from a copy of it, and the profile of the first one
+   that quits well becomes it when there is none (null or empty: a fresh
+   profile, and the process ends with this call). When timeoutMs (0 or less:
+   the default) is up for this file, or the office process dies under it or
+   its connection drops, the process is ended and the next call starts a
+   fresh one. Where the office suite's UNO bridge (python3-uno) is missing,
+   the file goes through word_to_html_with; a passing failure to start it
+   fails this file with CLOVER_ERR_START. */
 SERVICE_EXPORT int word_to_html_kept(const char* wordFile, const char* htmlFile, const char* profileDir,
                                      int timeoutMs);
 

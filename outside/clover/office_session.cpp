@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
+#include <dirent.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -15,6 +17,9 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <utility>
 #include <vector>
 #include <unistd.h>
@@ -24,6 +29,7 @@
 #include "common/paths.h"
 #include "common/staged_output.h"
 #include "office_bridge_script.h"
+#include "office_pipes.h"
 #include "platform.h"
 #include "word_export.h"
 
@@ -34,6 +40,8 @@ constexpr int kSliceMs = 100;         // how often a wait looks at the processes
 constexpr int kRestartCode = 81;      // the office asks to be started again (after making a new profile)
 constexpr int kMaxRestarts = 3;
 constexpr int kQuitGraceMs = 10000;   // for the office to quit when asked at the end of a run
+constexpr int kPrivate = 077;         // the umask of the office and the bridge: what they make is ours alone
+constexpr int kNoUnoCode = 3;         // the probe's exit when python has no UNO module
 
 long NowMs() {
   timespec ts;
@@ -47,6 +55,11 @@ bool Ended(int pid) {
   siginfo_t info{};
   if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno != EINTR;
   return info.si_pid == pid;
+}
+
+std::string RandomName() {
+  std::string hex = RandomHex();
+  return hex.empty() ? "" : "clover" + hex;
 }
 
 // The office program itself where the converter is the office suite's
@@ -70,10 +83,11 @@ enum class Wait { kLine, kTimedOut, kStopped, kOfficeEnded, kBridgeEnded };
 struct Session {
   std::string folder;       // private: home, temporary files, the exports, the bridge's socket
   std::string pipe;         // the name of the office's UNO pipe
-  std::string profile;      // the office's profile
-  std::string asked;        // the profile folder the caller named ("": none)
-  std::string keptProfile;  // the caller's profile folder when this office keeps it, else ""
-  int profileLock = -1;     // held on the kept profile while the office uses it
+  std::string profile;      // the office's profile: a copy of the template, or a fresh one
+  std::string asked;        // the template the caller named ("": none)
+  bool makeTemplate = false;  // no template yet: this office's profile becomes it after a clean quit
+  std::vector<std::string> sockets;  // what the office makes in /tmp
+  OfficeMark mark;          // for the next start, should this program die with the office
   int listener = -1;
   int link = -1;            // to the bridge
   int officePid = -1;
@@ -83,23 +97,15 @@ struct Session {
   os::ProcessOptions officeOptions;
 };
 
+enum class Uno { kUnknown, kHere, kMissing };
+
 std::mutex theMutex;
 Session* theSession = nullptr;  // under theMutex
-bool theNoBridge = false;       // under theMutex
+Uno theUno = Uno::kUnknown;     // under theMutex
 std::atomic<int> theOfficePid{0};
 std::atomic<int> theOfficeStarts{0};
 std::mutex theStopMutex;
 std::function<bool()> theStop;  // under theStopMutex
-
-// Where the office puts the socket of the pipe `pipe`; a killed office
-// leaves it behind.
-std::vector<std::string> PipeSockets(const std::string& pipe) {
-  std::vector<std::string> paths;
-  if (pipe.empty()) return paths;
-  for (const char* folder : {"/tmp", "/var/tmp"})
-    paths.push_back(std::string(folder) + "/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe);
-  return paths;
-}
 
 std::function<bool()> Stop() {
   std::lock_guard<std::mutex> hold(theStopMutex);
@@ -109,7 +115,64 @@ std::function<bool()> Stop() {
 bool StartOffice(Session* s) {
   s->officePid = os::StartProcess(s->officeArgv, s->officeOptions);
   theOfficePid = s->officePid > 0 ? s->officePid : 0;
+  s->mark.Write(s->officePid, s->folder, s->sockets);
   return s->officePid > 0;
+}
+
+// Copies a profile folder (folders and regular files; nothing else is a
+// profile's) into `to`, which it makes, with their times: the office compares
+// them to tell a profile it must bring up to date (its extensions' caches).
+// False when anything failed.
+bool CopyProfile(const std::string& from, const std::string& to) {
+  struct stat self;
+  if (stat(from.c_str(), &self) != 0 || mkdir(to.c_str(), 0700) != 0) return false;
+  DIR* dir = opendir(from.c_str());
+  if (!dir) return false;
+  bool ok = true;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    std::string source = from + "/" + name, target = to + "/" + name;
+    if (lstat(source.c_str(), &st) != 0) ok = false;
+    else if (S_ISDIR(st.st_mode)) ok = CopyProfile(source, target) && ok;
+    else if (S_ISREG(st.st_mode)) ok = common::CopyFileTo(source.c_str(), target.c_str()) == common::CopyResult::kCopied && ok;
+    if (ok && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+      const timespec times[2] = {st.st_atim, st.st_mtim};
+      ok = utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+  }
+  closedir(dir);
+  return ok;
+}
+
+// The bound unix sockets of a process in the folders of our pipes (the
+// office's own, whatever it named them).
+std::vector<std::string> SocketsOf(int pid) {
+  std::vector<std::string> found;
+  std::vector<std::string> inodes;
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  if (DIR* dir = opendir(fds.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      char target[64];
+      ssize_t n = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+      if (n <= 0) continue;
+      target[n] = '\0';
+      if (std::strncmp(target, "socket:[", 8) == 0) inodes.push_back(std::string(target + 8, std::strlen(target) - 9));
+    }
+    closedir(dir);
+  }
+  std::ifstream table("/proc/net/unix");
+  std::string line;
+  std::getline(table, line);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string num, refs, protocol, flags, type, state, inode, path;
+    if (!(fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path)) continue;
+    bool ours = std::find(inodes.begin(), inodes.end(), inode) != inodes.end();
+    if (ours && path.rfind(PipeFolder() + "/OSL_PIPE_", 0) == 0) found.push_back(path);
+  }
+  return found;
 }
 
 // Kills a process's group at once and reaps it; its exit code, -1 when it was killed.
@@ -121,7 +184,9 @@ int KillNow(int* pid) {
 }
 
 // Ends the session and frees it: asked to quit when `ask`, else killed at once.
-// A profile the office did not close well is removed, as it may be half written.
+// Whatever way the office ends, the sockets it made go, and its profile (a
+// copy) with the private folder; the profile of an office that quit well
+// becomes the template when there is none.
 void Finish(Session* s, bool ask) {
   bool clean = false;
   if (ask && s->link >= 0 && !Ended(s->officePid) && !Ended(s->bridgePid)) {
@@ -136,13 +201,15 @@ void Finish(Session* s, bool ask) {
   KillNow(&s->officePid);
   KillNow(&s->bridgePid);
   theOfficePid = 0;
-  // The name is ours alone (random), and /tmp lets each user remove only their own.
-  for (const std::string& socket : PipeSockets(s->pipe)) unlink(socket.c_str());
+  for (const std::string& socket : s->sockets) RemoveOwnSocket(socket);
   if (s->link >= 0) close(s->link);
   if (s->listener >= 0) close(s->listener);
-  if (!clean && !s->keptProfile.empty()) common::RemoveTree(s->keptProfile);
-  if (s->profileLock >= 0) close(s->profileLock);
+  if (clean && s->makeTemplate && !common::IsFolder(s->asked)) {
+    // Into place whole, by one rename in the same folder: a template is never half there.
+    if (rename(s->profile.c_str(), s->asked.c_str()) != 0) common::RemoveTree(s->profile);
+  }
   if (!s->folder.empty()) common::RemoveTree(s->folder);
+  s->mark.Remove();
   delete s;
 }
 
@@ -221,44 +288,78 @@ int Listen(const std::string& folder) {
   return ok ? fd : -1;
 }
 
+// Whether python here has the office suite's UNO module, asked once before
+// the first office starts: 0 when it has, kNoBridge when it has not (or there
+// is no python), CLOVER_ERR_START when python could not be asked this time
+// (a fork or a descriptor refused): then the next file asks again.
+int ProbeUno(const std::string& python, const std::string& folder) {
+  if (theUno == Uno::kHere) return 0;
+  if (theUno == Uno::kMissing) return kNoBridge;
+  if (python.empty()) {
+    theUno = Uno::kMissing;
+    return kNoBridge;
+  }
+  os::ProcessOptions options;
+  options.timeoutMs = 60000;
+  options.umask = kPrivate;
+  // In the session's private folder, as the bridge: the module writes its settings into the home.
+  options.workDir = folder;
+  options.env = PrivateEnvironment(folder, folder + "/tmp");
+  os::ProcessResult probe = os::RunProcess(
+      {python, "-I", "-c",
+       "import sys\ntry:\n import uno\n from com.sun.star.beans import PropertyValue\nexcept ImportError:\n sys.exit(" +
+           std::to_string(kNoUnoCode) + ")"},
+      options);
+  if (!probe.started || probe.timedOut || (probe.exitCode != 0 && probe.exitCode != kNoUnoCode)) return CLOVER_ERR_START;
+  theUno = probe.exitCode == 0 ? Uno::kHere : Uno::kMissing;
+  return theUno == Uno::kHere ? 0 : kNoBridge;
+}
+
 // Starts the office process and its bridge and waits until the bridge is
 // connected: 0 with *out set, else the failure (the session's leftovers gone).
-int Start(const std::string& office, const std::string& place, const std::string& keptProfile, long deadline,
+// The office starts from a copy of the template `profileTemplate` when there
+// is one ("": a fresh profile of its own, never kept).
+int Start(const std::string& office, const std::string& place, const std::string& profileTemplate, long deadline,
           const std::function<bool()>& stop, Session** out) {
   std::string python = FindPython();
-  if (python.empty()) return kNoBridge;
+  if (theUno == Uno::kMissing || python.empty()) return ProbeUno(python, "");
+  // What a killed program's office left here goes first.
+  SweepDeadOffices(place);
   Session* s = new Session;
-  s->asked = keptProfile;
+  s->asked = profileTemplate;
   s->folder = common::MakeTemporaryFolder(place);
-  if (s->folder.empty() || chmod(s->folder.c_str(), 0700) != 0 || mkdir((s->folder + "/tmp").c_str(), 0700) != 0) {
+  if (s->folder.empty() || chmod(s->folder.c_str(), 0700) != 0 || mkdir((s->folder + "/tmp").c_str(), 0700) != 0 ||
+      !s->mark.Make(place)) {
     Finish(s, false);
     return CLOVER_ERR_WRITE;
   }
-  // One office at a time keeps a profile; while another copy of the program
-  // holds it, this one takes a fresh profile of its own.
-  if (!keptProfile.empty()) {
-    s->profileLock = open((keptProfile + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (s->profileLock >= 0 && flock(s->profileLock, LOCK_EX | LOCK_NB) == 0) {
-      s->keptProfile = keptProfile;
-    } else if (s->profileLock >= 0) {
-      close(s->profileLock);
-      s->profileLock = -1;
-    }
+  if (int rc = ProbeUno(python, s->folder)) {
+    Finish(s, false);
+    return rc;
   }
-  s->profile = s->keptProfile.empty() ? s->folder + "/profile" : s->keptProfile;
-  const std::string pipe = "clover" + common::RandomHex(16);
+  s->profile = s->folder + "/profile";
+  if (!profileTemplate.empty() && common::IsFolder(profileTemplate)) {
+    // A template that cannot be copied whole is not used: a fresh profile serves.
+    if (!CopyProfile(profileTemplate, s->profile)) common::RemoveTree(s->profile);
+  } else {
+    s->makeTemplate = !profileTemplate.empty();
+  }
+  const std::string pipe = RandomName();
   s->listener = Listen(s->folder);
   if (pipe.empty() || s->listener < 0) {
     Finish(s, false);
     return CLOVER_ERR_START;
   }
+  std::string profileUrl = FileUrl(s->profile);
+  s->sockets = {PipeSocket(pipe), InstancePipeSocket(profileUrl)};
   std::vector<std::string> env = PrivateEnvironment(s->folder, s->folder + "/tmp");
   s->officeArgv = {OfficeProgram(office), "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
-                   "-env:UserInstallation=" + FileUrl(s->profile), "--accept=pipe,name=" + pipe + ";urp;"};
+                   "-env:UserInstallation=" + profileUrl, "--accept=pipe,name=" + pipe + ";urp;"};
   s->officeOptions.workDir = s->folder;
   s->officeOptions.outputFile = s->folder + "/office.log";
   s->officeOptions.env = env;
   s->officeOptions.endWithParent = true;
+  s->officeOptions.umask = kPrivate;
   s->pipe = pipe;
   if (!StartOffice(s)) {
     Finish(s, false);
@@ -270,21 +371,27 @@ int Start(const std::string& office, const std::string& place, const std::string
   bridge.outputFile = s->folder + "/bridge.log";
   bridge.env = env;
   bridge.endWithParent = true;
+  bridge.umask = kPrivate;
   s->bridgePid = os::StartProcess({python, "-I", "-c", kOfficeBridgeScript, "bridge", pipe}, bridge);
   if (s->bridgePid <= 0) {
     Finish(s, false);
-    return kNoBridge;
+    return CLOVER_ERR_START;
   }
   std::string line;
   int restarts = 0;
   Wait wait = NextLine(s, deadline, stop, &line, &restarts);
   if (wait == Wait::kLine && line == "ready") {
+    // Any other socket the office made (its names are its own) goes with it too.
+    for (const std::string& socket : SocketsOf(s->officePid))
+      if (std::find(s->sockets.begin(), s->sockets.end(), socket) == s->sockets.end()) s->sockets.push_back(socket);
+    s->mark.Write(s->officePid, s->folder, s->sockets);
     *out = s;
     return 0;
   }
   Finish(s, false);
-  if (wait == Wait::kLine && line == "no-uno") return kNoBridge;
-  return wait == Wait::kLine ? CLOVER_ERR_CONVERT : WaitFailure(wait);
+  // Refused (what stands at the pipe's path is not the office's), or a
+  // bridge without UNO although the probe found it: this start failed.
+  return wait == Wait::kLine ? CLOVER_ERR_START : WaitFailure(wait);
 }
 
 std::string Stem(const std::string& input) {
@@ -322,7 +429,7 @@ int ExportInSession(const std::string& office, const std::string& input, const s
                     int timeoutMs, const std::string& profileDir) {
   std::lock_guard<std::mutex> hold(theMutex);
   std::function<bool()> stop = Stop();
-  if (theNoBridge) return kNoBridge;
+  if (theUno == Uno::kMissing) return kNoBridge;
   long deadline = NowMs() + (timeoutMs > 0 ? timeoutMs : CLOVER_DEFAULT_TIMEOUT_MS);
   bool oneFile = profileDir.empty();
   if (theSession && (oneFile || theSession->asked != profileDir || Ended(theSession->officePid) ||
@@ -336,7 +443,6 @@ int ExportInSession(const std::string& office, const std::string& input, const s
     // HTML, as for a one-off export.
     std::string place = oneFile ? common::FolderOrCurrent(htmlFile) : common::FolderOrCurrent(profileDir);
     int rc = Start(office, place, profileDir, deadline, stop, &theSession);
-    if (rc == kNoBridge) theNoBridge = true;
     if (rc) return rc;
   }
   bool healthy = false;
@@ -363,9 +469,14 @@ void EndSession() {
 int SessionOfficePid() { return theOfficePid; }
 int SessionOfficeStarts() { return theOfficeStarts; }
 
+int SessionBridgePid() {
+  std::lock_guard<std::mutex> hold(theMutex);
+  return theSession ? theSession->bridgePid : 0;
+}
+
 std::vector<std::string> SessionPipeSockets() {
   std::lock_guard<std::mutex> hold(theMutex);
-  return theSession ? PipeSockets(theSession->pipe) : std::vector<std::string>();
+  return theSession ? theSession->sockets : std::vector<std::string>();
 }
 
 }  // namespace clover

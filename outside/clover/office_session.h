@@ -17,9 +17,11 @@ constexpr int kNoBridge = -1;
 
 // Exports `input` (an absolute path) as htmlFile through the office process
 // `office` (the converter's path), starting it when none runs or the running
-// one keeps another profile. profileDir: the profile kept between runs ("":
-// one of the process's own, and the process ends with this export). One
-// export at a time: a second caller waits for the first.
+// one was started for another template. profileDir: the clean profile
+// template kept between runs, of which each office process starts from a
+// copy ("": a fresh profile of the process's own, and the process ends with
+// this export); made from the profile of an office that quit well when there
+// is none. One export at a time: a second caller waits for the first.
 int ExportInSession(const std::string& office, const std::string& input, const std::string& htmlFile,
                     int timeoutMs, const std::string& profileDir);
 
@@ -34,9 +36,10 @@ void EndSession();
 // What the tests count: the running office process's id (0 when none runs)
 // and how many office processes were started since the program began.
 int SessionOfficePid();
+int SessionBridgePid();
 int SessionOfficeStarts();
-// The paths where the running office process puts its pipe's socket (empty
-// when none runs).
+// The sockets the running office process makes in /tmp: its pipe's, its
+// single-instance pipe's and any other it holds (empty when none runs).
 std::vector<std::string> SessionPipeSockets();
 
 }  // namespace clover

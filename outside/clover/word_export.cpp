@@ -266,6 +266,8 @@ int ExportToHtml(const std::string& wordFile, const std::string& htmlFile, std::
     options.workDir = privateDir;
     options.outputFile = privateDir + "/converter.log";
     options.env = PrivateEnvironment(privateDir, tempDir);
+    // Its sockets in /tmp (the office's single-instance pipe) and its files are the user's alone.
+    options.umask = 077;
     os::ProcessResult result = os::RunProcess(
         {converter, "--headless", "--norestore", "--nologo",
          "-env:UserInstallation=" + FileUrl(profileDir), "--convert-to", "html:HTML (StarWriter)",

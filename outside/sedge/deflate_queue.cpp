@@ -1,17 +1,31 @@
 #include "deflate_queue.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <system_error>
+
+#include <libdeflate.h>
 
 namespace {
 
+// zlib's level for the files deflated as a stream.
 const int kLevel = 6;
+// libdeflate's level for the files deflated whole: no larger than zlib's
+// level 6 (about 1 % smaller on books) in about 60 % of its time. Level 6,
+// faster still, made a page of a small vocabulary 5 % larger than zlib's.
+const int kWholeLevel = 7;
+// Files below this are read and deflated whole in one call (libdeflate);
+// larger ones go through zlib's stream in pieces, so that no file is ever
+// held whole in memory.
+const off_t kWholeBelow = 32 * 1024 * 1024;
 
 // Files from this size on are deflated in pieces, as pigz does: each piece is
 // primed with the 32 KB before it and ends on a byte boundary (a sync flush),
@@ -28,9 +42,17 @@ const uint64_t kMaxPieces = 4;
 const size_t kSlots = 16;
 // A slot's buffer above this is given back once written, not kept for the next job.
 const size_t kKeep = 256 * 1024;
+// Bytes of the book for each compressor beyond the writer's own.
+const uint64_t kBytesForACompressor = 512 * 1024;
+// Buffers from this size on are mapped on their own, in huge pages.
+const size_t kHugePage = 2 * 1024 * 1024;
+
+static_assert(kPiecesFrom < kWholeBelow, "a file deflated whole is one piece");
+
+bool Whole(off_t size) { return size < kWholeBelow; }
 
 uint64_t PieceSize(off_t size) {
-  if (size < kPiecesFrom) return static_cast<uint64_t>(size);
+  if (Whole(size)) return static_cast<uint64_t>(size);
   const uint64_t blocks = (static_cast<uint64_t>(size) + kBlock - 1) / kBlock;
   return (blocks + kMaxPieces - 1) / kMaxPieces * kBlock;
 }
@@ -40,8 +62,12 @@ uint32_t PieceCount(off_t size) {
   return piece == 0 ? 1 : static_cast<uint32_t>((static_cast<uint64_t>(size) + piece - 1) / piece);
 }
 
-// Room for the deflate data of `length` bytes, with a sync flush's marker.
-size_t Bound(uint64_t length) { return compressBound(static_cast<uLong>(length)) + 16; }
+// Room for the deflate data of `length` bytes: a whole file's, or a piece's
+// with a sync flush's marker.
+size_t Bound(uint64_t length, bool whole) {
+  return whole ? libdeflate_deflate_compress_bound(nullptr, static_cast<size_t>(length))
+               : compressBound(static_cast<uLong>(length)) + 16;
+}
 
 // Reads up to `length` bytes at `offset`; a short count is the end of the file.
 ssize_t ReadSome(int fd, unsigned char* buffer, size_t length, off_t offset) {
@@ -60,10 +86,31 @@ ssize_t ReadSome(int fd, unsigned char* buffer, size_t length, off_t offset) {
 
 }  // namespace
 
+void DeflateQueue::Bytes::Free::operator()(unsigned char* bytes) const {
+  if (mapped) munmap(bytes, mapped);
+  else delete[] bytes;
+}
+
 void DeflateQueue::Bytes::Reserve(size_t wanted) {
   if (wanted <= capacity) return;
-  const size_t grown = std::max(wanted, capacity * 2);
-  std::unique_ptr<unsigned char[]> more(new unsigned char[grown]);
+  size_t grown = std::max(wanted, capacity * 2);
+  std::unique_ptr<unsigned char[], Free> more;
+  if (grown >= kHugePage) {
+    // Mapped with a huge page's room to spare, the mapping starts on a huge
+    // page's boundary; what lies before and after is given back.
+    grown = (grown + kHugePage - 1) / kHugePage * kHugePage;
+    void* at = mmap(nullptr, grown + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(at);
+    const uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > start) munmap(at, aligned - start);
+    const uintptr_t end = aligned + grown, mappedEnd = start + grown + kHugePage;
+    if (mappedEnd > end) munmap(reinterpret_cast<void*>(end), mappedEnd - end);
+    madvise(reinterpret_cast<void*>(aligned), grown, MADV_HUGEPAGE);  // only a hint
+    more = std::unique_ptr<unsigned char[], Free>(reinterpret_cast<unsigned char*>(aligned), Free{grown});
+  } else {
+    more = std::unique_ptr<unsigned char[], Free>(new unsigned char[grown], Free{0});
+  }
   if (size > 0) std::memcpy(more.get(), data.get(), size);
   data = std::move(more);
   capacity = grown;
@@ -96,18 +143,29 @@ DeflateQueue::DeflateQueue(const FolderListing& listing, unsigned compressors) :
     for (uint32_t k = 0, n = PieceCount(files[f].size); k < n; ++k) jobs_.push_back({f, k});
   }
   firstJob_.push_back(static_cast<uint32_t>(jobs_.size()));
-  // The writer is one of the compressors; a single core has it alone.
-  const unsigned workers =
-      static_cast<unsigned>(std::min<size_t>(std::max(compressors, 1u), std::max<size_t>(jobs_.size(), 1))) - 1;
+  uint64_t bytes = 0;
+  bool anyWhole = false, anyStreamed = false;
+  for (const FolderListing::File& file : files) {
+    bytes += static_cast<uint64_t>(file.size);
+    (Whole(file.size) ? anyWhole : anyStreamed) = true;
+  }
+  // The writer is one of the compressors; a single core has it alone, and so
+  // does a small book, whose deflating takes less than a thread's start and
+  // a compressor's first use.
+  const uint64_t wanted = std::min<uint64_t>(std::max(compressors, 1u), 1 + bytes / kBytesForACompressor);
+  const unsigned workers = static_cast<unsigned>(std::min<uint64_t>(wanted, std::max<size_t>(jobs_.size(), 1))) - 1;
   compressorCount_ = workers + 1;
   // Streams and buffers are made on this thread, so that they come from its
   // heap, which the book's earlier work has already grown, not from fresh
-  // arenas of the workers.
+  // arenas of the workers; only those of the kinds of file the book has.
   compressors_.reset(new Compressor[compressorCount_]);
   for (unsigned c = 0; c < compressorCount_; ++c) {
     Compressor& w = compressors_[c];
-    w.ready = deflateInit2(&w.stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    w.in.reset(new unsigned char[kBlock]);
+    if (anyStreamed) {
+      w.ready = deflateInit2(&w.stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+      w.in.reset(new unsigned char[kBlock]);
+    }
+    if (anyWhole) w.whole = libdeflate_alloc_compressor(kWholeLevel);
   }
   for (size_t j = 0; j < kSlots && j < jobs_.size(); ++j) Prepare(j);
   threads_.reserve(workers);
@@ -127,8 +185,10 @@ DeflateQueue::~DeflateQueue() {
   }
   room_.notify_all();
   for (std::thread& t : threads_) t.join();
-  for (unsigned c = 0; c < compressorCount_; ++c)
+  for (unsigned c = 0; c < compressorCount_; ++c) {
     if (compressors_[c].ready) deflateEnd(&compressors_[c].stream);
+    libdeflate_free_compressor(compressors_[c].whole);
+  }
 }
 
 bool DeflateQueue::Claimable() const { return claimed_ < jobs_.size() && claimed_ < released_ + kSlots; }
@@ -163,15 +223,21 @@ void DeflateQueue::Run(size_t job, Compressor& compressor) {
   slot.crc = crc32(0, nullptr, 0);
   slot.length = 0;
   slot.error = 0;
+  const bool whole = Whole(file.size);
   z_stream& stream = compressor.stream;
   unsigned char* in = compressor.in.get();
-  if (!compressor.ready || deflateReset(&stream) != Z_OK) {
+  if (whole ? !compressor.whole : !compressor.ready || deflateReset(&stream) != Z_OK) {
     slot.error = ENOMEM;
     return;
   }
   int fd = openat(listing_.root(), listing_.Name(file), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     slot.error = errno;
+    return;
+  }
+  if (whole) {
+    RunWhole(fd, slot, compressor);
+    close(fd);
     return;
   }
   const uint64_t piece = PieceSize(file.size);
@@ -207,6 +273,33 @@ void DeflateQueue::Run(size_t job, Compressor& compressor) {
   close(fd);
 }
 
+// A file read whole, to its end whatever its size now, and deflated in one call.
+void DeflateQueue::RunWhole(int fd, Slot& slot, Compressor& compressor) {
+  Bytes& file = compressor.file;
+  file.size = 0;
+  for (;;) {
+    // One byte more than the file is thought to hold, so its end is seen at once.
+    struct stat st;
+    const size_t expected = fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    file.Reserve(std::max(file.size, expected) + 1);
+    ssize_t got = ReadSome(fd, file.data.get() + file.size, file.capacity - file.size, static_cast<off_t>(file.size));
+    if (got < 0) {
+      slot.error = errno;
+      return;
+    }
+    file.size += static_cast<size_t>(got);
+    if (file.size < file.capacity) break;
+  }
+  slot.crc = libdeflate_crc32(0, file.data.get(), file.size);
+  slot.length = file.size;
+  slot.data.Reserve(Bound(file.size, true));
+  slot.data.size = libdeflate_deflate_compress(compressor.whole, file.data.get(), file.size, slot.data.data.get(),
+                                               slot.data.capacity);
+  if (slot.data.size == 0) slot.error = ENOMEM;
+  // A large file's buffer is not kept for the small ones after it.
+  if (file.capacity > kKeep) file = Bytes();
+}
+
 bool DeflateQueue::WaitFor(size_t job) {
   std::unique_lock<std::mutex> lock(mutex_);
   while (slots_[job % kSlots].job != job) {
@@ -229,7 +322,7 @@ void DeflateQueue::Prepare(size_t job) {
   const uint64_t piece = PieceSize(file.size);
   const uint64_t start = jobs_[job].piece * piece;
   const uint64_t length = std::min<uint64_t>(piece, static_cast<uint64_t>(file.size) - start);
-  const size_t bound = Bound(length);
+  const size_t bound = Bound(length, Whole(file.size));
   if (slot.data.capacity > std::max(kKeep, bound)) slot.data = Bytes();
   slot.data.Reserve(bound);
 }

@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+struct libdeflate_compressor;
+
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -21,9 +23,15 @@ class DeflateQueue {
     uint64_t compressedSize = 0;  // bytes of its raw deflate data
     uint32_t crc = 0;
   };
-  // A buffer that grows without clearing what it gains.
+  // A buffer that grows without clearing what it gains. A large one is a
+  // mapping of its own, in huge pages where the system gives them: a long
+  // page's bytes then cost a few page faults, not one for every 4 KB.
   struct Bytes {
-    std::unique_ptr<unsigned char[]> data;
+    struct Free {
+      size_t mapped;  // the mapping's length, 0 for memory of new[] (and when value-initialised)
+      void operator()(unsigned char* bytes) const;
+    };
+    std::unique_ptr<unsigned char[], Free> data;
     size_t size = 0;
     size_t capacity = 0;
     void Reserve(size_t wanted);
@@ -64,12 +72,15 @@ class DeflateQueue {
     z_stream stream{};
     std::unique_ptr<unsigned char[]> in;
     bool ready = false;
+    libdeflate_compressor* whole = nullptr;  // for the files deflated in one call
+    Bytes file;                              // such a file's bytes, the buffer kept for the next
   };
 
   bool Claimable() const;
   void Work(Compressor& compressor);
   void RunLocked(std::unique_lock<std::mutex>& lock, Compressor& compressor);
   void Run(size_t job, Compressor& compressor);
+  void RunWhole(int fd, Slot& slot, Compressor& compressor);
   bool WaitFor(size_t job);
   void Prepare(size_t job);
 

@@ -146,6 +146,32 @@ TEST_F(ProcessFolder, ProgramDeafToTermIsKilledAfterTheGrace) {
   EXPECT_TRUE(EndsSoon(pid));
 }
 
+// The child's umask is the one asked for, whatever ours is, and whether or not
+// it ends with its parent; its output file is made under it.
+TEST(Process, ChildGetsTheUmaskAskedFor) {
+  TempFolder dir;
+  const mode_t ours = umask(0);
+  for (bool endWithParent : {false, true}) {
+    for (int mask : {-1, 077}) {
+      SCOPED_TRACE(std::to_string(endWithParent) + " " + std::to_string(mask));
+      std::string out = dir / ("umask-" + std::to_string(endWithParent) + std::to_string(mask));
+      os::ProcessOptions options;
+      options.outputFile = out;
+      options.endWithParent = endWithParent;
+      options.umask = mask;
+      ASSERT_EQ(os::RunProcess({"sh", "-c", "umask"}, options).exitCode, 0);
+      std::ifstream in(out);
+      std::string line;
+      std::getline(in, line);
+      EXPECT_EQ(line, mask < 0 ? "0000" : "0077");
+      struct stat st;
+      ASSERT_EQ(stat(out.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, mask < 0 ? 0644u : 0600u);
+    }
+  }
+  umask(ours);
+}
+
 TEST(Process, WaitWithoutStopGivesTheExitCode) {
   int calls = 0;
   os::ProcessResult r = os::WaitProcessUnlessStopped(os::StartProcess({"sh", "-c", "exit 7"}),

@@ -46,6 +46,11 @@ typedef struct SorrelContext {
   WordFileList* files; /* null until SetWorkDir */
   char* workDir;       /* malloc'ed, null until SetWorkDir */
   char* jobDir;        /* malloc'ed: a folder of ours in workDir holding word_temp, null until a Word-route file */
+  /* The Word-route files the last Convert left out of its book because their
+     export failed: failed[2k] is the file's 1-based number, failed[2k+1] its
+     code; failedCount pairs (malloc'ed, null when none). */
+  int* failed;
+  int failedCount;
 } SorrelContext;
 
 /* Every slot takes the context, not the table. */
@@ -58,7 +63,9 @@ typedef struct SorrelService {
   int (*AddDocxFile)(SorrelContext* context, const char* path);
   int (*AddWordFile)(SorrelContext* context, const char* path);
   /* Converts the queued files in order into the book and writes it; the
-     progress index is the file's 1-based number. */
+     progress index is the file's 1-based number. A Word-route file whose
+     export fails is left out (listed in failed) and the others make the
+     book; only when none is left is the first failure returned. */
   int (*Convert)(SorrelContext* context, const char* outputEpub, void* user, ServiceProgressCallback progress);
   /* Releases the book, the work folder and the list. */
   void (*Reset)(SorrelContext* context);

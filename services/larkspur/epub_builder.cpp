@@ -193,21 +193,30 @@ int EpubBuilder::AddItem(const std::string& id, const std::string& href) {
 }
 
 int EpubBuilder::AddLinkedFiles(XMLBase& page) {
-  xmlXPathObjectPtr found =
-      XPathFind(page.doc, "//*[local-name()='img']/@src | //*[local-name()='link']/@href");
-  if (!found) return 0;
+  // Every img's src and link's href, in document order, found in one walk of
+  // the tree rather than by a query that gathers every node of the page.
+  if (!page.doc) return 0;
   int result = 0;
-  for (int i = 0; result == 0 && i < found->nodesetval->nodeNr; ++i) {
-    xmlChar* value = xmlNodeGetContent(found->nodesetval->nodeTab[i]);
-    std::string href = value ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
-    href = href.substr(0, href.find('#'));
-    // Only files of the book's own folder; never a way out of it.
-    if (href.empty() || href[0] == '/' || href.find(':') != std::string::npos || href.find("..") != std::string::npos) continue;
-    if (IsListed(href) || !MVIsFileExists((tempDir + "/OEBPS/" + href).c_str())) continue;
-    result = AddItem("res_" + std::to_string(++resourceCount_), href);
+  const xmlNode* top = reinterpret_cast<xmlNodePtr>(page.doc);
+  std::string href;
+  for (xmlNodePtr node = page.doc->children; result == 0 && node; node = NextNode(node, top)) {
+    if (node->type != XML_ELEMENT_NODE || !node->name) continue;
+    const char* name = reinterpret_cast<const char*>(node->name);
+    const char* wanted = std::strcmp(name, "img") == 0 ? "src" : std::strcmp(name, "link") == 0 ? "href" : nullptr;
+    if (!wanted) continue;
+    for (xmlAttrPtr a = node->properties; result == 0 && a; a = a->next) {
+      if (a->ns || std::strcmp(reinterpret_cast<const char*>(a->name), wanted) != 0) continue;
+      xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
+      href.assign(value ? reinterpret_cast<const char*>(value) : "");
+      xmlFree(value);
+      href.resize(std::min(href.size(), href.find('#')));
+      // Only files of the book's own folder; never a way out of it.
+      if (href.empty() || href[0] == '/' || href.find(':') != std::string::npos || href.find("..") != std::string::npos)
+        continue;
+      if (IsListed(href) || !MVIsFileExists((tempDir + "/OEBPS/" + href).c_str())) continue;
+      result = AddItem("res_" + std::to_string(++resourceCount_), href);
+    }
   }
-  xmlXPathFreeObject(found);
   return result;
 }
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/files.h"
@@ -39,6 +40,22 @@ std::string Prop(xmlNodePtr node, const char* name) {
   std::string text = value ? reinterpret_cast<const char*>(value) : "";
   xmlFree(value);
   return text;
+}
+
+// What Prop gives, into a buffer that the caller keeps for the next one: an
+// attribute of one text is read in place, without libxml2's copy.
+const std::string& PropInto(xmlNodePtr node, const char* name, std::string& out) {
+  xmlAttrPtr a = node->properties;
+  while (a && !xmlStrEqual(a->name, X(name))) a = a->next;
+  xmlNodePtr value = a ? a->children : nullptr;
+  if (value && !value->next && (value->type == XML_TEXT_NODE || value->type == XML_CDATA_SECTION_NODE)) {
+    out.assign(value->content ? reinterpret_cast<const char*>(value->content) : "");
+  } else {
+    xmlChar* text = xmlGetProp(node, X(name));
+    out.assign(text ? reinterpret_cast<const char*>(text) : "");
+    xmlFree(text);
+  }
+  return out;
 }
 
 // The elements called `name` among `first`, its following siblings and all
@@ -230,8 +247,9 @@ struct Kind {
   Model model;
 };
 
-const std::map<std::string, Kind>& Kinds() {
-  static const std::map<std::string, Kind> kinds = {
+// The tables are looked up by the node's own name, without a string made for it.
+const std::map<std::string, Kind, std::less<>>& Kinds() {
+  static const std::map<std::string, Kind, std::less<>> kinds = {
       {"body", {true, kBlockOnly}},      {"blockquote", {true, kBlockOnly}},
       {"div", {true, kFlow}},            {"li", {false, kFlow}},
       {"dd", {false, kFlow}},            {"td", {false, kFlow}},
@@ -265,21 +283,21 @@ const std::map<std::string, Kind>& Kinds() {
 const auto& kKindsAtLoad = Kinds();
 
 // HTML 5 and legacy containers that become a div.
-const std::set<std::string> kToDiv = {"center", "section", "article", "nav", "header", "footer", "aside",
+const std::set<std::string, std::less<>> kToDiv = {"center", "section", "article", "nav", "header", "footer", "aside",
                                       "main", "figure", "figcaption", "hgroup", "details", "summary",
                                       "dir", "menu", "listing", "xmp", "plaintext", "noframes"};
 // Elements that leave with everything in them.
-const std::set<std::string> kDrop = {"script", "style", "noscript", "form", "input", "button", "select",
+const std::set<std::string, std::less<>> kDrop = {"script", "style", "noscript", "form", "input", "button", "select",
                                      "textarea", "option", "iframe", "frame", "frameset", "object",
                                      "embed", "applet", "param", "video", "audio", "canvas", "svg",
                                      "math", "head", "title", "meta", "link", "base", "xml", "map",
                                      "area", "image", "colgroup", "col", "html"};
 
-const std::set<std::string> kCommonAttributes = {"id", "class", "title", "style", "dir"};
+const std::set<std::string, std::less<>> kCommonAttributes = {"id", "class", "title", "style", "dir"};
 
 // Elements that keep only the common attributes (or none), whatever they
 // are renamed to; an unknown element goes with all of its attributes.
-const std::set<std::string> kPlainElements = {
+const std::set<std::string, std::less<>> kPlainElements = {
     "p", "div", "span", "font", "center", "h1", "h2", "h3", "h4", "h5", "h6", "b", "i", "u", "s", "strike",
     "em", "strong", "big", "small", "sub", "sup", "tt", "code", "pre", "br", "hr", "ul", "ol", "li", "dl",
     "dt", "dd"};
@@ -309,13 +327,15 @@ bool IsWhitespace(xmlNodePtr node) {
 
 bool IsBlock(xmlNodePtr node) {
   if (node->type != XML_ELEMENT_NODE) return false;
-  auto k = Kinds().find(reinterpret_cast<const char*>(node->name));
-  return k != Kinds().end() && k->second.block;
+  const auto& kinds = Kinds();
+  auto k = kinds.find(reinterpret_cast<const char*>(node->name));
+  return k != kinds.end() && k->second.block;
 }
 
 Model ModelOf(xmlNodePtr node) {
-  auto k = Kinds().find(reinterpret_cast<const char*>(node->name));
-  return k == Kinds().end() ? kFlow : k->second.model;
+  const auto& kinds = Kinds();
+  auto k = kinds.find(reinterpret_cast<const char*>(node->name));
+  return k == kinds.end() ? kFlow : k->second.model;
 }
 
 void Rename(xmlNodePtr node, const char* name) {
@@ -350,18 +370,24 @@ struct Cleaner {
   std::vector<std::string>* laterTargets = nullptr;
   std::string laterLinkPrefix;
   std::string sourceDir;
+  // Kept from one attribute to the next.
+  std::string key, valueBuffer;
 
   void Attributes(xmlNodePtr node) {
-    std::string name = reinterpret_cast<const char*>(node->name);
+    const std::string_view name = reinterpret_cast<const char*>(node->name);
     if (name == "a" && !xmlHasProp(node, X("id"))) {
-      std::string anchor = Prop(node, "name");
+      const std::string& anchor = PropInto(node, "name", valueBuffer);
       if (IsNcName(anchor)) xmlNewProp(node, X("id"), X(anchor.c_str()));
     }
     const std::string dir = Direction(node), lang = Language(node);
     for (xmlAttrPtr a = node->properties; a;) {
       xmlAttrPtr next = a->next;
-      std::string key = reinterpret_cast<const char*>(a->name);
-      std::string value = Prop(node, key.c_str());
+      key.assign(reinterpret_cast<const char*>(a->name));
+      // Read only for the attributes whose value decides.
+      const std::string& value =
+          name == "img" || name == "td" || name == "th" || name == "blockquote" || name == "q" || key == "id"
+              ? PropInto(node, key.c_str(), valueBuffer)
+              : valueBuffer.erase();
       bool keep = a->ns == nullptr && kCommonAttributes.count(key) && key != "dir";
       if (name == "a" && key == "href") keep = true;
       if (name == "img" && (key == "src" || key == "alt")) keep = true;
@@ -908,22 +934,47 @@ int XMLBase::ImportHtmlDocument(xmlDocPtr html, const char* sourceDir, const cha
   lastFound = nullptr;
   places_.clear();
 
-  // Inner ones first: a nested element goes before the one that holds it.
-  for (const char* name : {"form", "input", "script"}) {
-    std::vector<xmlNodePtr> found = Find(root, name);
-    for (auto it = found.rbegin(); it != found.rend(); ++it) Free(*it);
+  // Every form, input and script goes with all it holds: one walk finds the
+  // outermost of them, and freeing those frees the ones inside.
+  std::vector<xmlNodePtr> dropped;
+  if (root) {
+    for (xmlNodePtr node = root->children; node;) {
+      if (Is(node, "form") || Is(node, "input") || Is(node, "script")) {
+        dropped.push_back(node);
+        node = NextNode(node, root, false);
+      } else {
+        node = NextNode(node, root);
+      }
+    }
   }
+  for (xmlNodePtr node : dropped) Free(node);
   RemoveComments(root);
-  for (xmlNodePtr div : Find(root, "div")) RemoveAttributes(div);
-  for (xmlNodePtr node : Find(root, "city")) {
+  // The elements of the next steps, found in one walk: the steps free no
+  // node, and a cell that a table's step renames is no cell for the last.
+  std::vector<xmlNodePtr> divs, cities, places, tables, cells;
+  if (root) {
+    for (xmlNodePtr node = root->children; node; node = NextNode(node, root)) {
+      if (node->type != XML_ELEMENT_NODE) continue;
+      const xmlChar* name = node->name;
+      std::vector<xmlNodePtr>* list = xmlStrcasecmp(name, X("div")) == 0     ? &divs
+                                      : xmlStrcasecmp(name, X("city")) == 0  ? &cities
+                                      : xmlStrcasecmp(name, X("place")) == 0 ? &places
+                                      : xmlStrcasecmp(name, X("table")) == 0 ? &tables
+                                      : xmlStrcasecmp(name, X("td")) == 0    ? &cells
+                                                                             : nullptr;
+      if (list) list->push_back(node);
+    }
+  }
+  for (xmlNodePtr div : divs) RemoveAttributes(div);
+  for (xmlNodePtr node : cities) {
     RemoveAttributes(node);
     xmlNodeSetName(node, X("p"));
   }
-  for (xmlNodePtr node : Find(root, "place")) {
+  for (xmlNodePtr node : places) {
     RemoveAttributes(node);
     xmlNodeSetName(node, X("div"));
   }
-  for (xmlNodePtr table : Find(root, "table")) {
+  for (xmlNodePtr table : tables) {
     if (!xmlHasProp(table, X("border")) || Prop(table, "border") != "0") continue;
     RemoveAttributes(table);
     xmlNodeSetName(table, X("div"));
@@ -934,7 +985,8 @@ int XMLBase::ImportHtmlDocument(xmlDocPtr html, const char* sourceDir, const cha
       }
     }
   }
-  for (xmlNodePtr td : Find(root, "td")) {
+  for (xmlNodePtr td : cells) {
+    if (!Is(td, "td")) continue;
     xmlUnsetProp(td, X("style"));
     xmlUnsetProp(td, X("width"));
   }

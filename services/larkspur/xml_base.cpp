@@ -463,11 +463,27 @@ void StartElementLeaving(void* ctx, const xmlChar* name, const xmlChar** atts) {
   xmlSAX2StartElement(ctx, name, atts);
 }
 
+// The HTML parser's options turn off its dictionary for the tree's names,
+// so every element and attribute would get a copy of its name: the document
+// is given the parser's dictionary once it starts, and its names and short
+// texts are the dictionary's, as an XML parser's are.
+void StartDocumentWithNames(void* ctx) {
+  xmlSAX2StartDocument(ctx);
+  auto* context = static_cast<htmlParserCtxtPtr>(ctx);
+  xmlDocPtr doc = context->myDoc;
+  if (doc && !doc->dict && context->dict) {
+    doc->dict = context->dict;
+    xmlDictReference(doc->dict);
+    context->dictNames = 1;
+  }
+}
+
 template <typename Read>
 xmlDocPtr ReadHtml(Read read, AttributeFilter leaveOut = nullptr) {
   htmlParserCtxtPtr context = htmlNewParserCtxt();
   if (!context) return nullptr;
   context->sax->serror = Quiet;  // the file's own load reports too, before the options apply
+  context->sax->startDocument = StartDocumentWithNames;
   Leaving leaving{leaveOut, {}};
   if (leaveOut) {
     context->_private = &leaving;

@@ -98,10 +98,18 @@ int AddDocxFile(SorrelContext* context, const char* path) { return AddFile(conte
 
 int AddWordFile(SorrelContext* context, const char* path) { return AddFile(context, path, WORD_ITEM_WORD); }
 
+void ClearFailed(SorrelContext* context) {
+  std::free(context->failed);
+  context->failed = nullptr;
+  context->failedCount = 0;
+}
+
 int Convert(SorrelContext* context, const char* outputEpub, void* user, ServiceProgressCallback progress) {
   if (!context || !context->files) return SORREL_ERR_ARGUMENT;
+  ClearFailed(context);
   int size = WordFileListSize(context->files);
   if (size == 0) return SORREL_ERR_NO_FILES;
+  int inBook = 0, firstFailure = 0;
   for (int i = 1; i <= size; ++i) {
     WordFileItem* item = NextWordFileItem(context->files);
     if (!item) continue;
@@ -113,8 +121,23 @@ int Convert(SorrelContext* context, const char* outputEpub, void* user, ServiceP
     else
       result = SORREL_ERR_WORK_DIR;
     if (result == SORREL_CANCELLED) return 0;
+    // A Word file the office suite cannot export left nothing in the book
+    // (its HTML is imported only after a good export): it fails alone, as a
+    // package the DOCX reader refuses when it is queued.
+    if (result && item->type == WORD_ITEM_WORD) {
+      int* grown = static_cast<int*>(std::realloc(context->failed, sizeof(int) * 2 * (context->failedCount + 1)));
+      if (!grown) return result;
+      context->failed = grown;
+      context->failed[2 * context->failedCount] = i;
+      context->failed[2 * context->failedCount + 1] = result;
+      ++context->failedCount;
+      if (!firstFailure) firstFailure = result;
+      continue;
+    }
     if (result) return result;
+    ++inBook;
   }
+  if (inBook == 0 && firstFailure) return firstFailure;
   return context->epub->FinishEpub(context->epub->handle, outputEpub);
 }
 
@@ -128,6 +151,7 @@ void Reset(SorrelContext* context) {
   context->workDir = nullptr;
   DestroyWordFileList(context->files);
   context->files = nullptr;
+  ClearFailed(context);
 }
 
 int ConvertDocx(SorrelContext* context, const char* path, int i, void* user, ServiceProgressCallback progress) {

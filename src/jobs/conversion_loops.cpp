@@ -1,6 +1,7 @@
 #include "jobs/conversion_loops.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include <wx/filefn.h>
@@ -171,8 +172,13 @@ namespace {
 // How many rows of a merged book, from its first, its service has reported
 // on; worker only.
 size_t theBookRowsReached = 0;
+// The rows of the merged book under way whose files its service left out of
+// it, with their codes; worker only.
+std::map<int, int> theBookRowFailures;
 
 }  // namespace
+
+void BookRowFailed(int row, int code) { theBookRowFailures[row] = code; }
 
 int OnBookProgress(void* user, int current, int total, int index) {
   if (theMergeOutput && user) {
@@ -334,6 +340,7 @@ void ConvertRowsToBook(const wxArrayInt& rows, const BookFinish& finish, const B
   // book's progress may have moved the current row).
   theCurrentRow = bookRows.back();
   theBookRowsReached = 0;
+  theBookRowFailures.clear();
   rc = finish(bookRows, wxString(), out, wxString());
   if (theAbortRequested) {
     Release(release);
@@ -341,9 +348,20 @@ void ConvertRowsToBook(const wxArrayInt& rows, const BookFinish& finish, const B
   }
   theCurrentRow = bookRows.back();
   if (rc == 0 && !Stopping()) {
-    for (size_t i = 0; i < bookRows.size(); ++i) WriteLogEntry(LOG_FINISHED, wxString(), 0);
+    // A row whose file the written book left out fails alone, with its code.
+    for (int row : bookRows) {
+      auto failed = theBookRowFailures.find(row);
+      if (failed == theBookRowFailures.end()) {
+        WriteLogEntry(LOG_FINISHED, wxString(), 0);
+        continue;
+      }
+      theCurrentRow = row;
+      LogResult(failed->second);
+    }
+    theCurrentRow = bookRows.back();
     if (markRows) {
       for (int row : bookRows) {
+        if (theBookRowFailures.count(row)) continue;
         NotifyRowStarted(row);
         theCurrentRow = row;
         ReportProgress(1, 1);

@@ -44,6 +44,10 @@ wxString MakePageRange(const wxString& range);
 // Progress of the Word and CHM services; user is the book's rows (or null).
 // In a merged run the report's 1-based file index names the row reported.
 int OnBookProgress(void* user, int current, int total, int index);
+// Told by a book's finish step: the row's file was left out of the merged
+// book, which the others make; once the book is written the row is logged
+// "Fail" with the code instead of "Finished".
+void BookRowFailed(int row, int code);
 // Row texts of a non-PDF input: path, file name, size text, folder.
 wxArrayString GetFileRowInfo(const wxString& path);
 

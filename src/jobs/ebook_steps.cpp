@@ -92,8 +92,16 @@ int FinishWordBook(const wxArrayInt& rows, const wxString&, const wxString& out,
   if (!HaveSorrel()) return SORREL_ERR_ARGUMENT;
   // The rows go as the progress callback's user: it names the row of each
   // file the service reports on.
-  return theSorrelService->Convert(theSorrelService->context, ToServiceText(out).c_str(),
-                                   const_cast<wxArrayInt*>(&rows), OnBookProgress);
+  int rc = theSorrelService->Convert(theSorrelService->context, ToServiceText(out).c_str(),
+                                     const_cast<wxArrayInt*>(&rows), OnBookProgress);
+  // The files whose export failed were left out of the book: their rows fail alone.
+  const SorrelContext* context = theSorrelService->context;
+  for (int k = 0; rc == 0 && k < context->failedCount; ++k) {
+    int index = context->failed[2 * k];
+    if (index >= 1 && static_cast<size_t>(index) <= rows.size())
+      BookRowFailed(rows[static_cast<size_t>(index) - 1], context->failed[2 * k + 1]);
+  }
+  return rc;
 }
 
 void ReleaseWordBook() {

@@ -10,11 +10,20 @@
 // tool on the same file, and, on the scaled texts, over the 1x text.
 // A conversion that takes over 30 s runs once.
 //   larkspur_bench [-r runs] [-a] [-c] [file.txt|file.mobi|file.prc|file.azw ...]
+//   larkspur_bench -p [-r runs] file.mobi ...
+// -p times each MOBI side by side with mobitool -e in one run, the two
+// alternating (which goes first alternates too), on all cores and then both
+// held to core 0 (as taskset -c 0 does), and prints the medians and the
+// median of the pairwise ratios, ours over mobitool's, of wall and CPU time
+// (CPU time is user and system time of the child, from wait4).
+// LARKSPUR_LIBRARY=path/liblarkspur.so in the environment measures that
+// library instead of this build's.
 // -a also runs the other tools on the 4x and 16x texts (slow). Without files:
 // the corpus's largest text concatenated 1, 4 and 16 times, a text of
 // newlines only (87,000 pages), the corpus's largest MOBI and, when
 // ebook-convert is installed, a MOBI it makes from the largest text.
 #include <dlfcn.h>
+#include <sched.h>
 #include <signal.h>
 #include <strings.h>
 #include <unistd.h>
@@ -46,13 +55,26 @@ using Clock = std::chrono::steady_clock;
 // that its start-up counts as the other tools' does, or another tool.
 const char* const kMobiJob = "@larkspur-mobi";
 const char* const kTextJob = "@larkspur-text";
+// Before a job: the child is held to core 0, and what it starts too.
+const char* const kOnCore0 = "@core0";
 
-int RunJob(const std::vector<std::string>& args) {
+int RunJob(const std::vector<std::string>& argsIn) {
+  std::vector<std::string> args = argsIn;
+  if (!args.empty() && args[0] == kOnCore0) {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    CPU_SET(0, &mask);
+    if (sched_setaffinity(0, sizeof mask, &mask) != 0) return 3;
+    args.erase(args.begin());
+  }
   if (args.size() != 4 || (args[0] != kMobiJob && args[0] != kTextJob)) return ExecQuietly(args);
   const char* input = args[1].c_str();
   const char* epub = args[2].c_str();
   const char* work = args[3].c_str();
-  void* lib = dlopen(LARKSPUR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  // LARKSPUR_LIBRARY in the environment names another build's library (and,
+  // beside it, its packer), to measure two builds with one benchmark.
+  const char* chosen = std::getenv("LARKSPUR_LIBRARY");
+  void* lib = dlopen(chosen && *chosen ? chosen : LARKSPUR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   auto create = lib ? reinterpret_cast<EpubService* (*)()>(dlsym(lib, "CreateEpubService")) : nullptr;
   auto release = lib ? reinterpret_cast<void (*)(EpubService*)>(dlsym(lib, "FreeEpubService")) : nullptr;
   EpubService* service = create ? create() : nullptr;
@@ -155,18 +177,76 @@ bool WriteRepeated(const std::string& from, const std::string& to, int times) {
   return !text.empty() && static_cast<bool>(out);
 }
 
+// Ours and mobitool -e on one MOBI, alternating, `runs` pairs; the figures
+// of each and the medians of the pairwise ratios.
+void ComparePairs(const std::string& input, const std::string& temp, int runs, bool core0) {
+  const std::string ours = temp + "/ours", theirs = temp + "/theirs";
+  std::vector<std::string> pin;
+  if (core0) pin.push_back(kOnCore0);
+  auto withPin = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), pin.begin(), pin.end());
+    return args;
+  };
+  std::vector<Sample> a, b;
+  std::vector<double> wallRatio, cpuRatio;
+  for (int r = 0; r < runs; ++r) {
+    Sample x, y;
+    auto runOurs = [&] {
+      Fresh(ours);
+      x = RunTool(withPin({kMobiJob, input, ours + "/book.epub", ours + "/work"}));
+      x.bytes = EpubBytes(ours);
+    };
+    auto runTheirs = [&] {
+      Fresh(theirs);
+      y = RunTool(withPin({"mobitool", "-e", "-o", theirs, input}));
+      y.bytes = EpubBytes(theirs);
+    };
+    if (r % 2 == 0) {
+      runOurs();
+      runTheirs();
+    } else {
+      runTheirs();
+      runOurs();
+    }
+    if (!x.ok || !y.ok || x.bytes == 0 || y.bytes == 0) {
+      std::printf("%s: a run failed (ours %s, mobitool %s)\n", input.c_str(), x.ok ? "ok" : "failed",
+                  y.ok ? "ok" : "failed");
+      return;
+    }
+    a.push_back(x);
+    b.push_back(y);
+    wallRatio.push_back(x.wall / y.wall);
+    cpuRatio.push_back(y.cpu > 0 ? x.cpu / y.cpu : 0);
+  }
+  const Figures fa = MedianFigures(a), fb = MedianFigures(b);
+  char label[96];
+  std::snprintf(label, sizeof label, "%s%s", fs::path(input).filename().string().c_str(), core0 ? " core 0" : "");
+  auto range = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", MedianOf(v), v.front(), v.back());
+    return std::string(text);
+  };
+  PrintRow("mobi to epub", label, "larkspur", fa, "-", "-");
+  PrintRow("mobi to epub", label, "mobitool -e", fb, "-", "-");
+  std::printf("%-20s %-28.28s pairwise ours/mobitool over %d pairs: wall %s, cpu %s\n", "mobi to epub", label, runs,
+              range(wallRatio).c_str(), range(cpuRatio).c_str());
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Launcher launcher(RunJob);  // first, while this process is small
   theLauncher = &launcher;
   int runs = 5;
-  bool allAnchors = false, calibre = false;
+  bool allAnchors = false, calibre = false, pairs = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-r") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "-a") == 0) allAnchors = true;
     else if (std::strcmp(argv[i], "-c") == 0) calibre = true;
+    else if (std::strcmp(argv[i], "-p") == 0) pairs = true;
     else files.push_back(argv[i]);
   }
   char pattern[] = "/tmp/larkspur_bench_XXXXXX";
@@ -174,6 +254,19 @@ int main(int argc, char** argv) {
   const std::string temp = pattern;
   const std::string out = temp + "/out";
   const std::string corpus = CONVERTER_CORPUS_DIR;
+  if (pairs) {
+    if (os::FindProgram("mobitool").empty()) {
+      PrintMissing("mobi to epub", "-", "mobitool -e");
+    } else {
+      std::printf("%d pairs, alternating; medians\n", runs);
+      PrintHeader();
+      for (const std::string& f : files)
+        for (bool core0 : {false, true}) ComparePairs(f, temp, runs, core0);
+    }
+    std::error_code ec;
+    fs::remove_all(temp, ec);
+    return 0;
+  }
   const bool haveCalibre = !os::FindProgram("ebook-convert").empty();
   std::vector<Input> inputs;
   for (const std::string& f : files) inputs.push_back({f, fs::path(f).filename().string()});

@@ -5,6 +5,10 @@
 # (soffice --headless --convert-to epub, one call for all N). Both start warm
 # (a profile made by an untimed first conversion); in each round both run,
 # one after the other, the first in turn; each side's median counts. Prints the ratio ours / the office suite's.
+# Before the rounds, one run of ours is stopped under its first file, and the
+# start of the next (one file) is timed: it starts from the profile template
+# the warm run left, as every run does; beside it, one file from a fresh
+# profile (no template) for comparison.
 #   tools/word_bench/word-bench.sh [build folder] [N] [rounds] [file.doc]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -46,6 +50,28 @@ median() { sort -g | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+
 mkdir "$scratch/warm-ours" "$scratch/warm-theirs"
 ours "$scratch/warm-ours" "$scratch/warm/warm.doc"
 theirs "$scratch/warm-theirs" "$scratch/warm/warm.doc"
+
+# A run stopped (SIGINT, the tool's Stop) once its office process serves.
+mkdir "$scratch/stopped"
+HOME="$scratch/home" XDG_CONFIG_HOME= "$run_kind" word-epub --word --quiet --out "$scratch/stopped" \
+  "$scratch"/in/*.doc >"$scratch/stopped.log" 2>&1 &
+stopped=$!
+for _ in $(seq 1 1200); do
+  pgrep -P "$stopped" -x soffice.bin >/dev/null && break
+  sleep 0.05
+done
+sleep 0.5
+kill -INT "$stopped"
+wait "$stopped" || true
+work="$scratch/home/Tandrel files/Osprey"
+[ -d "$work/word_profile" ] || { echo "the stopped run lost the profile template" >&2; exit 1; }
+mkdir "$scratch/start-kept" "$scratch/start-fresh"
+startKept=$(seconds ours "$scratch/start-kept" "$scratch/warm/warm.doc")
+mv "$work/word_profile" "$work/word_profile.aside"
+startFresh=$(seconds ours "$scratch/start-fresh" "$scratch/warm/warm.doc")
+rm -rf "$work/word_profile"
+mv "$work/word_profile.aside" "$work/word_profile"
+printf 'one file after a stopped run: %.2f s (from a fresh profile: %.2f s)\n' "$startKept" "$startFresh"
 
 oursTimes=() theirTimes=()
 for r in $(seq 1 "$rounds"); do

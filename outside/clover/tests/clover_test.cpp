@@ -136,6 +136,8 @@ import os, sys
 here = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(here, "args"), "wb") as f:
     f.write(b"\0".join(a.encode() for a in sys.argv[1:]))
+with open(os.path.join(here, "umask"), "w") as f:
+    f.write("%o" % os.umask(0))
 with open(os.path.join(here, "tmpdir"), "w") as f:
     f.write(os.environ.get("TMPDIR", ""))
     f.write("|" + str(os.access(os.environ.get("TMPDIR", "/nonexistent"), os.W_OK)))
@@ -179,6 +181,8 @@ TEST(CloverFake, ArgumentsAndImagesAreConfined) {
   std::string tmpdir = ReadFile(dir.path() + "/tmpdir");
   EXPECT_EQ(0u, tmpdir.find(dir.path() + "/out/.clover-")) << tmpdir;
   EXPECT_EQ("|True", tmpdir.substr(tmpdir.find('|'))) << tmpdir;
+  // What the converter makes (its pipe's socket in /tmp among it) is the user's alone.
+  EXPECT_EQ("77", ReadFile(dir.path() + "/umask"));
 
   std::string page = ReadFile(html);
   EXPECT_EQ((std::vector<std::string>{"My_Book__img1.png", "My_Book__img2.gif", "My_Book__img1.png"}),

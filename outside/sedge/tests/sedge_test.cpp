@@ -56,6 +56,23 @@ class SedgeTest : public ::testing::Test {
   }
   // Every entry's name and bytes in the container's order; empty when an
   // entry does not read back whole (a CRC mismatch is a read error).
+  // Packs the book while this thread is held to the first of its cores.
+  int PackOnOneCore(const std::string& epub) {
+    cpu_set_t all;
+    if (sched_getaffinity(0, sizeof all, &all) != 0) return -1;
+    cpu_set_t single;
+    CPU_ZERO(&single);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &all)) {
+        CPU_SET(cpu, &single);
+        break;
+      }
+    }
+    if (sched_setaffinity(0, sizeof single, &single) != 0) return -1;
+    int result = MV_CreateEpubFromDir(book_.c_str(), epub.c_str());
+    sched_setaffinity(0, sizeof all, &all);
+    return result;
+  }
   std::vector<std::pair<std::string, std::string>> Contents(const std::string& epub) {
     std::vector<std::pair<std::string, std::string>> out;
     int error = 0;
@@ -145,7 +162,7 @@ TEST_F(SedgeTest, DeflatedEntriesReadBackWhole) {
   std::string big;
   for (int i = 0; big.size() < 300000; ++i) big += "line " + std::to_string(i * 7919 % 1000) + "\n";
   Write("OEBPS/big.html", big);
-  std::string huge;  // large enough to be deflated in pieces on several threads
+  std::string huge;  // a long book's page, deflated whole
   for (int i = 0; huge.size() < 1500000; ++i) huge += "row " + std::to_string(i * 7919 % 100003) + " of a long page\n";
   Write("OEBPS/huge.html", huge);
   Write("OEBPS/empty.css", "");
@@ -169,7 +186,7 @@ TEST_F(SedgeTest, DeflatedEntriesReadBackWhole) {
 }
 
 // A book of many small pages, as a long text makes, with an empty file and
-// files large enough to be deflated in pieces among them.
+// a few long pages among them.
 TEST_F(SedgeTest, ManySmallFilesReadBackEntryForEntry) {
   Write("mimetype", "application/epub+zip");
   std::vector<std::pair<std::string, std::string>> expected = {{"mimetype", "application/epub+zip"}};
@@ -196,6 +213,29 @@ TEST_F(SedgeTest, ManySmallFilesReadBackEntryForEntry) {
   }
 }
 
+// A file too large to be held whole goes through zlib's stream in pieces on
+// several threads; it reads back whole, and its bytes do not depend on the
+// number of threads either.
+TEST_F(SedgeTest, AFileTooLargeToHoldWholeIsDeflatedInPiecesAndReadsBack) {
+  WriteBook();
+  std::string giant;
+  giant.reserve(34u << 20);
+  for (long i = 0; giant.size() < (33u << 20); ++i) giant += "cell " + std::to_string(i * 7919 % 100003) + "\n";
+  Write("OEBPS/giant.html", giant);
+  Write("OEBPS/small.html", "<p>small</p>");
+  std::string many = root_ + "/many.epub", one = root_ + "/one.epub";
+  ASSERT_EQ(MV_CreateEpubFromDir(book_.c_str(), many.c_str()), 0);
+  ASSERT_EQ(PackOnOneCore(one), 0);
+  EXPECT_TRUE(ReadFile(one) == ReadFile(many));
+  bool found = false;
+  for (const auto& entry : Contents(many)) {
+    if (entry.first != "OEBPS/giant.html") continue;
+    found = true;
+    EXPECT_TRUE(entry.second == giant);
+  }
+  EXPECT_TRUE(found);
+}
+
 // The container's bytes do not depend on how many threads deflate it.
 TEST_F(SedgeTest, OneCoreAndAllCoresWriteTheSameContainer) {
   WriteBook();
@@ -203,22 +243,9 @@ TEST_F(SedgeTest, OneCoreAndAllCoresWriteTheSameContainer) {
   for (int i = 0; huge.size() < 2500000; ++i) huge += "cell " + std::to_string(i * 7919 % 100003) + "\n";
   Write("OEBPS/huge.html", huge);
   for (int i = 0; i < 300; ++i) Write("OEBPS/page-" + std::to_string(i) + ".html", std::string(i * 13, 'a' + i % 26));
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
   std::string many = root_ + "/many.epub", one = root_ + "/one.epub";
   ASSERT_EQ(MV_CreateEpubFromDir(book_.c_str(), many.c_str()), 0);
-  cpu_set_t single;
-  CPU_ZERO(&single);
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &all)) {
-      CPU_SET(cpu, &single);
-      break;
-    }
-  }
-  ASSERT_EQ(sched_setaffinity(0, sizeof single, &single), 0);
-  int result = MV_CreateEpubFromDir(book_.c_str(), one.c_str());
-  sched_setaffinity(0, sizeof all, &all);
-  ASSERT_EQ(result, 0);
+  ASSERT_EQ(PackOnOneCore(one), 0);
   EXPECT_TRUE(ReadFile(one) == ReadFile(many));
   EXPECT_EQ(Contents(one).size(), 305u);
 }

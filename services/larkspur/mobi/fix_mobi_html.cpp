@@ -5,6 +5,9 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <strings.h>
 
@@ -20,9 +23,15 @@
 
 namespace {
 
-void Collect(xmlDocPtr doc, const char* name, std::vector<xmlNodePtr>* found) {
-  for (xmlNodePtr node = doc->children; node; node = NextNode(node, reinterpret_cast<xmlNodePtr>(doc)))
-    if (node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, BAD_CAST name) == 0) found->push_back(node);
+// The elements called `name` (and, with `other`, those called `other` into
+// `others`) in document order, in one walk.
+void Collect(xmlDocPtr doc, const char* name, std::vector<xmlNodePtr>* found, const char* other = nullptr,
+             std::vector<xmlNodePtr>* others = nullptr) {
+  for (xmlNodePtr node = doc->children; node; node = NextNode(node, reinterpret_cast<xmlNodePtr>(doc))) {
+    if (node->type != XML_ELEMENT_NODE) continue;
+    if (xmlStrcasecmp(node->name, BAD_CAST name) == 0) found->push_back(node);
+    else if (other && xmlStrcasecmp(node->name, BAD_CAST other) == 0) others->push_back(node);
+  }
 }
 
 // Entry n of the list for a recindex text, or null when there is none.
@@ -151,10 +160,20 @@ void AddWrittenBreaks(xmlDocPtr doc) {
       Drop(second);
     }
   }
+  // Each name's look-up (a walk of libxml2's whole table of elements) is
+  // made once, not once for every element.
+  std::map<std::string, bool, std::less<>> blocks;
+  auto isBlock = [&](const xmlChar* name) {
+    const char* key = reinterpret_cast<const char*>(name);
+    auto known = blocks.find(key);
+    if (known != blocks.end()) return known->second;
+    const htmlElemDesc* info = htmlTagLookup(name);
+    const bool block = info && !info->isinline;
+    blocks.emplace(key, block);
+    return block;
+  };
   for (xmlNodePtr node = doc->children; node; node = NextNode(node, top)) {
-    if (node->type != XML_ELEMENT_NODE) continue;
-    const htmlElemDesc* info = htmlTagLookup(node->name);
-    if (!info || info->isinline) continue;
+    if (node->type != XML_ELEMENT_NODE || !isBlock(node->name)) continue;
     xmlNodePtr first = node->children, last = node->last, next = node->next, parent = node->parent;
     if (first && first != last && node->name[0] != 'p') {
       if (!IsText(first)) xmlAddPrevSibling(first, LineBreak(doc));
@@ -204,8 +223,13 @@ xmlDocPtr AsSavedAndRead(xmlDocPtr doc) {
 
 void FixMobiDocument(xmlDocPtr doc, std::vector<std::string>& images) {
   if (images.empty()) return;
-  std::vector<xmlNodePtr> found;
-  Collect(doc, "img", &found);
+  // The image elements are found in the same walk as the img elements,
+  // which the parser leaves empty; an img that holds something (and might
+  // hold an image element) has them found again once the imgs are done.
+  std::vector<xmlNodePtr> found, imageElements;
+  Collect(doc, "img", &found, "image", &imageElements);
+  bool imgsHoldNothing = true;
+  for (xmlNodePtr img : found) imgsHoldNothing = imgsHoldNothing && !img->children;
   for (xmlNodePtr img : found) {
     xmlChar* recindex = xmlGetProp(img, BAD_CAST "recindex");
     const std::string* src = nullptr;
@@ -224,14 +248,16 @@ void FixMobiDocument(xmlDocPtr doc, std::vector<std::string>& images) {
     if (src) ReplaceWithImg(img, *src);
     else Drop(img);
   }
-  found.clear();
-  Collect(doc, "image", &found);
-  if (!found.empty()) {
+  if (!imgsHoldNothing) {
+    imageElements.clear();
+    Collect(doc, "image", &imageElements);
+  }
+  if (!imageElements.empty()) {
     if (!images[0].empty()) {
-      ReplaceWithImg(found[0], images[0]);
+      ReplaceWithImg(imageElements[0], images[0]);
       images[0].clear();
     } else {
-      Drop(found[0]);
+      Drop(imageElements[0]);
     }
   }
   found.clear();

@@ -51,6 +51,16 @@ size_t AnchorPlace(const std::string& text, size_t p) {
   return p;
 }
 
+// Asks for huge pages under the whole 2 MB stretches of a large buffer not
+// yet touched: a long book's text then costs a few page faults instead of
+// one for every 4 KB. Only a hint; the memory stays as it is.
+void HintHugePages(void* data, size_t size) {
+  const uintptr_t kHuge = 2 * 1024 * 1024;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) / kHuge * kHuge;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) / kHuge * kHuge;
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 const char* MobiFailureText(MobiFailure failure) {
@@ -320,6 +330,7 @@ int MobiReader::DecodeText(std::string* textOut) {
   // One allocation for the whole text; a PalmDOC record expands at most
   // fivefold, so a hostile record count cannot make it huge.
   text.reserve(std::min<uint64_t>(uint64_t(info->textRecordCount) * info->recordSize, uint64_t(fileSize) * 8));
+  HintHugePages(&text[0], text.capacity());
   const auto& offsets = header->recordOffsets;
   for (uint32_t k = 1; k <= info->textRecordCount; ++k) {
     // A record that the file's end cuts into, or one outside the file, lost text.
@@ -461,13 +472,16 @@ class AnchoredText {
           if (done_ < at) {
             filled += Copy(buffer + filled, std::min(at - done_, length - filled));
           } else {
-            Put("<a id=\"filepos" + places_[next_].second + "\" />");
+            pending_.assign("<a id=\"filepos").append(places_[next_].second).append("\" />");
+            pendingAt_ = 0;
             ++next_;
           }
         } else if (done_ < limit) {
           filled += Copy(buffer + filled, std::min(limit - done_, length - filled));
         } else if (link_ != end_) {
-          Put("<a href=\"#filepos" + (*link_)[1].str() + "\">");
+          const auto& digits = (*link_)[1];
+          pending_.assign("<a href=\"#filepos").append(digits.first, digits.second).append("\">");
+          pendingAt_ = 0;
           done_ = size_t(link_->position() + link_->length());
           ++link_;
         } else {
@@ -517,11 +531,6 @@ class AnchoredText {
     released_ = done_;
   }
 
-  void Put(std::string piece) {
-    pending_ = std::move(piece);
-    pendingAt_ = 0;
-  }
-
   static constexpr size_t kReleaseStep = 256 * 1024;
   std::string& text_;
   const std::vector<std::pair<size_t, std::string>>& places_;
@@ -530,7 +539,7 @@ class AnchoredText {
   bool failed_ = false;
   size_t done_ = 0, next_ = 0, released_ = 0;
   uintptr_t releasedTo_ = 0;
-  std::string pending_;
+  std::string pending_;  // an anchor or a link, the one buffer for all of them
   size_t pendingAt_ = 0;
 };
 
@@ -541,13 +550,17 @@ int MobiReader::FindAnchors(const std::string& text, std::vector<std::pair<size_
   // The look-ahead first asks that the tag closes, so an unclosed one fails at
   // once rather than once for every "filepos=" in it.
   static const boost::regex target("<(?=[^<>]*>)[^<>]+filepos=['\"]{0,1}(\\d+)[^<>]*>");
-  std::map<std::string, size_t> anchors;  // id digits -> byte position
+  std::map<std::string, size_t, std::less<>> anchors;  // id digits -> byte position
+  std::string digits;  // one buffer for every match
   try {
     for (boost::sregex_iterator it(text.begin(), text.end(), target), end; it != end; ++it) {
-      std::string digits = (*it)[1].str();
+      digits.assign((*it)[1].first, (*it)[1].second);
       digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
       size_t p = digits.size() > 18 ? text.size() : std::strtoull(digits.c_str(), nullptr, 10);
-      anchors[digits] = AnchorPlace(text, p);
+      const size_t place = AnchorPlace(text, p);
+      auto known = anchors.find(digits);
+      if (known != anchors.end()) known->second = place;
+      else anchors.emplace(digits, place);
     }
   } catch (const std::exception&) {
     return Fail(MobiFailure::kLinks);  // the matcher's own limits: a text no book has

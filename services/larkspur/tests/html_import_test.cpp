@@ -61,6 +61,7 @@ TEST(HtmlImport, EdgeCasesOfTheCleanUp) {
   Write(src / "page.html",
         "<html><head><!-- note --><script>x()</script></head><body>"
         "<script>alert(1)</script><form><input name=q></form>"
+        "<form><p>in a form<script>nested()</script><input name=r></p></form>"
         "<p>One <img src=\"my%20picture.png\" v:shapes=\"_x\"> two <img src=\"hat's.gif\"></p>"
         "<table border=\"0\"><tr><td style=\"x\">cell</td></tr></table>"
         "<table border=\"1\"><tr><td style=\"color:red\" width=\"20\">kept</td></tr></table>"
@@ -70,7 +71,7 @@ TEST(HtmlImport, EdgeCasesOfTheCleanUp) {
   Book book;
   EXPECT_EQ(book.Add(src / "page.html"), src.path());
   std::string page = book.Page(1);
-  for (const char* gone : {"script", "alert", "<form", "<input", "note", "v:shapes", "<font", "<center",
+  for (const char* gone : {"script", "alert", "<form", "<input", "in a form", "nested", "note", "v:shapes", "<font", "<center",
                            "<a name", "o:p", "mbp:", "align=", "style=\"x\"", "width=", "#nowhere"})
     EXPECT_EQ(page.find(gone), std::string::npos) << gone << "\n" << page;
   for (const char* kept : {"<p>stray text", "red", "mid", "id=\"here\"", "href=\"#here\"", "word", "kept",

@@ -162,6 +162,38 @@ TEST_F(Sorrel, DocxAndWordRoutesInOneBook) {
   EXPECT_EQ(2, progress.reports.back().index);
 }
 
+// A Word-route file the office suite cannot export is left out of the book
+// and named with its code; the others make the book. When every file fails,
+// no book is written and the first failure is the result.
+TEST_F(Sorrel, WordMergeLeavesOutAFileTheOfficeCannotExport) {
+  if (!word_to_html_available()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: Word route not tested";
+  std::string cut = dir / "cut-short.doc";
+  WriteFile(cut, ReadFile(kDoc + "libreoffice-word97-book.doc").substr(0, 20000));
+  ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
+  ASSERT_EQ(0, service->AddWordFile(context, (kDocx + "merge-part-1.docx").c_str()));
+  ASSERT_EQ(0, service->AddWordFile(context, cut.c_str()));
+  ASSERT_EQ(0, service->AddWordFile(context, (kDocx + "merge-part-2.docx").c_str()));
+  ASSERT_EQ(0, service->Convert(context, book.c_str(), nullptr, nullptr));
+  ASSERT_EQ(1, context->failedCount);
+  EXPECT_EQ(2, context->failed[0]);
+  EXPECT_EQ(CLOVER_ERR_CONVERT, context->failed[1]);
+  ExpectValidBook();
+  std::vector<std::string> pages = BookPages(book, dir.path());
+  ASSERT_EQ(2u, pages.size());
+  // The office's HTML breaks its lines where it likes.
+  EXPECT_NE(std::string::npos, pages[0].find("Merge\npart 1"));
+  EXPECT_NE(std::string::npos, pages[1].find("Merge\npart 2"));
+  service->Reset(context);
+  EXPECT_EQ(0, context->failedCount);
+
+  std::remove(book.c_str());
+  ASSERT_EQ(0, service->SetWorkDir(context, work.c_str()));
+  ASSERT_EQ(0, service->AddWordFile(context, cut.c_str()));
+  EXPECT_EQ(CLOVER_ERR_CONVERT, service->Convert(context, book.c_str(), nullptr, nullptr));
+  EXPECT_FALSE(IsFile(book));
+  word_to_html_end();
+}
+
 TEST_F(Sorrel, ArgumentsAndBrokenFilesGiveClearCodes) {
   EXPECT_EQ(SORREL_ERR_ARGUMENT, service->AddDocxFile(context, (kDocx + "merge-part-1.docx").c_str()));
   EXPECT_EQ(SORREL_ERR_ARGUMENT, service->AddWordFile(context, (kDocx + "merge-part-1.docx").c_str()));

@@ -38,6 +38,8 @@ const std::map<std::string, std::string>& Fixtures() {
       {"frameset-no-body.html",
        "<html><head><title>Frames</title></head><frameset cols=\"50%,50%\"><frame src=\"a.html\">"
        "<frame src=\"b.html\"></frameset></html>\n"},
+      // A Word 97 file cut short: a package the office suite cannot read.
+      {"cut-short.doc", ReadFile(CORPUS + "/doc/libreoffice-word97-book.doc").substr(0, 20000)},
   };
   return fixtures;
 }
@@ -83,6 +85,10 @@ const std::vector<KindCase>& Cases() {
       {"WordMergedWithAnUnreadableFileByTheOfficeSuite", {"word-epub", "--word", "--merge", "merged"},
        {"docx/corrupt-no-document-xml.docx", "docx/merge-part-1.docx"}, 1, {"merged.epub"}, {}, {"Fail [] [803]"},
        {ROW0_FAILED, "event: started 1\n", "!event: status 1 4 3 0"}},
+      // A file the office suite cannot export fails alone; the book is made of the others.
+      {"WordMergedWithAFileTheOfficeCannotExportByTheOfficeSuite", {"word-epub", "--word", "--merge", "merged"},
+       {"docx/merge-part-1.docx", "fixture/cut-short.doc", "docx/merge-part-2.docx"}, 1, {"merged.epub"}, {},
+       {"Fail [] [905]"}, {"event: status 1 4 3 0", "!event: status 0 4 3 0", "!event: status 2 4 3 0"}},
       // A .docx that is no package is refused by either route, not read as text.
       {"WordNotAZip", {"word-epub"}, {"docx/not-a-zip.docx"}, 1, {}, {"not-a-zip.epub"}, {"Fail [] [802]"},
        {ROW0_FAILED}},

@@ -24,7 +24,7 @@ std::string InstancePipeSocket(const std::string& profileUrl);
 // nor another user's); true when nothing of ours stays there.
 bool RemoveOwnSocket(const std::string& path);
 
-// 32 hex digits from the system's random source ("" when it fails).
+// 32 hex digits from the one random-name maker.
 std::string RandomHex();
 
 // The hex of the MD5 of `bytes`, each byte without a leading zero (the

@@ -9,7 +9,9 @@ bash scripts/install-deps.sh
 export LANG=${LANG:-C.UTF-8}
 case "${LANG}" in *UTF-8*|*utf8*) ;; *) export LANG=C.UTF-8 ;; esac
 jobs=$(nproc)
-display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+# -noreset: an X server resets when its last client leaves, and a test that
+# connects during that reset cannot start its toolkit.
+display=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 
 # The normal build treats warnings as errors. Every case runs once and a
 # failure fails. The window cases share one display; the cases that move the

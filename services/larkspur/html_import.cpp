@@ -31,8 +31,19 @@ namespace {
 
 const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
+char LowerAscii(unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
+
+// What xmlStrcasecmp(name, lower) == 0 says, for a lower-case `lower`,
+// without a call for every node of a long page.
+bool EqualsFolded(const xmlChar* name, const char* lower) {
+  if (!name) return false;
+  for (; *lower; ++name, ++lower)
+    if (LowerAscii(*name) != *lower) return false;
+  return *name == 0;
+}
+
 bool Is(xmlNodePtr node, const char* name) {
-  return node && node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, X(name)) == 0;
+  return node && node->type == XML_ELEMENT_NODE && EqualsFolded(node->name, name);
 }
 
 std::string Prop(xmlNodePtr node, const char* name) {
@@ -157,6 +168,7 @@ void SetDirectionAndLanguage(xmlNodePtr node, const std::string& dir, const std:
 // Removes every attribute but the direction and the language, which the
 // text needs to be read the right way.
 void RemoveAttributes(xmlNodePtr node) {
+  if (!node->properties) return;
   std::string dir = Direction(node), lang = Language(node);
   while (node->properties) xmlRemoveProp(node->properties);
   SetDirectionAndLanguage(node, dir, lang);
@@ -278,10 +290,6 @@ const std::map<std::string, Kind, std::less<>>& Kinds() {
   return kinds;
 }
 
-// Made when the library loads, not in the middle of a page's tree, where
-// it would stay behind once the tree is freed.
-const auto& kKindsAtLoad = Kinds();
-
 // HTML 5 and legacy containers that become a div.
 const std::set<std::string, std::less<>> kToDiv = {"center", "section", "article", "nav", "header", "footer", "aside",
                                       "main", "figure", "figcaption", "hgroup", "details", "summary",
@@ -293,7 +301,9 @@ const std::set<std::string, std::less<>> kDrop = {"script", "style", "noscript",
                                      "math", "head", "title", "meta", "link", "base", "xml", "map",
                                      "area", "image", "colgroup", "col", "html"};
 
-const std::set<std::string, std::less<>> kCommonAttributes = {"id", "class", "title", "style", "dir"};
+bool IsCommonAttribute(std::string_view name) {
+  return name == "id" || name == "class" || name == "title" || name == "style" || name == "dir";
+}
 
 // Elements that keep only the common attributes (or none), whatever they
 // are renamed to; an unknown element goes with all of its attributes.
@@ -301,6 +311,61 @@ const std::set<std::string, std::less<>> kPlainElements = {
     "p", "div", "span", "font", "center", "h1", "h2", "h3", "h4", "h5", "h6", "b", "i", "u", "s", "strike",
     "em", "strong", "big", "small", "sub", "sup", "tt", "code", "pre", "br", "hr", "ul", "ol", "li", "dl",
     "dt", "dd"};
+
+// The tables above by a name's length and bytes: an element's name is
+// looked up once, without a string made for it or a tree of strings walked.
+// Made when the library loads, not in the middle of a page's tree, where
+// it would stay behind once the tree is freed.
+enum NameFlag : unsigned { kHasKind = 1, kDropped = 2, kBecomesDiv = 4, kPlain = 8 };
+
+struct NameEntry {
+  std::string_view name;
+  unsigned flags;
+  Kind kind;
+};
+
+class NameIndex {
+ public:
+  NameIndex() {
+    auto add = [this](std::string_view name, unsigned flag, const Kind* kind) {
+      if (name.size() >= byLength_.size()) byLength_.resize(name.size() + 1);
+      std::vector<NameEntry>& bucket = byLength_[name.size()];
+      auto entry = std::find_if(bucket.begin(), bucket.end(), [&](const NameEntry& e) { return e.name == name; });
+      if (entry == bucket.end()) entry = bucket.insert(bucket.end(), NameEntry{name, 0, {false, kFlow}});
+      entry->flags |= flag;
+      if (kind) entry->kind = *kind;
+    };
+    for (const auto& [name, kind] : Kinds()) add(name, kHasKind, &kind);
+    for (const std::string& name : kDrop) add(name, kDropped, nullptr);
+    for (const std::string& name : kToDiv) add(name, kBecomesDiv, nullptr);
+    for (const std::string& name : kPlainElements) add(name, kPlain, nullptr);
+    // Unwrapped wherever they are, by name.
+    for (const char* name : {"thead", "tbody", "tfoot"}) add(name, 0, nullptr);
+    div_ = Find("div");
+  }
+  // Names longer than this are in no table.
+  size_t Longest() const { return byLength_.size() - 1; }
+  // The entry of a name as it is (case counts); null for a name of no table.
+  const NameEntry* Find(std::string_view name) const {
+    if (name.size() >= byLength_.size()) return nullptr;
+    for (const NameEntry& e : byLength_[name.size()])
+      if (e.name == name) return &e;
+    return nullptr;
+  }
+  const NameEntry* Find(const xmlChar* name) const {
+    if (!name) return nullptr;
+    size_t size = 0;
+    while (name[size] && size < byLength_.size()) ++size;
+    return Find(std::string_view(reinterpret_cast<const char*>(name), size));
+  }
+  const NameEntry* Div() const { return div_; }
+
+ private:
+  std::vector<std::vector<NameEntry>> byLength_;
+  const NameEntry* div_ = nullptr;
+};
+
+const NameIndex kNames;
 
 bool IsNcName(const std::string& id) {
   if (id.empty()) return false;
@@ -327,15 +392,13 @@ bool IsWhitespace(xmlNodePtr node) {
 
 bool IsBlock(xmlNodePtr node) {
   if (node->type != XML_ELEMENT_NODE) return false;
-  const auto& kinds = Kinds();
-  auto k = kinds.find(reinterpret_cast<const char*>(node->name));
-  return k != kinds.end() && k->second.block;
+  const NameEntry* entry = kNames.Find(node->name);
+  return entry && (entry->flags & kHasKind) && entry->kind.block;
 }
 
 Model ModelOf(xmlNodePtr node) {
-  const auto& kinds = Kinds();
-  auto k = kinds.find(reinterpret_cast<const char*>(node->name));
-  return k == kinds.end() ? kFlow : k->second.model;
+  const NameEntry* entry = kNames.Find(node->name);
+  return entry && (entry->flags & kHasKind) ? entry->kind.model : kFlow;
 }
 
 void Rename(xmlNodePtr node, const char* name) {
@@ -375,6 +438,11 @@ struct Cleaner {
 
   void Attributes(xmlNodePtr node) {
     const std::string_view name = reinterpret_cast<const char*>(node->name);
+    if (!node->properties) {
+      // Most elements of a long book: nothing to read, keep or carry over.
+      if (name == "img") xmlNewProp(node, X("alt"), X(""));
+      return;
+    }
     if (name == "a" && !xmlHasProp(node, X("id"))) {
       const std::string& anchor = PropInto(node, "name", valueBuffer);
       if (IsNcName(anchor)) xmlNewProp(node, X("id"), X(anchor.c_str()));
@@ -388,7 +456,7 @@ struct Cleaner {
           name == "img" || name == "td" || name == "th" || name == "blockquote" || name == "q" || key == "id"
               ? PropInto(node, key.c_str(), valueBuffer)
               : valueBuffer.erase();
-      bool keep = a->ns == nullptr && kCommonAttributes.count(key) && key != "dir";
+      bool keep = a->ns == nullptr && IsCommonAttribute(key) && key != "dir";
       if (name == "a" && key == "href") keep = true;
       if (name == "img" && (key == "src" || key == "alt")) keep = true;
       if (name == "img" && (key == "width" || key == "height")) keep = IsLength(value);
@@ -464,32 +532,42 @@ struct Cleaner {
         Free(child);
         continue;
       }
-      std::string name = reinterpret_cast<const char*>(child->name);
-      for (char& c : name) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-      if (child->ns || name.find(':') != std::string::npos) {
+      const char* raw = reinterpret_cast<const char*>(child->name);
+      if (child->ns || std::strchr(raw, ':')) {
         // Word's and Kindle's own elements (o:p, st1:place, mbp:pagebreak): their text stays.
         next = Unwrap(child);
         continue;
       }
-      if (kDrop.count(name) || (name == "img" && (inPre || !xmlHasProp(child, X("src"))))) {
+      // The name in lower case; a name longer than every table's is none of theirs.
+      char lowered[32];
+      size_t length = 0;
+      while (raw[length] && length <= kNames.Longest() && length + 1 < sizeof lowered) {
+        lowered[length] = LowerAscii(static_cast<unsigned char>(raw[length]));
+        ++length;
+      }
+      lowered[length] = 0;
+      const NameEntry* entry = raw[length] ? nullptr : kNames.Find(std::string_view(lowered, length));
+      std::string_view name = entry ? entry->name : std::string_view();
+      if ((entry && (entry->flags & kDropped)) || (name == "img" && (inPre || !xmlHasProp(child, X("src"))))) {
         next = child->next;
         Free(child);
         continue;
       }
-      if (kToDiv.count(name)) name = "div";
+      if (entry && (entry->flags & kBecomesDiv)) entry = kNames.Div();
+      name = entry ? entry->name : std::string_view();
       // Parts of lists and tables found outside them.
-      bool inList = Is(node, "ul") || Is(node, "ol");
-      bool inDefList = Is(node, "dl");
-      bool inTable = Is(node, "table") || Is(node, "thead") || Is(node, "tbody") || Is(node, "tfoot");
-      if ((name == "li" && !inList) || ((name == "dd" || name == "dt") && !inDefList) ||
-          ((name == "td" || name == "th") && !inTable && !Is(node, "tr")) || (name == "tr" && !inTable) ||
+      auto inTable = [&] { return Is(node, "table") || Is(node, "thead") || Is(node, "tbody") || Is(node, "tfoot"); };
+      if ((name == "li" && !(Is(node, "ul") || Is(node, "ol"))) ||
+          ((name == "dd" || name == "dt") && !Is(node, "dl")) ||
+          ((name == "td" || name == "th") && !inTable() && !Is(node, "tr")) || (name == "tr" && !inTable()) ||
           (name == "caption" && !Is(node, "table")))
-        name = "div";
+        entry = kNames.Div();
+      name = entry ? entry->name : std::string_view();
       if (name == "thead" || name == "tbody" || name == "tfoot") {
         next = Unwrap(child);
         continue;
       }
-      if (!Kinds().count(name) || (name == "a" && inLink) ||
+      if (!entry || !(entry->flags & kHasKind) || (name == "a" && inLink) ||
           (inPre && (name == "big" || name == "small" || name == "sub" || name == "sup"))) {
         next = Unwrap(child);  // font, u, s, strike, blink and any unknown element
         continue;
@@ -498,7 +576,8 @@ struct Cleaner {
         next = Unwrap(child);  // an override needs its direction
         continue;
       }
-      Rename(child, name.c_str());
+      // The tables' names end in a zero byte: they are the maps' keys.
+      if (name != raw) Rename(child, name.data());
       Attributes(child);
       if (name == "a") Link(child);
       next = nullptr;  // set by Fit once the child's own children are done
@@ -613,9 +692,8 @@ bool CleanTexts(xmlNodePtr top) {
 bool ImportDropsAttribute(const xmlChar* element, const xmlChar* name, const xmlChar* value) {
   if (!element || !name || !value) return false;
   const char* key = reinterpret_cast<const char*>(name);
-  if (kCommonAttributes.count(key) || std::strcmp(key, "lang") == 0 ||
-      !kPlainElements.count(reinterpret_cast<const char*>(element)))
-    return false;
+  const NameEntry* entry = kNames.Find(element);
+  if (IsCommonAttribute(key) || std::strcmp(key, "lang") == 0 || !entry || !(entry->flags & kPlain)) return false;
   // What could make the saved and read document differ is kept for the
   // round trip to see (AsSavedAndRead).
   if (std::strcmp(key, "href") == 0 || std::strcmp(key, "src") == 0 || std::strcmp(key, "action") == 0)

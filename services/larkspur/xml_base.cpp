@@ -10,6 +10,7 @@
 #include <libxml/xpathInternals.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -95,14 +96,24 @@ size_t CleanXmlPrefix(const char* text, size_t size) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   size_t i = 0;
   while (i < size) {
+    // Eight printable ASCII bytes at a time: no byte of 0x80 or more, none below 0x20.
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    while (i + 8 <= size) {
+      uint64_t word;
+      std::memcpy(&word, p + i, sizeof word);
+      if (((word | ((word - 0x20 * kOnes) & ~word)) & kHigh) != 0) break;
+      i += 8;
+    }
+    if (i == size) break;
     unsigned char c = p[i];
     if (c < 0x80) {
       if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return i;
       ++i;
       continue;
     }
-    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (len == 1 || i + len > size || !common::IsValidUtf8(text + i, len)) return i;
+    // The sequence's length by its lead byte, when it is well formed.
+    size_t len = common::Utf8SequenceLength(p + i, size - i);
+    if (len == 0) return i;
     if (len == 3 && c == 0xEF && p[i + 1] == 0xBF && p[i + 2] >= 0xBE) return i;
     i += len;
   }

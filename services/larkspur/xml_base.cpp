@@ -7,9 +7,14 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xpathInternals.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -287,9 +292,172 @@ int XMLBase::SetContent(const char* path, const char* text) {
   return 0;
 }
 
+namespace {
+
+enum class PlainSave { kSaved, kFailed, kNotPlain };
+
+// Writes a document of elements, attributes and texts byte for byte as
+// xmlSaveFileEnc(path, doc, "UTF-8") does, in one walk of the tree and
+// through one buffer of its own (libxml2's saver makes many small writes,
+// each copied twice, the last time by its UTF-8 to UTF-8 encoder). Anything
+// else in the tree (comments, entity references, namespace declarations, a
+// document type) is left to libxml2: kNotPlain, and the file is to be written again.
+class PlainWriter {
+ public:
+  explicit PlainWriter(int fd) : fd_(fd), buffer_(new (std::nothrow) char[kSize]) {}
+  ~PlainWriter() { delete[] buffer_; }
+  PlainWriter(const PlainWriter&) = delete;
+  PlainWriter& operator=(const PlainWriter&) = delete;
+
+  PlainSave Write(xmlDocPtr doc) {
+    if (!buffer_) return PlainSave::kFailed;
+    const char* version = doc->version ? reinterpret_cast<const char*>(doc->version) : "1.0";
+    if (doc->intSubset || std::strchr(version, '"')) return PlainSave::kNotPlain;
+    Put("<?xml version=\"");
+    Put(version);
+    Put("\" encoding=\"UTF-8\"");
+    if (doc->standalone == 0) Put(" standalone=\"no\"");
+    if (doc->standalone == 1) Put(" standalone=\"yes\"");
+    Put("?>\n");
+    for (xmlNodePtr child = doc->children; child; child = child->next) {
+      if (child->type != XML_ELEMENT_NODE) return PlainSave::kNotPlain;
+      if (!WriteTree(child)) return PlainSave::kNotPlain;
+      Put("\n");
+    }
+    return Flush() ? PlainSave::kSaved : PlainSave::kFailed;
+  }
+
+ private:
+  static constexpr size_t kSize = 64 * 1024;
+
+  bool WriteTree(xmlNodePtr top) {
+    for (xmlNodePtr node = top;;) {
+      if (node->type == XML_ELEMENT_NODE) {
+        if (!node->name || node->nsDef) return false;
+        Put("<");
+        PutName(node->ns, node->name);
+        for (xmlAttrPtr a = node->properties; a; a = a->next) {
+          if (!a->name) return false;
+          Put(" ");
+          PutName(a->ns, a->name);
+          Put("=\"");
+          for (xmlNodePtr text = a->children; text; text = text->next) {
+            if (text->type != XML_TEXT_NODE) return false;
+            if (text->content) PutEscaped(text->content, "\n\r\t\"<>&");
+          }
+          Put("\"");
+        }
+        if (node->children) {
+          Put(">");
+          node = node->children;
+          continue;
+        }
+        Put("/>");
+      } else if (node->type == XML_TEXT_NODE) {
+        if (node->content) {
+          if (node->name == xmlStringTextNoenc) Put(reinterpret_cast<const char*>(node->content));
+          else PutEscaped(node->content, "<>&\r");
+        }
+      } else {
+        return false;
+      }
+      // On to the next node, closing the elements left on the way up.
+      for (;;) {
+        if (node == top) return true;
+        if (node->next) {
+          node = node->next;
+          break;
+        }
+        node = node->parent;
+        Put("</");
+        PutName(node->ns, node->name);
+        Put(">");
+      }
+    }
+  }
+
+  void PutName(xmlNsPtr ns, const xmlChar* name) {
+    if (ns && ns->prefix) {
+      Put(reinterpret_cast<const char*>(ns->prefix));
+      Put(":");
+    }
+    Put(reinterpret_cast<const char*>(name));
+  }
+
+  // The text with each of `special` as libxml2's saver escapes it.
+  void PutEscaped(const xmlChar* content, const char* special) {
+    const char* text = reinterpret_cast<const char*>(content);
+    for (;;) {
+      size_t plain = std::strcspn(text, special);
+      Put(text, plain);
+      text += plain;
+      switch (*text) {
+        case 0: return;
+        case '<': Put("&lt;"); break;
+        case '>': Put("&gt;"); break;
+        case '&': Put("&amp;"); break;
+        case '"': Put("&quot;"); break;
+        case '\r': Put("&#13;"); break;
+        case '\n': Put("&#10;"); break;
+        case '\t': Put("&#9;"); break;
+        default: break;
+      }
+      ++text;
+    }
+  }
+
+  void Put(const char* text) { Put(text, std::strlen(text)); }
+  void Put(const char* bytes, size_t size) {
+    while (size > 0) {
+      if (used_ == kSize && !Flush()) return;
+      size_t n = std::min(size, kSize - used_);
+      std::memcpy(buffer_ + used_, bytes, n);
+      used_ += n;
+      bytes += n;
+      size -= n;
+    }
+  }
+  bool Flush() {
+    for (size_t done = 0; ok_ && done < used_;) {
+      ssize_t n = ::write(fd_, buffer_ + done, used_ - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ok_ = false;
+      else done += static_cast<size_t>(n);
+    }
+    used_ = 0;
+    return ok_;
+  }
+
+  int fd_;
+  char* buffer_;
+  size_t used_ = 0;
+  bool ok_ = true;
+};
+
+PlainSave SavePlain(xmlDocPtr doc, const char* path) {
+  // The paths libxml2 reads as something else (standard output, a URI that
+  // it unescapes) and compressed output stay with it.
+  if (std::strcmp(path, "-") == 0 || std::strchr(path, '%') || std::strncmp(path, "file:", 5) == 0)
+    return PlainSave::kNotPlain;
+  if (doc->compression < 0) doc->compression = xmlGetCompressMode();
+  if (doc->compression > 0) return PlainSave::kNotPlain;
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return PlainSave::kFailed;
+  PlainSave result = PlainWriter(fd).Write(doc);
+  if (::close(fd) != 0 && result == PlainSave::kSaved) result = PlainSave::kFailed;
+  return result;
+}
+
+}  // namespace
+
 int XMLBase::Save(const char* path) {
   if (!path || !*path) return EPUB_ERR_ARGUMENT;
   if (!doc) return EPUB_ERR_NO_DOCUMENT;
+  switch (SavePlain(doc, path)) {
+    case PlainSave::kSaved: return 0;
+    case PlainSave::kFailed: return EPUB_ERR_SAVE;
+    case PlainSave::kNotPlain: break;
+  }
   return xmlSaveFileEnc(path, doc, "UTF-8") < 0 ? EPUB_ERR_SAVE : 0;
 }
 

@@ -83,6 +83,46 @@ TEST(HtmlImport, EdgeCasesOfTheCleanUp) {
   book.Check();
 }
 
+TEST(HtmlImport, ElementNamesAreReadWhateverTheirCase) {
+  // A tree not made by the HTML parser, which gives names in lower case: each
+  // element in a div of its own, its text "x"; the names at the tables'
+  // longest and just past them.
+  struct Case {
+    const char* name;
+    const char* cleaned;
+  };
+  const Case cases[] = {
+      {"BLOCKQUOTE", "<div><blockquote><p>x</p></blockquote></div>"},
+      {"blockquotes", "<div>x</div>"},
+      {"FigCaption", "<div><div>x</div></div>"},
+      {"PlainText", "<div><div>x</div></div>"},
+      {"Center", "<div><div>x</div></div>"},
+      {"abcdefghijklmnopqrstuvwxyz0123456789", "<div>x</div>"},
+      {"TBODY", "<div>x</div>"},
+      {"Font", "<div>x</div>"},
+      {"COLGROUP", "<div/>"},
+      {"NoScript", "<div/>"},
+      {"P", "<div><p>x</p></div>"},
+      {"Li", "<div><div>x</div></div>"},
+      {"h6", "<div><h6>x</h6></div>"},
+      {"H7", "<div>x</div>"},
+      {"SPAN", "<div><span>x</span></div>"},
+      {"IMG", "<div/>"},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    XMLBase xml;
+    ASSERT_EQ(xml.CreateDocument(), 0);
+    ASSERT_EQ(xml.AddElement(nullptr, "html", nullptr), 0);
+    xmlNodePtr body = xmlNewChild(xml.root, nullptr, BAD_CAST "body", nullptr);
+    xmlNewChild(xmlNewChild(body, nullptr, BAD_CAST "div", nullptr), nullptr, BAD_CAST c.name, BAD_CAST "x");
+    xml.CleanXhtml(folder.path().c_str());
+    ASSERT_EQ(xml.Save((folder / "page.xml").c_str()), 0);
+    std::string page = Read(folder / "page.xml");
+    EXPECT_NE(page.find(std::string("<body>") + c.cleaned + "</body>"), std::string::npos) << c.name << "\n" << page;
+  }
+}
+
 TEST(HtmlImport, PageWithoutImagesGivesNull) {
   TempFolder src;
   Write(src / "plain.html", "<html><body><p>Just text &amp; more</p></body></html>");

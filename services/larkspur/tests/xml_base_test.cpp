@@ -1,12 +1,20 @@
 #include "xml_base.h"
 
 #include "epub_service.h"
+#include "html_encoding.h"
 #include "nettle.h"
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <libxml/parserInternals.h>
+#include <libxml/xmlsave.h>
 
 namespace {
 
@@ -166,6 +174,129 @@ TEST(XmlBaseTest, SaveNeedsADocumentAndAPath) {
   EXPECT_EQ(xml.Save(""), EPUB_ERR_ARGUMENT);
   EXPECT_EQ(xml.Save(nullptr), EPUB_ERR_ARGUMENT);
   EXPECT_EQ(xml.Save("/nonexistent-folder/a.xml"), EPUB_ERR_SAVE);
+}
+
+// What libxml2's own saver writes of the document, to compare Save with.
+std::string SavedByLibxml2(xmlDocPtr doc, const std::string& path) {
+  if (xmlSaveFileEnc(path.c_str(), doc, "UTF-8") < 0) return "(not saved)";
+  return ReadFile(path);
+}
+
+const xmlChar* U(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+// A page with every byte the saver escapes, in texts and attribute values,
+// non-ASCII and broken UTF-8 (which attribute values keep as they are),
+// empty elements and values, xml:lang, a prefixed element, a text written
+// unescaped, and a text longer than the save's buffer.
+void BuildAwkwardPage(XMLBase& xml) {
+  XmlAttributeList attributes;
+  attributes.Add("xmlns", "http://www.w3.org/1999/xhtml");
+  ASSERT_EQ(xml.AddElement(nullptr, "html", attributes.head()), 0);
+  const char* every = "\xC3\xA9 \"q' \t\n\r <>& ]]> \xFF\xFE x\x01y \xE4\xB8";
+  xmlNewProp(xml.root, U("title"), U(every));
+  xmlNewProp(xml.root, U("empty"), nullptr);
+  xmlNodeSetLang(xml.root, U("en"));
+  xmlNodePtr body = xmlNewChild(xml.root, nullptr, U("body"), nullptr);
+  xmlNodePtr p = xmlNewChild(body, nullptr, U("p"), nullptr);
+  xmlAddChild(p, xmlNewDocText(xml.doc, U(every)));
+  xmlNewChild(p, nullptr, U("br"), nullptr);
+  xmlNodePtr raw = xmlNewDocText(xml.doc, U("<b>as it is</b>"));
+  raw->name = xmlStringTextNoenc;
+  xmlAddChild(p, raw);
+  xmlNsPtr ns = xmlSearchNsByHref(xml.doc, xml.root, XML_XML_NAMESPACE);
+  xmlNodePtr prefixed = xmlNewChild(body, ns, U("space"), nullptr);
+  xmlNewNsProp(prefixed, ns, U("lang"), U("fr"));
+  std::string longText;
+  while (longText.size() < 200000) longText += "plain text & <more> \r\n";
+  xmlNodePtr deep = body;
+  for (int i = 0; i < 50; ++i) deep = xmlNewChild(deep, nullptr, U("div"), nullptr);
+  xmlAddChild(deep, xmlNewDocText(xml.doc, U(longText.c_str())));
+  xmlNewChild(body, nullptr, U("hr"), nullptr);
+}
+
+TEST(XmlBaseTest, SaveWritesWhatLibxml2Writes) {
+  TempFolder folder;
+  struct Case {
+    const char* name;
+    void (*change)(XMLBase&);  // what makes the document other than plain
+  };
+  const Case cases[] = {
+      {"plain", [](XMLBase&) {}},
+      {"standalone", [](XMLBase& xml) { xml.doc->standalone = 1; }},
+      {"not standalone", [](XMLBase& xml) { xml.doc->standalone = 0; }},
+      {"version quoted", [](XMLBase& xml) {
+         xmlFree(const_cast<xmlChar*>(xml.doc->version));
+         xml.doc->version = xmlStrdup(U("1\"0"));
+       }},
+      {"comment", [](XMLBase& xml) { xmlAddChild(xml.root->last, xmlNewDocComment(xml.doc, U(" note "))); }},
+      {"top comment", [](XMLBase& xml) { xmlAddPrevSibling(xml.root, xmlNewDocComment(xml.doc, U("x"))); }},
+      {"instruction", [](XMLBase& xml) { xmlAddChild(xml.root, xmlNewDocPI(xml.doc, U("pi"), U("1"))); }},
+      {"cdata", [](XMLBase& xml) { xmlAddChild(xml.root, xmlNewCDataBlock(xml.doc, U("<a>"), 3)); }},
+      {"namespace declared", [](XMLBase& xml) { xmlNewNs(xml.root, U("urn:x"), U("x")); }},
+      {"entity in a value", [](XMLBase& xml) {
+         xmlAttrPtr a = xmlNewProp(xml.root, U("ref"), U("a"));
+         xmlAddChild(reinterpret_cast<xmlNodePtr>(a), xmlNewReference(xml.doc, U("&amp;")));
+       }},
+      {"document type", [](XMLBase& xml) { xmlCreateIntSubset(xml.doc, U("html"), nullptr, U("x.dtd")); }},
+  };
+  for (const Case& c : cases) {
+    XMLBase xml;
+    ASSERT_EQ(xml.CreateDocument(), 0);
+    BuildAwkwardPage(xml);
+    c.change(xml);
+    ASSERT_EQ(xml.Save((folder / "ours.xml").c_str()), 0) << c.name;
+    EXPECT_EQ(ReadFile(folder / "ours.xml"), SavedByLibxml2(xml.doc, folder / "theirs.xml")) << c.name;
+  }
+}
+
+TEST(XmlBaseTest, SavedImportedPagesAreWhatLibxml2Writes) {
+  // Every HTML page of the corpus as the import makes it.
+  const std::string corpus = CONVERTER_CORPUS_DIR;
+  const char* pages[] = {"html/broken-markup.html",         "html/huge-page.html",
+                         "html/windows-1252-meta-charset.html", "html/site/index.html",
+                         "html/site/chapter-2.htm",         "html/site/chapter-3.html",
+                         "html/site/office-style-smart-tags.html", "html/site/xhtml-strict.html",
+                         "html/pandoc-standalone/book.html", "docs/html/dref-ch01-ja-shift_jis.html",
+                         "docs/html/hb-el-conclusion-utf16le.html", "docs/html/hb-ru-conclusion-cp1251.html",
+                         "hostile/html-unclosed-font-300.html"};
+  TempFolder folder;
+  for (const char* page : pages) {
+    std::string path = corpus + "/" + page;
+    // As the builder reads it: in UTF-8.
+    std::string bytes = ReadFile(path);
+    PageEncoding encoding = DetectPageEncoding(bytes.data(), std::min(bytes.size(), kEncodingPrescan));
+    if (!encoding.name.empty()) {
+      std::string utf8 = folder / "utf8.html";
+      std::FILE* in = std::fopen(path.c_str(), "rb");
+      std::FILE* out = std::fopen(utf8.c_str(), "wb");
+      ASSERT_TRUE(in && out) << page;
+      std::fseek(in, static_cast<long>(encoding.markSize), SEEK_SET);
+      EXPECT_EQ(TranscodePage(in, out, encoding), 0) << page;
+      std::fclose(in);
+      std::fclose(out);
+      path = utf8;
+    }
+    XMLBase xml;
+    ASSERT_EQ(xml.CreateDocument(), 0);
+    char* images = nullptr;
+    std::string source = corpus + "/" + page;
+    ASSERT_EQ(xml.ImportHtml(path.c_str(), source.substr(0, source.rfind('/')).c_str(), folder.path().c_str(), "page",
+                             &images),
+              0)
+        << page;
+    std::free(images);
+    ASSERT_EQ(xml.Save((folder / "ours.xml").c_str()), 0) << page;
+    EXPECT_EQ(ReadFile(folder / "ours.xml"), SavedByLibxml2(xml.doc, folder / "theirs.xml")) << page;
+  }
+}
+
+TEST(XmlBaseTest, SaveFailsWhenTheFileCannotGrow) {
+  XMLBase xml;
+  ASSERT_EQ(xml.CreateDocument(), 0);
+  BuildAwkwardPage(xml);
+  TempFolder folder;
+  FileSizeLimit limit(100000);
+  EXPECT_EQ(xml.Save((folder / "full.xml").c_str()), EPUB_ERR_SAVE);
 }
 
 TEST(XmlBaseTest, NormalizeTextMapsLegacyPunctuation) {

@@ -1012,35 +1012,56 @@ int XMLBase::ImportHtmlDocument(xmlDocPtr html, const char* sourceDir, const cha
   lastFound = nullptr;
   places_.clear();
 
-  // Every form, input and script goes with all it holds: one walk finds the
-  // outermost of them, and freeing those frees the ones inside.
-  std::vector<xmlNodePtr> dropped;
-  if (root) {
-    for (xmlNodePtr node = root->children; node;) {
-      if (Is(node, "form") || Is(node, "input") || Is(node, "script")) {
-        dropped.push_back(node);
-        node = NextNode(node, root, false);
-      } else {
-        node = NextNode(node, root);
+  // One walk of the page in document order: every form, input and script
+  // goes with all it holds; comments and CDATA sections go, but for those in
+  // an element called "comment"; the texts have their legacy punctuation
+  // mapped; and the elements of the next steps are found. The steps free
+  // only the links and images found here and add no text, and a cell that a
+  // table's step renames is no cell for the last.
+  std::vector<xmlNodePtr> divs, cities, places, tables, cells, imgs;
+  bool linkHolds = false;  // a link element with children, which go with it
+  {
+    xmlNodePtr inComment = nullptr;  // the outermost element called "comment" the walk is in
+    bool inHead = false;             // in the page's own head, whose links stay
+    auto after = [&](xmlNodePtr n, bool enter) -> xmlNodePtr {
+      if (enter && n->type == XML_ELEMENT_NODE && n->children) {
+        if (!inComment && xmlStrEqual(n->name, X("comment"))) inComment = n;
+        return n->children;
       }
-    }
-  }
-  for (xmlNodePtr node : dropped) Free(node);
-  RemoveComments(root);
-  // The elements of the next steps, found in one walk: the steps free no
-  // node, and a cell that a table's step renames is no cell for the last.
-  std::vector<xmlNodePtr> divs, cities, places, tables, cells;
-  if (root) {
-    for (xmlNodePtr node = root->children; node; node = NextNode(node, root)) {
-      if (node->type != XML_ELEMENT_NODE) continue;
-      const xmlChar* name = node->name;
-      std::vector<xmlNodePtr>* list = xmlStrcasecmp(name, X("div")) == 0     ? &divs
-                                      : xmlStrcasecmp(name, X("city")) == 0  ? &cities
-                                      : xmlStrcasecmp(name, X("place")) == 0 ? &places
-                                      : xmlStrcasecmp(name, X("table")) == 0 ? &tables
-                                      : xmlStrcasecmp(name, X("td")) == 0    ? &cells
-                                                                             : nullptr;
-      if (list) list->push_back(node);
+      for (; n != root; n = n->parent) {
+        if (n == inComment) inComment = nullptr;
+        if (n->next) return n->next;
+        if (n->parent == root) return nullptr;
+      }
+      return nullptr;
+    };
+    for (xmlNodePtr node = root->children; node;) {
+      if (node->parent == root) inHead = node == head;
+      bool drop = false;
+      if (node->type == XML_ELEMENT_NODE) {
+        const xmlChar* name = node->name;
+        if (EqualsFolded(name, "form") || EqualsFolded(name, "input") || EqualsFolded(name, "script")) {
+          drop = true;
+        } else if (std::vector<xmlNodePtr>* list = EqualsFolded(name, "div")     ? &divs
+                                                   : EqualsFolded(name, "city")  ? &cities
+                                                   : EqualsFolded(name, "place") ? &places
+                                                   : EqualsFolded(name, "table") ? &tables
+                                                   : EqualsFolded(name, "td")    ? &cells
+                                                   : EqualsFolded(name, "img")   ? &imgs
+                                                                                 : nullptr) {
+          list->push_back(node);
+        } else if (!inHead && EqualsFolded(name, "link")) {
+          links.push_back(node);
+          linkHolds = linkHolds || node->children;
+        }
+      } else if (node->type == XML_CDATA_SECTION_NODE ||
+                 (node->type == XML_COMMENT_NODE && xmlStrEqual(node->name, X("comment")))) {
+        drop = !inComment;
+      }
+      if (!drop) NormalizeText(node);
+      xmlNodePtr next = after(node, !drop);
+      if (drop) Free(node);
+      node = next;
     }
   }
   for (xmlNodePtr div : divs) RemoveAttributes(div);
@@ -1077,13 +1098,6 @@ int XMLBase::ImportHtmlDocument(xmlDocPtr html, const char* sourceDir, const cha
   auto newName = [&](const char* extension) { return prefix + "_" + std::to_string(++copies) + "." + extension; };
 
   // Stylesheets: copied from inside the source tree, linked from the head.
-  for (xmlNodePtr part = root->children; part; part = part->next) {
-    if (part == head) continue;  // the page's own main.css link stays
-    std::vector<xmlNodePtr> found;
-    if (Is(part, "link")) found.push_back(part);
-    Elements(part->children, "link", &found);
-    for (xmlNodePtr link : found) links.push_back(link);
-  }
   for (xmlNodePtr link : links) xmlUnlinkNode(link);
   for (xmlNodePtr link : links) {
     std::string rel = Prop(link, "rel");
@@ -1102,7 +1116,8 @@ int XMLBase::ImportHtmlDocument(xmlDocPtr html, const char* sourceDir, const cha
   }
 
   std::map<std::string, std::string> copied;  // real source path -> name of its copy
-  for (xmlNodePtr img : Find(root, "img")) {
+  if (linkHolds) imgs = Find(root, "img");  // without those that went with a link
+  for (xmlNodePtr img : imgs) {
     xmlUnsetProp(img, X("v:shapes"));
     if (xmlAttrPtr shapes = xmlHasProp(img, X("shapes"))) xmlRemoveProp(shapes);
     if (!xmlHasProp(img, X("src"))) continue;
@@ -1131,7 +1146,6 @@ int XMLBase::ImportHtmlDocument(xmlDocPtr html, const char* sourceDir, const cha
     imagePath = file;
   }
 
-  NormalizeTree(root);
   bool content = CleanXhtml(sourceDir);
   if (hasContent) *hasContent = content;
   if (imageFolder && !imagePath.empty()) {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <libxml/HTMLtree.h>
+
 #include "epub_builder.h"
 #include "epub_service.h"
 #include "epubcheck.h"
@@ -121,6 +123,38 @@ TEST(HtmlImport, ElementNamesAreReadWhateverTheirCase) {
     std::string page = Read(folder / "page.xml");
     EXPECT_NE(page.find(std::string("<body>") + c.cleaned + "</body>"), std::string::npos) << c.name << "\n" << page;
   }
+}
+
+TEST(HtmlImport, ParsedDocumentsOddPartsGoAsTheyDid) {
+  // A tree the HTML parser would not make: a link that holds an image (which
+  // goes with the link), a comment inside an element called "comment", a
+  // CDATA section, a form holding an image; a no-break space in the title.
+  TempFolder src;
+  CopyCorpus("html/pandoc-standalone/images/fig-1.png", src / "pic.png");
+  xmlDocPtr html = htmlNewDocNoDtD(nullptr, nullptr);
+  xmlNodePtr top = xmlNewDocNode(html, nullptr, BAD_CAST "html", nullptr);
+  xmlDocSetRootElement(html, top);
+  xmlNodePtr body = xmlNewChild(top, nullptr, BAD_CAST "body", nullptr);
+  xmlNodePtr link = xmlNewChild(body, nullptr, BAD_CAST "link", nullptr);
+  xmlNewProp(xmlNewChild(link, nullptr, BAD_CAST "img", nullptr), BAD_CAST "src", BAD_CAST "pic.png");
+  xmlNodePtr comment = xmlNewChild(body, nullptr, BAD_CAST "comment", BAD_CAST "in a comment element");
+  xmlAddChild(comment, xmlNewDocComment(html, BAD_CAST "inner note"));
+  xmlAddChild(body, xmlNewCDataBlock(html, BAD_CAST "cdata text", 10));
+  xmlAddChild(body, xmlNewDocComment(html, BAD_CAST "outer note"));
+  xmlNodePtr form = xmlNewChild(body, nullptr, BAD_CAST "FORM", nullptr);
+  xmlNewProp(xmlNewChild(form, nullptr, BAD_CAST "img", nullptr), BAD_CAST "src", BAD_CAST "pic.png");
+  xmlNodePtr p = xmlNewChild(body, nullptr, BAD_CAST "p", BAD_CAST "a\xC2\xA0" "b ");
+  xmlNewProp(xmlNewChild(p, nullptr, BAD_CAST "IMG", nullptr), BAD_CAST "src", BAD_CAST "pic.png");
+  Book book;
+  EXPECT_EQ(book.builder.AddHtmlDocument(html, (src / "page.html").c_str()), 0);
+  std::string page = book.Page(1);
+  for (const char* gone : {"note", "cdata", "<form", "page-1_1.png", "page-1_3.png"})
+    EXPECT_EQ(page.find(gone), std::string::npos) << gone << "\n" << page;
+  EXPECT_EQ(page.find("<link", page.find("<body")), std::string::npos) << page;
+  // The link's name was taken before the image's.
+  for (const char* kept : {"in a comment element", "<p>a  b <img src=\"page-1_2.png\" alt=\"\"/></p>"})
+    EXPECT_NE(page.find(kept), std::string::npos) << kept << "\n" << page;
+  book.Check();
 }
 
 TEST(HtmlImport, PageWithoutImagesGivesNull) {

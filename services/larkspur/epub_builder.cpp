@@ -192,19 +192,14 @@ int EpubBuilder::AddItem(const std::string& id, const std::string& href) {
   return result;
 }
 
-int EpubBuilder::AddLinkedFiles(XMLBase& page) {
-  // Every img's src and link's href, in document order, found in one walk of
-  // the tree rather than by a query that gathers every node of the page.
-  if (!page.doc) return 0;
+int EpubBuilder::AddLinkedFiles(const std::vector<xmlNodePtr>& elements) {
+  // Every img's src and link's href, in document order, found by the walk
+  // that saved the page.
   int result = 0;
-  const xmlNode* top = reinterpret_cast<xmlNodePtr>(page.doc);
   std::string href;
-  for (xmlNodePtr node = page.doc->children; result == 0 && node; node = NextNode(node, top)) {
-    if (node->type != XML_ELEMENT_NODE || !node->name) continue;
-    const char* name = reinterpret_cast<const char*>(node->name);
-    const char* wanted = std::strcmp(name, "img") == 0 ? "src" : std::strcmp(name, "link") == 0 ? "href" : nullptr;
-    if (!wanted) continue;
-    for (xmlAttrPtr a = node->properties; result == 0 && a; a = a->next) {
+  for (auto node = elements.begin(); result == 0 && node != elements.end(); ++node) {
+    const char* wanted = std::strcmp(reinterpret_cast<const char*>((*node)->name), "img") == 0 ? "src" : "href";
+    for (xmlAttrPtr a = (*node)->properties; result == 0 && a; a = a->next) {
       if (a->ns || std::strcmp(reinterpret_cast<const char*>(a->name), wanted) != 0) continue;
       xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
       href.assign(value ? reinterpret_cast<const char*>(value) : "");
@@ -410,6 +405,12 @@ int CopyAsUtf8(const char* htmlPath, const std::string& pagePath) {
   return 0;
 }
 
+// The elements whose files an imported page needs in the book: img (src) and link (href).
+bool IsLinkingElement(xmlNodePtr node) {
+  const char* name = reinterpret_cast<const char*>(node->name);
+  return name && (std::strcmp(name, "img") == 0 || std::strcmp(name, "link") == 0);
+}
+
 struct DocFree {
   void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
 };
@@ -482,8 +483,9 @@ int EpubBuilder::ImportPage(const char* htmlPath, xmlDocPtr parsed, int n, char*
                                        &content);
   if (result == 0 && needContent && !content) result = EPUB_ERR_NO_PAGE;
   // The stylesheets and images the import copied belong in the manifest too.
-  if (result == 0) result = xml.Save(pagePath.c_str());
-  if (result == 0) result = AddLinkedFiles(xml);
+  std::vector<xmlNodePtr> linking;
+  if (result == 0) result = xml.Save(pagePath.c_str(), IsLinkingElement, &linking);
+  if (result == 0) result = AddLinkedFiles(linking);
   if (result == 0) result = AddPageEntries(n);
   if (result != 0) {
     std::remove(pagePath.c_str());

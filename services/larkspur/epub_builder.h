@@ -73,8 +73,9 @@ class EpubBuilder {
   // A manifest item, once per href.
   int AddItem(const std::string& id, const std::string& href);
   bool IsListed(const std::string& href) const;
-  // Manifest items for the files of OEBPS that an imported page refers to.
-  int AddLinkedFiles(XMLBase& page);
+  // Manifest items for the files of OEBPS that an imported page refers to
+  // (its img and link elements, in document order).
+  int AddLinkedFiles(const std::vector<xmlNodePtr>& elements);
   int AddPageEntries(int n);
   int ImportPage(const char* htmlPath, xmlDocPtr parsed, int n, char** imageFolder, bool needContent = false);
   // Points the links to pages imported after the page that holds them at

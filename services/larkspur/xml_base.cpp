@@ -304,7 +304,8 @@ enum class PlainSave { kSaved, kFailed, kNotPlain };
 // document type) is left to libxml2: kNotPlain, and the file is to be written again.
 class PlainWriter {
  public:
-  explicit PlainWriter(int fd) : fd_(fd), buffer_(new (std::nothrow) char[kSize]) {}
+  PlainWriter(int fd, XMLBase::ElementFilter wanted, std::vector<xmlNodePtr>* found)
+      : fd_(fd), buffer_(new (std::nothrow) char[kSize]), wanted_(wanted), found_(found) {}
   ~PlainWriter() { delete[] buffer_; }
   PlainWriter(const PlainWriter&) = delete;
   PlainWriter& operator=(const PlainWriter&) = delete;
@@ -334,6 +335,7 @@ class PlainWriter {
     for (xmlNodePtr node = top;;) {
       if (node->type == XML_ELEMENT_NODE) {
         if (!node->name || node->nsDef) return false;
+        if (wanted_ && wanted_(node)) found_->push_back(node);
         Put("<");
         PutName(node->ns, node->name);
         for (xmlAttrPtr a = node->properties; a; a = a->next) {
@@ -430,11 +432,14 @@ class PlainWriter {
 
   int fd_;
   char* buffer_;
+  XMLBase::ElementFilter wanted_;
+  std::vector<xmlNodePtr>* found_;
   size_t used_ = 0;
   bool ok_ = true;
 };
 
-PlainSave SavePlain(xmlDocPtr doc, const char* path) {
+PlainSave SavePlain(xmlDocPtr doc, const char* path, XMLBase::ElementFilter wanted = nullptr,
+                    std::vector<xmlNodePtr>* found = nullptr) {
   // The paths libxml2 reads as something else (standard output, a URI that
   // it unescapes) and compressed output stay with it.
   if (std::strcmp(path, "-") == 0 || std::strchr(path, '%') || std::strncmp(path, "file:", 5) == 0)
@@ -443,7 +448,7 @@ PlainSave SavePlain(xmlDocPtr doc, const char* path) {
   if (doc->compression > 0) return PlainSave::kNotPlain;
   int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return PlainSave::kFailed;
-  PlainSave result = PlainWriter(fd).Write(doc);
+  PlainSave result = PlainWriter(fd, wanted, found).Write(doc);
   if (::close(fd) != 0 && result == PlainSave::kSaved) result = PlainSave::kFailed;
   return result;
 }
@@ -458,6 +463,23 @@ int XMLBase::Save(const char* path) {
     case PlainSave::kFailed: return EPUB_ERR_SAVE;
     case PlainSave::kNotPlain: break;
   }
+  return xmlSaveFileEnc(path, doc, "UTF-8") < 0 ? EPUB_ERR_SAVE : 0;
+}
+
+int XMLBase::Save(const char* path, ElementFilter wanted, std::vector<xmlNodePtr>* found) {
+  if (!path || !*path) return EPUB_ERR_ARGUMENT;
+  if (!doc) return EPUB_ERR_NO_DOCUMENT;
+  found->clear();
+  switch (SavePlain(doc, path, wanted, found)) {
+    case PlainSave::kSaved: return 0;
+    case PlainSave::kFailed: return EPUB_ERR_SAVE;
+    case PlainSave::kNotPlain: break;
+  }
+  // libxml2 saves this one: its elements are found by a walk of their own.
+  found->clear();
+  const xmlNode* top = reinterpret_cast<xmlNodePtr>(doc);
+  for (xmlNodePtr node = doc->children; node; node = NextNode(node, top))
+    if (node->type == XML_ELEMENT_NODE && wanted(node)) found->push_back(node);
   return xmlSaveFileEnc(path, doc, "UTF-8") < 0 ? EPUB_ERR_SAVE : 0;
 }
 

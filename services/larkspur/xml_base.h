@@ -48,6 +48,10 @@ class XMLBase {
   // Entity-aware: callers escape "&" in plain text as "&amp;".
   int SetContent(const char* path, const char* text);
   int Save(const char* path);
+  // Save(path), with the elements that `wanted` accepts found in the same
+  // walk: into `found`, in document order.
+  using ElementFilter = bool (*)(xmlNodePtr element);
+  int Save(const char* path, ElementFilter wanted, std::vector<xmlNodePtr>* found);
   // Entries that a document takes by the thousand (a long book's manifest
   // items, its navigation points) are kept by the caller as compact records,
   // not as nodes. A mark holds the place of one run of them: it is appended

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
@@ -246,6 +247,15 @@ TEST(XmlBaseTest, SaveWritesWhatLibxml2Writes) {
     c.change(xml);
     ASSERT_EQ(xml.Save((folder / "ours.xml").c_str()), 0) << c.name;
     EXPECT_EQ(ReadFile(folder / "ours.xml"), SavedByLibxml2(xml.doc, folder / "theirs.xml")) << c.name;
+    // The elements found while saving are those a walk of the tree finds.
+    auto wanted = [](xmlNodePtr node) { return xmlStrEqual(node->name, U("div")) || xmlStrEqual(node->name, U("br")); };
+    std::vector<xmlNodePtr> walked, found{xml.root};
+    const xmlNode* top = reinterpret_cast<xmlNodePtr>(xml.doc);
+    for (xmlNodePtr node = xml.doc->children; node; node = NextNode(node, top))
+      if (node->type == XML_ELEMENT_NODE && wanted(node)) walked.push_back(node);
+    ASSERT_EQ(xml.Save((folder / "found.xml").c_str(), wanted, &found), 0) << c.name;
+    EXPECT_EQ(found, walked) << c.name;
+    EXPECT_EQ(ReadFile(folder / "found.xml"), ReadFile(folder / "ours.xml")) << c.name;
   }
 }
 

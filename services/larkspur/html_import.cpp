@@ -347,9 +347,9 @@ class NameIndex {
   size_t Longest() const { return byLength_.size() - 1; }
   // The entry of a name as it is (case counts); null for a name of no table.
   const NameEntry* Find(std::string_view name) const {
-    if (name.size() >= byLength_.size()) return nullptr;
+    if (name.empty() || name.size() >= byLength_.size()) return nullptr;
     for (const NameEntry& e : byLength_[name.size()])
-      if (e.name == name) return &e;
+      if (e.name[0] == name[0] && e.name == name) return &e;
     return nullptr;
   }
   const NameEntry* Find(const xmlChar* name) const {

@@ -11,7 +11,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <boost/regex.hpp>
 #include <libxml/HTMLtree.h>
 
 #include "common/byte_reader.h"
@@ -29,11 +28,8 @@ namespace {
 
 const uint16_t kNone = 1, kPalmDoc = 2, kHuffCdic = 17480;
 
-// A filepos link; the number without its leading zeros ("0" for zeros
-// only), in a form that does not try every split of a long run of zeros.
-// Made when the library loads: made at the first read, it would stay
-// behind in the middle of the book's tree once that is freed.
-const boost::regex kLink("<a filepos=['\"]{0,1}0*([1-9]\\d*|0)['\"]{0,1} *>");
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsQuote(char c) { return c == '"' || c == '\''; }
 
 // A byte position where an anchor may go: not inside a tag, not inside a UTF-8 sequence.
 size_t AnchorPlace(const std::string& text, size_t p) {
@@ -62,6 +58,68 @@ void HintHugePages(void* data, size_t size) {
 }
 
 }  // namespace
+
+bool NextFileposLink(std::string_view text, size_t from, FileposLink* link) {
+  static constexpr std::string_view kOpen = "<a filepos=";
+  const size_t n = text.size();
+  for (size_t at = text.find(kOpen, from); at != std::string_view::npos; at = text.find(kOpen, at + 1)) {
+    size_t p = at + kOpen.size();
+    if (p < n && IsQuote(text[p])) ++p;
+    size_t q = p;
+    while (q < n && text[q] == '0') ++q;
+    size_t first = q;
+    if (q < n && IsDigit(text[q])) {
+      while (q < n && IsDigit(text[q])) ++q;
+    } else if (q > p) {
+      first = q - 1;  // zeros only: the last of them
+    } else {
+      continue;
+    }
+    const size_t last = q;
+    if (q < n && IsQuote(text[q])) ++q;
+    while (q < n && text[q] == ' ') ++q;
+    if (q < n && text[q] == '>') {
+      link->begin = at;
+      link->end = q + 1;
+      link->digits = text.substr(first, last - first);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool NextFileposTarget(std::string_view text, size_t* from, std::string_view* digits) {
+  static constexpr std::string_view kKey = "filepos=";
+  const size_t n = text.size();
+  for (size_t open = text.find('<', *from); open != std::string_view::npos;) {
+    size_t close = open + 1;
+    while (close < n && text[close] != '<' && text[close] != '>') ++close;
+    if (close == n) break;  // no tag closes after this one
+    if (text[close] == '<') {
+      open = close;  // an unclosed tag holds no place
+      continue;
+    }
+    // The last "filepos=" in the tag (after at least one other byte) with digits after it.
+    const std::string_view tag = text.substr(0, close);
+    bool found = false;
+    for (size_t key = tag.find(kKey, open + 2); key != std::string_view::npos; key = tag.find(kKey, key + 1)) {
+      size_t p = key + kKey.size();
+      if (p + 1 < close && IsQuote(text[p]) && IsDigit(text[p + 1])) ++p;
+      if (p >= close || !IsDigit(text[p])) continue;
+      size_t q = p;
+      while (q < close && IsDigit(text[q])) ++q;
+      *digits = text.substr(p, q - p);
+      found = true;
+    }
+    if (found) {
+      *from = close + 1;
+      return true;
+    }
+    open = text.find('<', close + 1);
+  }
+  *from = n;
+  return false;
+}
 
 const char* MobiFailureText(MobiFailure failure) {
   switch (failure) {
@@ -453,7 +511,7 @@ class AnchoredText {
   AnchoredText(const AnchoredText&) = delete;
   AnchoredText& operator=(const AnchoredText&) = delete;
 
-  // Up to `length` bytes of the HTML, 0 at its end, -1 when the link matcher gave up.
+  // Up to `length` bytes of the HTML, 0 at its end, -1 when there is no memory for a link.
   int Read(char* buffer, size_t length) {
     size_t filled = 0;
     try {
@@ -466,7 +524,7 @@ class AnchoredText {
           continue;
         }
         if (!started_) Start();
-        const size_t limit = link_ != end_ ? size_t(link_->position()) : text_.size();
+        const size_t limit = haveLink_ ? link_.begin : text_.size();
         if (next_ < places_.size() && places_[next_].first <= limit) {
           size_t at = std::max(places_[next_].first, done_);
           if (done_ < at) {
@@ -478,18 +536,17 @@ class AnchoredText {
           }
         } else if (done_ < limit) {
           filled += Copy(buffer + filled, std::min(limit - done_, length - filled));
-        } else if (link_ != end_) {
-          const auto& digits = (*link_)[1];
-          pending_.assign("<a href=\"#filepos").append(digits.first, digits.second).append("\">");
+        } else if (haveLink_) {
+          pending_.assign("<a href=\"#filepos").append(link_.digits).append("\">");
           pendingAt_ = 0;
-          done_ = size_t(link_->position() + link_->length());
-          ++link_;
+          done_ = link_.end;
+          haveLink_ = NextFileposLink(text_, done_, &link_);
         } else {
           break;
         }
       }
     } catch (const std::exception&) {
-      failed_ = true;  // the matcher's own limits: a text no book has
+      failed_ = true;
     }
     return failed_ ? -1 : int(filled);
   }
@@ -498,7 +555,7 @@ class AnchoredText {
     return static_cast<AnchoredText*>(self)->Read(buffer, length > 0 ? size_t(length) : 0);
   }
 
-  // Reads what the parser left unread, so that a link the matcher cannot take is found wherever it is.
+  // Reads what the parser left unread, so that a link that cannot be made is found wherever it is.
   bool Drain() {
     char rest[4096];
     int got;
@@ -510,7 +567,7 @@ class AnchoredText {
  private:
   void Start() {
     started_ = true;
-    link_ = boost::sregex_iterator(text_.cbegin(), text_.cend(), kLink);
+    haveLink_ = NextFileposLink(text_, 0, &link_);
   }
 
   size_t Copy(char* to, size_t n) {
@@ -520,8 +577,8 @@ class AnchoredText {
     return n;
   }
 
-  // Whole pages well behind the read point only: the matcher looks one byte
-  // back, and the allocator keeps its own words at the buffer's ends.
+  // Whole pages well behind the read point only: the allocator keeps its
+  // own words at the buffer's ends.
   void Release() {
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t base = reinterpret_cast<uintptr_t>(text_.data());
@@ -534,7 +591,8 @@ class AnchoredText {
   static constexpr size_t kReleaseStep = 256 * 1024;
   std::string& text_;
   const std::vector<std::pair<size_t, std::string>>& places_;
-  boost::sregex_iterator link_, end_;
+  FileposLink link_;
+  bool haveLink_ = false;
   bool started_ = false;
   bool failed_ = false;
   size_t done_ = 0, next_ = 0, released_ = 0;
@@ -547,14 +605,12 @@ class AnchoredText {
 
 int MobiReader::FindAnchors(const std::string& text, std::vector<std::pair<size_t, std::string>>* places) {
   // Every tag with a filepos attribute marks a place that a link may point at.
-  // The look-ahead first asks that the tag closes, so an unclosed one fails at
-  // once rather than once for every "filepos=" in it.
-  static const boost::regex target("<(?=[^<>]*>)[^<>]+filepos=['\"]{0,1}(\\d+)[^<>]*>");
   std::map<std::string, size_t, std::less<>> anchors;  // id digits -> byte position
-  std::string digits;  // one buffer for every match
+  std::string digits;  // one buffer for every tag
   try {
-    for (boost::sregex_iterator it(text.begin(), text.end(), target), end; it != end; ++it) {
-      digits.assign((*it)[1].first, (*it)[1].second);
+    std::string_view found;
+    for (size_t from = 0; NextFileposTarget(text, &from, &found);) {
+      digits.assign(found.data(), found.size());
       digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
       size_t p = digits.size() > 18 ? text.size() : std::strtoull(digits.c_str(), nullptr, 10);
       const size_t place = AnchorPlace(text, p);
@@ -563,7 +619,7 @@ int MobiReader::FindAnchors(const std::string& text, std::vector<std::pair<size_
       else anchors.emplace(digits, place);
     }
   } catch (const std::exception&) {
-    return Fail(MobiFailure::kLinks);  // the matcher's own limits: a text no book has
+    return Fail(MobiFailure::kLinks);  // no memory for the list
   }
   places->clear();
   places->reserve(anchors.size());

@@ -50,8 +50,10 @@ size_t AnchorPlace(const std::string& text, size_t p) {
 // Asks for huge pages under the whole 2 MB stretches of a large buffer not
 // yet touched: a long book's text then costs a few page faults instead of
 // one for every 4 KB. Only a hint; the memory stays as it is.
+const size_t kHugePage = 2 * 1024 * 1024;
+const size_t kTextWindow = 256 * 1024;  // bytes of text records read at once
 void HintHugePages(void* data, size_t size) {
-  const uintptr_t kHuge = 2 * 1024 * 1024;
+  const uintptr_t kHuge = kHugePage;
   const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) / kHuge * kHuge;
   const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) / kHuge * kHuge;
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
@@ -383,34 +385,60 @@ int MobiReader::DecodeText(std::string* textOut) {
   text.clear();
   if (!info || !header) return Fail(MobiFailure::kRecord0);
   if (info->textRecordCount == 0) return Fail(MobiFailure::kNoText);
-  std::vector<uint8_t> record;
   const size_t limit = TextLimit();
   // One allocation for the whole text; a PalmDOC record expands at most
   // fivefold, so a hostile record count cannot make it huge.
-  text.reserve(std::min<uint64_t>(uint64_t(info->textRecordCount) * info->recordSize, uint64_t(fileSize) * 8));
+  const size_t most = std::min<uint64_t>(uint64_t(info->textRecordCount) * info->recordSize, uint64_t(fileSize) * 8);
+  // A text of several huge pages gets one more of room, never touched: the
+  // huge pages then reach to the text's end, not only to the last whole one in it.
+  text.reserve(most >= kHugePage ? most + kHugePage : most);
   HintHugePages(&text[0], text.capacity());
   const auto& offsets = header->recordOffsets;
+  // The text records follow one another in the file: they are read many at
+  // a time, into one buffer, not with a seek and a read each.
+  std::vector<uint8_t> window;
+  int64_t windowStart = 0;
+  size_t windowSize = 0;
+  auto readRecord = [&](uint32_t k, size_t* size) -> const uint8_t* {
+    const size_t length = RecordLength(k);
+    if (length == 0) return nullptr;
+    const int64_t at = offsets[k];
+    if (at < windowStart || at + int64_t(length) > windowStart + int64_t(windowSize)) {
+      const size_t want = std::max<size_t>(length, std::min<int64_t>(kTextWindow, fileSize - at));
+      if (window.size() < want) window.resize(want);
+      windowStart = at;
+      windowSize = 0;
+      if (MVFileStreamSeek(stream, at, 0) != 0) return nullptr;
+      const int got = MVFileStreamRead(window.data(), int(want), 1, stream);
+      windowSize = got > 0 ? size_t(got) : 0;
+      if (windowSize < length) return nullptr;
+    }
+    *size = length;
+    return window.data() + (at - windowStart);
+  };
   for (uint32_t k = 1; k <= info->textRecordCount; ++k) {
     // A record that the file's end cuts into, or one outside the file, lost text.
     if (k + 1 < offsets.size() && offsets[k + 1] > fileSize) return Fail(MobiFailure::kTextMissing, k);
-    if (!ReadRecord(k, &record)) return Fail(MobiFailure::kTextMissing, k);
+    size_t size = 0;
+    const uint8_t* record = readRecord(k, &size);
+    if (!record) return Fail(MobiFailure::kTextMissing, k);
     if (text.size() >= limit) return Fail(MobiFailure::kTextTooLong, k);
-    size_t length = record.size() - TrailingEntriesSize(record.data(), record.size(), extraFlags);
+    size_t length = size - TrailingEntriesSize(record, size, extraFlags);
     if (length == 0) continue;
     size_t start = text.size();
     const size_t recordSize = std::min<size_t>(info->recordSize, limit - start);
     if (info->compression == kNone) {
       length = std::min(length, recordSize);
       if (record[length - 1] == 0) --length;
-      text.append(reinterpret_cast<const char*>(record.data()), length);
+      text.append(reinterpret_cast<const char*>(record), length);
       continue;
     }
     text.resize(start + recordSize);
     auto* out = reinterpret_cast<uint8_t*>(&text[start]);
     bool whole = true;
     size_t written = info->compression == kPalmDoc
-                         ? DecompressPalmDoc(record.data(), length, out, recordSize, &whole)
-                         : decoder->DecompressRecord(record.data(), length, out, recordSize);
+                         ? DecompressPalmDoc(record, length, out, recordSize, &whole)
+                         : decoder->DecompressRecord(record, length, out, recordSize);
     text.resize(start + written);
     if (info->compression == kHuffCdic) whole = !decoder->Failed();
     if (!whole) return Fail(written == recordSize && recordSize < info->recordSize ? MobiFailure::kTextTooLong

@@ -606,12 +606,13 @@ class AnchoredText {
   }
 
   // Whole pages well behind the read point only: the allocator keeps its
-  // own words at the buffer's ends.
+  // own words at the buffer's ends. Up to a huge page's edge, so that no
+  // huge page is split into small ones to give back a part of it.
   void Release() {
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t base = reinterpret_cast<uintptr_t>(text_.data());
     const uintptr_t from = std::max(releasedTo_, (base + page) / page * page);
-    const uintptr_t to = (base + done_ - page) / page * page;
+    const uintptr_t to = (base + done_ - page) / kHugePage * kHugePage;
     if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) releasedTo_ = to;
     released_ = done_;
   }

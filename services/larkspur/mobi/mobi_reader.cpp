@@ -61,10 +61,31 @@ void HintHugePages(void* data, size_t size) {
 
 }  // namespace
 
+namespace {
+
+// Where `what` next occurs in `text` at or after `from`; npos when nowhere.
+size_t Find(std::string_view text, std::string_view what, size_t from) {
+  if (from >= text.size()) return std::string_view::npos;
+  const void* hit = memmem(text.data() + from, text.size() - from, what.data(), what.size());
+  return hit ? size_t(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
+}
+
+// The digits of a "filepos=" at `key` in a tag that ends at `close`: after
+// it, in quotes or not; empty when there are none.
+std::string_view TargetDigits(std::string_view text, size_t key, size_t close) {
+  size_t p = key + sizeof "filepos=" - 1;
+  if (p + 1 < close && IsQuote(text[p]) && IsDigit(text[p + 1])) ++p;
+  size_t q = p;
+  while (q < close && IsDigit(text[q])) ++q;
+  return text.substr(p, q - p);
+}
+
+}  // namespace
+
 bool NextFileposLink(std::string_view text, size_t from, FileposLink* link) {
   static constexpr std::string_view kOpen = "<a filepos=";
   const size_t n = text.size();
-  for (size_t at = text.find(kOpen, from); at != std::string_view::npos; at = text.find(kOpen, at + 1)) {
+  for (size_t at = Find(text, kOpen, from); at != std::string_view::npos; at = Find(text, kOpen, at + 1)) {
     size_t p = at + kOpen.size();
     if (p < n && IsQuote(text[p])) ++p;
     size_t q = p;
@@ -91,33 +112,39 @@ bool NextFileposLink(std::string_view text, size_t from, FileposLink* link) {
 }
 
 bool NextFileposTarget(std::string_view text, size_t* from, std::string_view* digits) {
+  // The "filepos=" texts are found first, then the tag around each: the
+  // nearest '<' or '>' before it must be a '<' (with a byte between), the
+  // nearest after it a '>'. What lies between the keys is looked at once:
+  // the nearest marks found for one key serve the next where none lie between.
   static constexpr std::string_view kKey = "filepos=";
-  const size_t n = text.size();
-  for (size_t open = text.find('<', *from); open != std::string_view::npos;) {
-    size_t close = open + 1;
-    while (close < n && text[close] != '<' && text[close] != '>') ++close;
-    if (close == n) break;  // no tag closes after this one
-    if (text[close] == '<') {
-      open = close;  // an unclosed tag holds no place
+  const size_t n = text.size(), none = std::string_view::npos;
+  size_t scanned = *from, before = none, after = none;
+  for (size_t key = Find(text, kKey, *from); key != none; key = Find(text, kKey, key + 1)) {
+    for (size_t p = key; p > scanned; --p) {
+      if (text[p - 1] == '<' || text[p - 1] == '>') {
+        before = p - 1;
+        break;
+      }
+    }
+    scanned = key;
+    if (after == none || after < key) {
+      after = key + kKey.size();
+      while (after < n && text[after] != '<' && text[after] != '>') ++after;
+    }
+    if (after == n) break;  // no tag closes after this key, nor after any later one
+    const size_t open = before, close = after;
+    if (open == none || text[open] != '<' || open + 1 == key || text[close] != '>' ||
+        TargetDigits(text, key, close).empty())
       continue;
-    }
-    // The last "filepos=" in the tag (after at least one other byte) with digits after it.
+    // The tag's last "filepos=" with digits.
+    *digits = TargetDigits(text, key, close);
     const std::string_view tag = text.substr(0, close);
-    bool found = false;
-    for (size_t key = tag.find(kKey, open + 2); key != std::string_view::npos; key = tag.find(kKey, key + 1)) {
-      size_t p = key + kKey.size();
-      if (p + 1 < close && IsQuote(text[p]) && IsDigit(text[p + 1])) ++p;
-      if (p >= close || !IsDigit(text[p])) continue;
-      size_t q = p;
-      while (q < close && IsDigit(text[q])) ++q;
-      *digits = text.substr(p, q - p);
-      found = true;
+    for (size_t later = Find(tag, kKey, key + 1); later != none; later = Find(tag, kKey, later + 1)) {
+      std::string_view found = TargetDigits(text, later, close);
+      if (!found.empty()) *digits = found;
     }
-    if (found) {
-      *from = close + 1;
-      return true;
-    }
-    open = text.find('<', close + 1);
+    *from = close + 1;
+    return true;
   }
   *from = n;
   return false;

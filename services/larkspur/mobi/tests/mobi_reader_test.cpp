@@ -187,7 +187,7 @@ TEST(FileposScan, FindsWhatThePatternsFound) {
   std::mt19937 random(43);
   for (int i = 0; i < 20000; ++i) {
     std::string text;
-    for (size_t n = random() % 24; n > 0; --n) text += pieces[random() % (sizeof pieces / sizeof *pieces)];
+    for (size_t n = random() % 48; n > 0; --n) text += pieces[random() % (sizeof pieces / sizeof *pieces)];
     texts.push_back(text);
   }
   for (const std::string& text : texts) {

@@ -47,21 +47,18 @@ size_t AnchorPlace(const std::string& text, size_t p) {
   return p;
 }
 
+const size_t kHugePage = 2 * 1024 * 1024;
+const size_t kTextWindow = 256 * 1024;  // bytes of text records read at once
+
 // Asks for huge pages under the whole 2 MB stretches of a large buffer not
 // yet touched: a long book's text then costs a few page faults instead of
 // one for every 4 KB. Only a hint; the memory stays as it is.
-const size_t kHugePage = 2 * 1024 * 1024;
-const size_t kTextWindow = 256 * 1024;  // bytes of text records read at once
 void HintHugePages(void* data, size_t size) {
   const uintptr_t kHuge = kHugePage;
   const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) / kHuge * kHuge;
   const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) / kHuge * kHuge;
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
-
-}  // namespace
-
-namespace {
 
 // Where `what` next occurs in `text` at or after `from`; npos when nowhere.
 size_t Find(std::string_view text, std::string_view what, size_t from) {
@@ -164,7 +161,7 @@ const char* MobiFailureText(MobiFailure failure) {
     case MobiFailure::kTextUndecodable: return "a text record cannot be decoded";
     case MobiFailure::kTextTooLong: return "the text is longer than the file can hold";
     case MobiFailure::kImageMissing: return "an image record lies past the end of the file";
-    case MobiFailure::kLinks: return "the links are beyond the pattern matcher's limits";
+    case MobiFailure::kLinks: return "there is no memory for the links";
     case MobiFailure::kWrite: return "the HTML or an image cannot be written";
     case MobiFailure::kHtml: return "the written HTML cannot be parsed or saved";
     case MobiFailure::kKf8Flows: return "the KF8 flow table is broken";

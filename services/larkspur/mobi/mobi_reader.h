@@ -31,7 +31,7 @@ enum class MobiFailure {
   kTextUndecodable,   // a text record holds what its decompressor cannot decode
   kTextTooLong,       // the text passes the most a file of this size can hold
   kImageMissing,      // an image record lies past the end of the file (a cut-off file)
-  kLinks,             // the filepos links are beyond the pattern matcher's limits
+  kLinks,             // no memory for the filepos links and anchors
   kWrite,             // the HTML or an image cannot be written (disk full, no folder)
   kHtml,              // the written HTML cannot be parsed whole or saved again
   kKf8Flows,          // a KF8 book whose flow table (FDST) is broken or lies outside its text

@@ -33,8 +33,9 @@ constexpr size_t kHeader = 8;
 // so a free from another thread never brings an open region to zero.
 constexpr int64_t kOpenBias = int64_t{1} << 62;
 // The owner's frees of blocks up to this size are kept for its next
-// allocations of the same size: the tree read again after the first is
-// freed takes the first one's memory.
+// allocations: a tree built after another is freed takes its memory, and the
+// parser's short-lived blocks go to the nodes that follow them, so a tree is
+// about as dense as the C library's allocator makes it.
 constexpr size_t kReusedBlock = 1024;
 constexpr size_t kReuseClasses = kReusedBlock / 16;  // one bit each in Region::kept
 
@@ -170,21 +171,39 @@ Chunk* NextChunk(Region* region) {
   return chunk;
 }
 
+// The owner's kept blocks of a class (`block` bytes, header included).
+void Keep(Region* region, void* room, size_t block) {
+  size_t kind = block / 16 - 1;
+  *static_cast<void**>(room) = region->freed[kind];
+  region->freed[kind] = room;
+  region->kept |= uint64_t{1} << kind;
+}
+
+void* TakeKept(Region* region, size_t kind) {
+  void* room = region->freed[kind];
+  region->freed[kind] = *static_cast<void**>(room);
+  if (!region->freed[kind]) region->kept &= ~(uint64_t{1} << kind);
+  return room;
+}
+
 void* Allocate(Region* region, size_t size) {
   size_t block = BlockFor(size);
   if (block <= kReusedBlock && region->kept) {
-    // The smallest kept block of this size up to twice it: libxml2 often
-    // grows a new block at once (the HTML parser's attribute values go from
-    // 100 to 200 bytes), and the grown one, freed, serves the next request.
-    size_t wanted = block / 16 - 1;
-    size_t widest = std::min(2 * wanted + 1, kReuseClasses - 1);
-    uint64_t fits = region->kept & (~uint64_t{0} << wanted) & ((uint64_t{2} << widest) - 1);
+    // The smallest kept block that fits, cut to size: the rest is kept as a
+    // block of its own. libxml2 often grows a block at once (the HTML
+    // parser's attribute values from 100 to 200 bytes) and frees it soon, so
+    // without the cut its room would be lost or held by a smaller node.
+    uint64_t fits = region->kept & (~uint64_t{0} << (block / 16 - 1));
     if (fits) {
       size_t found = static_cast<size_t>(__builtin_ctzll(fits));
-      void*& head = region->freed[found];
-      void* room = head;
-      head = *static_cast<void**>(room);
-      if (!head) region->kept &= ~(uint64_t{1} << found);
+      char* room = static_cast<char*>(TakeKept(region, found));
+      size_t had = RoomOf(room) + kHeader;
+      if (had > block) {
+        RoomOf(room) = block - kHeader;
+        char* rest = room + block;
+        RoomOf(rest) = had - block - kHeader;
+        Keep(region, rest, had - block);
+      }
       ++region->allocations;
       return room;
     }
@@ -227,10 +246,7 @@ void HookFree(void* pointer) {
     if (chunk == region->current && room + block - kHeader == chunk->top) {
       chunk->top = room - kHeader;
     } else if (block <= kReusedBlock) {
-      size_t kind = block / 16 - 1;
-      *static_cast<void**>(pointer) = region->freed[kind];
-      region->freed[kind] = pointer;
-      region->kept |= uint64_t{1} << kind;
+      Keep(region, pointer, block);
     }
     return;
   }

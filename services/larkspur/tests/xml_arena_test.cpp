@@ -133,6 +133,57 @@ TEST_F(XmlArenaTest, ReallocKeepsTheBytesAcrossTheLargeRequestThreshold) {
   xmlFree(moved);
 }
 
+// Blocks freed, cut and grown in place never overlap: a long run of mixed
+// requests with every live block's bytes checked before it goes.
+TEST_F(XmlArenaTest, MixedWorkKeepsEveryBlocksBytes) {
+  struct Block {
+    unsigned char* at;
+    size_t size;
+    unsigned char mark;
+  };
+  auto whole = [](const Block& b) {
+    for (size_t i = 0; i < b.size; ++i)
+      if (b.at[i] != b.mark) return false;
+    return true;
+  };
+  XmlArena::Scope scope;
+  std::vector<Block> live;
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int step = 0; step < 200000; ++step) {
+    uint32_t r = next();
+    size_t size = r % 7 == 0 ? 16 + r % 1500 : 1 + r % 250;
+    unsigned char mark = static_cast<unsigned char>(step);
+    if (live.empty() || r % 3 != 0) {
+      auto* at = static_cast<unsigned char*>(xmlMalloc(size));
+      ASSERT_NE(at, nullptr);
+      std::memset(at, mark, size);
+      live.push_back({at, size, mark});
+      continue;
+    }
+    Block& b = live[next() % live.size()];
+    ASSERT_TRUE(whole(b)) << "step " << step;
+    if (r % 2 == 0) {
+      // Grown (or shrunk) with its bytes, then filled anew.
+      size_t grown = b.size + next() % 400;
+      b.at = static_cast<unsigned char*>(xmlRealloc(b.at, grown));
+      ASSERT_NE(b.at, nullptr);
+      for (size_t i = 0; i < b.size; ++i) ASSERT_EQ(b.at[i], b.mark) << "step " << step;
+      b.size = grown;
+      b.mark = mark;
+      std::memset(b.at, mark, grown);
+    } else {
+      xmlFree(b.at);
+      b = live.back();
+      live.pop_back();
+    }
+  }
+  for (const Block& b : live) {
+    EXPECT_TRUE(whole(b));
+    xmlFree(b.at);
+  }
+}
+
 // A document may outlive its scope: its memory is not handed out again until
 // the last of it is freed, here from another thread.
 TEST_F(XmlArenaTest, ATreeThatOutlivesItsScopeStaysWholeUntilFreedElsewhere) {

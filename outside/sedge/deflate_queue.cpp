@@ -22,6 +22,15 @@ const int kLevel = 6;
 // level 6 (about 1 % smaller on books) in about 60 % of its time. Level 6,
 // faster still, made a page of a small vocabulary 5 % larger than zlib's.
 const int kWholeLevel = 7;
+// Level 6 takes two thirds of level 7's time, and most long pages lose
+// little by it (a long book about 1.5 %), but some much more (a page of a
+// small vocabulary 6 %). A file from kQuickFrom on is tried on a sample from
+// its middle at both levels; within kQuickLoss the whole goes at level 6.
+// The sample's loss runs about half the whole file's.
+const int kQuickLevel = 6;
+const size_t kQuickFrom = 1024 * 1024;
+const size_t kSample = 64 * 1024;
+const double kQuickLoss = 1.015;
 // Files below this are read and deflated whole in one call (libdeflate);
 // larger ones go through zlib's stream in pieces, so that no file is ever
 // held whole in memory.
@@ -144,10 +153,11 @@ DeflateQueue::DeflateQueue(const FolderListing& listing, unsigned compressors) :
   }
   firstJob_.push_back(static_cast<uint32_t>(jobs_.size()));
   uint64_t bytes = 0;
-  bool anyWhole = false, anyStreamed = false;
+  bool anyWhole = false, anyStreamed = false, anyLarge = false;
   for (const FolderListing::File& file : files) {
     bytes += static_cast<uint64_t>(file.size);
     (Whole(file.size) ? anyWhole : anyStreamed) = true;
+    anyLarge = anyLarge || (Whole(file.size) && static_cast<size_t>(file.size) >= kQuickFrom);
   }
   // The writer is one of the compressors; a single core has it alone, and so
   // does a small book, whose deflating takes less than a thread's start and
@@ -166,6 +176,7 @@ DeflateQueue::DeflateQueue(const FolderListing& listing, unsigned compressors) :
       w.in.reset(new unsigned char[kBlock]);
     }
     if (anyWhole) w.whole = libdeflate_alloc_compressor(kWholeLevel);
+    if (anyLarge) w.quick = libdeflate_alloc_compressor(kQuickLevel);
   }
   for (size_t j = 0; j < kSlots && j < jobs_.size(); ++j) Prepare(j);
   threads_.reserve(workers);
@@ -188,6 +199,7 @@ DeflateQueue::~DeflateQueue() {
   for (unsigned c = 0; c < compressorCount_; ++c) {
     if (compressors_[c].ready) deflateEnd(&compressors_[c].stream);
     libdeflate_free_compressor(compressors_[c].whole);
+    libdeflate_free_compressor(compressors_[c].quick);
   }
 }
 
@@ -293,11 +305,24 @@ void DeflateQueue::RunWhole(int fd, Slot& slot, Compressor& compressor) {
   slot.crc = libdeflate_crc32(0, file.data.get(), file.size);
   slot.length = file.size;
   slot.data.Reserve(Bound(file.size, true));
-  slot.data.size = libdeflate_deflate_compress(compressor.whole, file.data.get(), file.size, slot.data.data.get(),
-                                               slot.data.capacity);
+  slot.data.size = libdeflate_deflate_compress(ChooseLevel(file, slot.data, compressor), file.data.get(), file.size,
+                                               slot.data.data.get(), slot.data.capacity);
   if (slot.data.size == 0) slot.error = ENOMEM;
   // A large file's buffer is not kept for the small ones after it.
   if (file.capacity > kKeep) file = Bytes();
+}
+
+// The compressor for a file read whole: the quick one when a sample of a
+// large file loses little by it. The sample is deflated into `scratch`,
+// which has room for the whole file's data. The choice depends on the
+// file's bytes alone.
+libdeflate_compressor* DeflateQueue::ChooseLevel(const Bytes& file, Bytes& scratch, Compressor& compressor) {
+  if (!compressor.quick || file.size < kQuickFrom) return compressor.whole;
+  const unsigned char* sample = file.data.get() + (file.size - kSample) / 2;
+  const size_t slow = libdeflate_deflate_compress(compressor.whole, sample, kSample, scratch.data.get(), scratch.capacity);
+  const size_t quick = libdeflate_deflate_compress(compressor.quick, sample, kSample, scratch.data.get(), scratch.capacity);
+  return slow > 0 && quick > 0 && static_cast<double>(quick) <= kQuickLoss * static_cast<double>(slow) ? compressor.quick
+                                                                                                      : compressor.whole;
 }
 
 bool DeflateQueue::WaitFor(size_t job) {

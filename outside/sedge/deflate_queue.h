@@ -73,6 +73,7 @@ class DeflateQueue {
     std::unique_ptr<unsigned char[]> in;
     bool ready = false;
     libdeflate_compressor* whole = nullptr;  // for the files deflated in one call
+    libdeflate_compressor* quick = nullptr;  // the faster level, for large files that lose little by it
     Bytes file;                              // such a file's bytes, the buffer kept for the next
   };
 
@@ -81,6 +82,7 @@ class DeflateQueue {
   void RunLocked(std::unique_lock<std::mutex>& lock, Compressor& compressor);
   void Run(size_t job, Compressor& compressor);
   void RunWhole(int fd, Slot& slot, Compressor& compressor);
+  static libdeflate_compressor* ChooseLevel(const Bytes& file, Bytes& scratch, Compressor& compressor);
   bool WaitFor(size_t job);
   void Prepare(size_t job);
 

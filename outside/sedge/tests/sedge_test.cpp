@@ -4,6 +4,7 @@
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <zip.h>
 
 #include <dirent.h>
@@ -234,6 +235,44 @@ TEST_F(SedgeTest, AFileTooLargeToHoldWholeIsDeflatedInPiecesAndReadsBack) {
     EXPECT_TRUE(entry.second == giant);
   }
   EXPECT_TRUE(found);
+}
+
+// A long page may be deflated at a faster level, but never where that
+// makes it much larger than the slower level would: a page of a small
+// vocabulary loses 6 % by it, real text little.
+TEST_F(SedgeTest, ALongPageIsNoMoreThanAFewPercentLargerThanTheSlowerLevelMakesIt) {
+  const std::string corpus = CONVERTER_CORPUS_DIR;
+  std::string prose;  // a long book of real text, chapters unlike each other
+  for (const char* name : {"/docs/html/dref-ch01-ja-shift_jis.html", "/txt/novel-generated.txt",
+                           "/docs/html/hb-el-conclusion-utf16le.html"})
+    prose += ReadFile(corpus + name);
+  const std::vector<std::pair<const char*, std::string>> pages = {
+      {"small vocabulary", ReadFile(corpus + "/html/huge-page.html")},
+      {"generated novel", ReadFile(corpus + "/txt/novel-generated.txt")},
+      {"mixed prose", prose}};
+  libdeflate_compressor* slower = libdeflate_alloc_compressor(7);
+  ASSERT_NE(slower, nullptr);
+  for (const auto& page : pages) {
+    ASSERT_GT(page.second.size(), 1000000u) << page.first;
+    std::vector<char> out(libdeflate_deflate_compress_bound(slower, page.second.size()));
+    const size_t best = libdeflate_deflate_compress(slower, page.second.data(), page.second.size(), out.data(), out.size());
+    Write("mimetype", "application/epub+zip");
+    Write("OEBPS/page.html", page.second);
+    const std::string epub = root_ + "/page.epub";
+    ASSERT_EQ(MV_CreateEpubFromDir(book_.c_str(), epub.c_str()), 0) << page.first;
+    int error = 0;
+    zip_t* archive = zip_open(epub.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_stat_t st;
+    ASSERT_EQ(zip_stat(archive, "OEBPS/page.html", 0, &st), 0);
+    zip_close(archive);
+    EXPECT_LE(static_cast<double>(st.comp_size), 1.03 * static_cast<double>(best)) << page.first;
+    const auto contents = Contents(epub);
+    ASSERT_EQ(contents.size(), 2u);
+    EXPECT_TRUE(contents[1].second == page.second) << page.first;
+    std::remove(epub.c_str());
+  }
+  libdeflate_free_compressor(slower);
 }
 
 // The container's bytes do not depend on how many threads deflate it.

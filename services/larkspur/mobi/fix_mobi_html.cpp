@@ -23,14 +23,24 @@
 
 namespace {
 
-// The elements called `name` (and, with `other`, those called `other` into
-// `others`) in document order, in one walk.
-void Collect(xmlDocPtr doc, const char* name, std::vector<xmlNodePtr>* found, const char* other = nullptr,
-             std::vector<xmlNodePtr>* others = nullptr) {
+// The elements the fixes look at, in document order.
+struct Found {
+  std::vector<xmlNodePtr> imgs, images, htmls;
+};
+
+// The elements called img, image or html, in one walk; `which` picks the
+// lists filled. The first letter is looked at first: most names start otherwise.
+enum : int { kImgs = 1, kImages = 2, kHtmls = 4 };
+void Collect(xmlDocPtr doc, int which, Found* found) {
   for (xmlNodePtr node = doc->children; node; node = NextNode(node, reinterpret_cast<xmlNodePtr>(doc))) {
-    if (node->type != XML_ELEMENT_NODE) continue;
-    if (xmlStrcasecmp(node->name, BAD_CAST name) == 0) found->push_back(node);
-    else if (other && xmlStrcasecmp(node->name, BAD_CAST other) == 0) others->push_back(node);
+    if (node->type != XML_ELEMENT_NODE || !node->name) continue;
+    const int first = node->name[0] | 0x20;
+    if (first == 'i') {
+      if ((which & kImgs) && xmlStrcasecmp(node->name, BAD_CAST "img") == 0) found->imgs.push_back(node);
+      else if ((which & kImages) && xmlStrcasecmp(node->name, BAD_CAST "image") == 0) found->images.push_back(node);
+    } else if (first == 'h' && (which & kHtmls) && xmlStrcasecmp(node->name, BAD_CAST "html") == 0) {
+      found->htmls.push_back(node);
+    }
   }
 }
 
@@ -76,9 +86,20 @@ void Drop(xmlNodePtr node) {
   xmlFreeNode(node);
 }
 
-// Text that is not UTF-8 makes the saved file legacy 8-bit as a whole.
-bool Utf8(const xmlChar* text) {
-  return !text || common::IsValidUtf8(reinterpret_cast<const char*>(text), std::strlen(reinterpret_cast<const char*>(text)));
+// Whether a text is UTF-8 (text that is not makes the saved file legacy
+// 8-bit as a whole) and, with `controls`, holds no control character but
+// tab and line feed. Most texts are ASCII: one pass over them.
+bool Utf8(const xmlChar* text, bool controls = false) {
+  if (!text) return true;
+  const xmlChar* p = text;
+  for (; *p && *p < 0x80; ++p)
+    if (controls && *p < 0x20 && *p != '\t' && *p != '\n') return false;
+  if (!*p) return true;
+  const char* rest = reinterpret_cast<const char*>(p);
+  if (!common::IsValidUtf8(rest, std::strlen(rest))) return false;
+  for (; controls && *p; ++p)
+    if (*p < 0x20 && *p != '\t' && *p != '\n') return false;
+  return true;
 }
 
 bool IsText(const xmlNode* node) { return node && node->type == XML_TEXT_NODE; }
@@ -103,13 +124,11 @@ bool NeedsRoundTrip(xmlDocPtr doc) {
       case XML_COMMENT_NODE:
         if (!Utf8(node->content)) return true;
         continue;
-      case XML_TEXT_NODE: {
-        if (!node->content || !*node->content || !xmlStrEqual(node->name, BAD_CAST "text") || !Utf8(node->content))
+      case XML_TEXT_NODE:
+        if (!node->content || !*node->content || !xmlStrEqual(node->name, BAD_CAST "text") ||
+            !Utf8(node->content, true))
           return true;
-        for (const xmlChar* p = node->content; *p; ++p)
-          if (*p < 0x20 && *p != '\t' && *p != '\n') return true;
         continue;
-      }
       case XML_ELEMENT_NODE:
         break;
       default:
@@ -117,12 +136,25 @@ bool NeedsRoundTrip(xmlDocPtr doc) {
     }
     if (node->ns || node->nsDef || !node->name || !Utf8(node->name)) return true;
     const char* name = reinterpret_cast<const char*>(node->name);
-    // What follows the body is parsed again in another place.
-    if (std::strcmp(name, "body") == 0 && (node->next || ++bodies > 1)) return true;
-    if (!node->children && std::strcmp(name, "li") == 0) return true;  // written without its end tag
-    if ((std::strcmp(name, "pre") == 0 || std::strcmp(name, "textarea") == 0 || std::strcmp(name, "listing") == 0) &&
-        IsText(node->children) && node->children->content[0] == '\n')
-      return true;
+    // The names below by their first letter first: most elements are none of them.
+    switch (name[0]) {
+      case 'b':  // what follows the body is parsed again in another place
+        if (std::strcmp(name, "body") == 0 && (node->next || ++bodies > 1)) return true;
+        break;
+      case 'l':
+        if (!node->children && std::strcmp(name, "li") == 0) return true;  // written without its end tag
+        if (std::strcmp(name, "listing") == 0 && IsText(node->children) && node->children->content[0] == '\n')
+          return true;
+        break;
+      case 'p':
+      case 't':
+        if ((std::strcmp(name, "pre") == 0 || std::strcmp(name, "textarea") == 0) && IsText(node->children) &&
+            node->children->content[0] == '\n')
+          return true;
+        break;
+      default:
+        break;
+    }
     for (xmlAttrPtr a = node->properties; a; a = a->next) {
       if (a->ns || htmlIsBooleanAttr(a->name)) return true;
       xmlNodePtr value = a->children;
@@ -130,8 +162,14 @@ bool NeedsRoundTrip(xmlDocPtr doc) {
       if (!IsText(value) || value->next || !value->content || !Utf8(value->content) || !Utf8(a->name)) return true;
       if (std::strchr(reinterpret_cast<const char*>(value->content), '&')) return true;
       const char* key = reinterpret_cast<const char*>(a->name);
-      bool uri = std::strcmp(key, "href") == 0 || std::strcmp(key, "src") == 0 || std::strcmp(key, "action") == 0 ||
-                 (std::strcmp(key, "name") == 0 && std::strcmp(name, "a") == 0);
+      bool uri = false;
+      switch (key[0]) {
+        case 'h': uri = std::strcmp(key, "href") == 0; break;
+        case 's': uri = std::strcmp(key, "src") == 0; break;
+        case 'a': uri = std::strcmp(key, "action") == 0; break;
+        case 'n': uri = std::strcmp(key, "name") == 0 && std::strcmp(name, "a") == 0; break;
+        default: break;
+      }
       if (uri && WrittenEscaped(value->content)) return true;
     }
   }
@@ -149,9 +187,33 @@ xmlNodePtr LineBreak(xmlDocPtr doc) {
 }
 
 // The line breaks that the HTML writer puts around block elements, which
-// the parser then keeps as texts, and neighbouring texts joined.
+// the parser then keeps as texts, and neighbouring texts joined. One walk:
+// a block looks only at whether its first and last children and its next
+// sibling are texts, which the joining of texts does not change, and the
+// breaks never go beside a text.
 void AddWrittenBreaks(xmlDocPtr doc) {
   if (!doc->dict) doc->dict = xmlDictCreate();  // the HTML parser gives its documents none
+  // Each name's look-up (a walk of libxml2's whole table of elements) is
+  // made once, not once for every element; the names of a parsed document
+  // are its dictionary's, so most are found again by their address.
+  std::vector<std::pair<const xmlChar*, bool>> seen;
+  std::map<std::string, bool, std::less<>> blocks;
+  auto isBlock = [&](const xmlChar* name) {
+    for (const auto& s : seen)
+      if (s.first == name) return s.second;
+    const char* key = reinterpret_cast<const char*>(name);
+    auto known = blocks.find(key);
+    bool block;
+    if (known != blocks.end()) {
+      block = known->second;
+    } else {
+      const htmlElemDesc* info = htmlTagLookup(name);
+      block = info && !info->isinline;
+      blocks.emplace(key, block);
+    }
+    if (seen.size() < 64) seen.emplace_back(name, block);
+    return block;
+  };
   const xmlNode* top = reinterpret_cast<xmlNodePtr>(doc);
   for (xmlNodePtr node = doc->children; node; node = NextNode(node, top)) {
     while (IsText(node) && IsText(node->next)) {
@@ -159,20 +221,6 @@ void AddWrittenBreaks(xmlDocPtr doc) {
       xmlNodeAddContent(node, second->content);
       Drop(second);
     }
-  }
-  // Each name's look-up (a walk of libxml2's whole table of elements) is
-  // made once, not once for every element.
-  std::map<std::string, bool, std::less<>> blocks;
-  auto isBlock = [&](const xmlChar* name) {
-    const char* key = reinterpret_cast<const char*>(name);
-    auto known = blocks.find(key);
-    if (known != blocks.end()) return known->second;
-    const htmlElemDesc* info = htmlTagLookup(name);
-    const bool block = info && !info->isinline;
-    blocks.emplace(key, block);
-    return block;
-  };
-  for (xmlNodePtr node = doc->children; node; node = NextNode(node, top)) {
     if (node->type != XML_ELEMENT_NODE || !isBlock(node->name)) continue;
     xmlNodePtr first = node->children, last = node->last, next = node->next, parent = node->parent;
     if (first && first != last && node->name[0] != 'p') {
@@ -223,14 +271,14 @@ xmlDocPtr AsSavedAndRead(xmlDocPtr doc) {
 
 void FixMobiDocument(xmlDocPtr doc, std::vector<std::string>& images) {
   if (images.empty()) return;
-  // The image elements are found in the same walk as the img elements,
-  // which the parser leaves empty; an img that holds something (and might
-  // hold an image element) has them found again once the imgs are done.
-  std::vector<xmlNodePtr> found, imageElements;
-  Collect(doc, "img", &found, "image", &imageElements);
+  // The image and html elements are found in the same walk as the img
+  // elements, which the parser leaves empty; when what is freed below may
+  // have held some of them, they are found again.
+  Found found;
+  Collect(doc, kImgs | kImages | kHtmls, &found);
   bool imgsHoldNothing = true;
-  for (xmlNodePtr img : found) imgsHoldNothing = imgsHoldNothing && !img->children;
-  for (xmlNodePtr img : found) {
+  for (xmlNodePtr img : found.imgs) imgsHoldNothing = imgsHoldNothing && !img->children;
+  for (xmlNodePtr img : found.imgs) {
     xmlChar* recindex = xmlGetProp(img, BAD_CAST "recindex");
     const std::string* src = nullptr;
     if (recindex) {
@@ -249,27 +297,32 @@ void FixMobiDocument(xmlDocPtr doc, std::vector<std::string>& images) {
     else Drop(img);
   }
   if (!imgsHoldNothing) {
-    imageElements.clear();
-    Collect(doc, "image", &imageElements);
+    found.images.clear();
+    Collect(doc, kImages, &found);
   }
-  if (!imageElements.empty()) {
+  bool htmlsKept = imgsHoldNothing;
+  if (!found.images.empty()) {
+    htmlsKept = htmlsKept && !found.images[0]->children;
     if (!images[0].empty()) {
-      ReplaceWithImg(imageElements[0], images[0]);
+      ReplaceWithImg(found.images[0], images[0]);
       images[0].clear();
     } else {
-      Drop(imageElements[0]);
+      Drop(found.images[0]);
     }
   }
-  found.clear();
-  Collect(doc, "html", &found);
+  if (!htmlsKept) {
+    found.htmls.clear();
+    Collect(doc, kHtmls, &found);
+  }
+  const std::vector<xmlNodePtr>& htmls = found.htmls;
   // Later html elements may nest; only the outermost of them is freed.
   std::vector<xmlNodePtr> extra;
-  for (size_t i = 1; i < found.size(); ++i) {
+  for (size_t i = 1; i < htmls.size(); ++i) {
     bool inside = false;
-    for (xmlNodePtr p = found[i]->parent; p && !inside; p = p->parent)
+    for (xmlNodePtr p = htmls[i]->parent; p && !inside; p = p->parent)
       for (xmlNodePtr e : extra)
         if (p == e) inside = true;
-    if (!inside) extra.push_back(found[i]);
+    if (!inside) extra.push_back(htmls[i]);
   }
   for (xmlNodePtr e : extra) Drop(e);
 }

@@ -11,7 +11,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <boost/regex.hpp>
 #include <libxml/HTMLtree.h>
 
 #include "common/byte_reader.h"
@@ -29,11 +28,8 @@ namespace {
 
 const uint16_t kNone = 1, kPalmDoc = 2, kHuffCdic = 17480;
 
-// A filepos link; the number without its leading zeros ("0" for zeros
-// only), in a form that does not try every split of a long run of zeros.
-// Made when the library loads: made at the first read, it would stay
-// behind in the middle of the book's tree once that is freed.
-const boost::regex kLink("<a filepos=['\"]{0,1}0*([1-9]\\d*|0)['\"]{0,1} *>");
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsQuote(char c) { return c == '"' || c == '\''; }
 
 // A byte position where an anchor may go: not inside a tag, not inside a UTF-8 sequence.
 size_t AnchorPlace(const std::string& text, size_t p) {
@@ -51,17 +47,105 @@ size_t AnchorPlace(const std::string& text, size_t p) {
   return p;
 }
 
+const size_t kHugePage = 2 * 1024 * 1024;
+const size_t kTextWindow = 256 * 1024;  // bytes of text records read at once
+
 // Asks for huge pages under the whole 2 MB stretches of a large buffer not
 // yet touched: a long book's text then costs a few page faults instead of
 // one for every 4 KB. Only a hint; the memory stays as it is.
 void HintHugePages(void* data, size_t size) {
-  const uintptr_t kHuge = 2 * 1024 * 1024;
+  const uintptr_t kHuge = kHugePage;
   const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) / kHuge * kHuge;
   const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) / kHuge * kHuge;
   if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
+// Where `what` next occurs in `text` at or after `from`; npos when nowhere.
+size_t Find(std::string_view text, std::string_view what, size_t from) {
+  if (from >= text.size()) return std::string_view::npos;
+  const void* hit = memmem(text.data() + from, text.size() - from, what.data(), what.size());
+  return hit ? size_t(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
+}
+
+// The digits of a "filepos=" at `key` in a tag that ends at `close`: after
+// it, in quotes or not; empty when there are none.
+std::string_view TargetDigits(std::string_view text, size_t key, size_t close) {
+  size_t p = key + sizeof "filepos=" - 1;
+  if (p + 1 < close && IsQuote(text[p]) && IsDigit(text[p + 1])) ++p;
+  size_t q = p;
+  while (q < close && IsDigit(text[q])) ++q;
+  return text.substr(p, q - p);
+}
+
 }  // namespace
+
+bool NextFileposLink(std::string_view text, size_t from, FileposLink* link) {
+  static constexpr std::string_view kOpen = "<a filepos=";
+  const size_t n = text.size();
+  for (size_t at = Find(text, kOpen, from); at != std::string_view::npos; at = Find(text, kOpen, at + 1)) {
+    size_t p = at + kOpen.size();
+    if (p < n && IsQuote(text[p])) ++p;
+    size_t q = p;
+    while (q < n && text[q] == '0') ++q;
+    size_t first = q;
+    if (q < n && IsDigit(text[q])) {
+      while (q < n && IsDigit(text[q])) ++q;
+    } else if (q > p) {
+      first = q - 1;  // zeros only: the last of them
+    } else {
+      continue;
+    }
+    const size_t last = q;
+    if (q < n && IsQuote(text[q])) ++q;
+    while (q < n && text[q] == ' ') ++q;
+    if (q < n && text[q] == '>') {
+      link->begin = at;
+      link->end = q + 1;
+      link->digits = text.substr(first, last - first);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool NextFileposTarget(std::string_view text, size_t* from, std::string_view* digits) {
+  // The "filepos=" texts are found first, then the tag around each: the
+  // nearest '<' or '>' before it must be a '<' (with a byte between), the
+  // nearest after it a '>'. What lies between the keys is looked at once:
+  // the nearest marks found for one key serve the next where none lie between.
+  static constexpr std::string_view kKey = "filepos=";
+  const size_t n = text.size(), none = std::string_view::npos;
+  size_t scanned = *from, before = none, after = none;
+  for (size_t key = Find(text, kKey, *from); key != none; key = Find(text, kKey, key + 1)) {
+    for (size_t p = key; p > scanned; --p) {
+      if (text[p - 1] == '<' || text[p - 1] == '>') {
+        before = p - 1;
+        break;
+      }
+    }
+    scanned = key;
+    if (after == none || after < key) {
+      after = key + kKey.size();
+      while (after < n && text[after] != '<' && text[after] != '>') ++after;
+    }
+    if (after == n) break;  // no tag closes after this key, nor after any later one
+    const size_t open = before, close = after;
+    if (open == none || text[open] != '<' || open + 1 == key || text[close] != '>' ||
+        TargetDigits(text, key, close).empty())
+      continue;
+    // The tag's last "filepos=" with digits.
+    *digits = TargetDigits(text, key, close);
+    const std::string_view tag = text.substr(0, close);
+    for (size_t later = Find(tag, kKey, key + 1); later != none; later = Find(tag, kKey, later + 1)) {
+      std::string_view found = TargetDigits(text, later, close);
+      if (!found.empty()) *digits = found;
+    }
+    *from = close + 1;
+    return true;
+  }
+  *from = n;
+  return false;
+}
 
 const char* MobiFailureText(MobiFailure failure) {
   switch (failure) {
@@ -77,7 +161,7 @@ const char* MobiFailureText(MobiFailure failure) {
     case MobiFailure::kTextUndecodable: return "a text record cannot be decoded";
     case MobiFailure::kTextTooLong: return "the text is longer than the file can hold";
     case MobiFailure::kImageMissing: return "an image record lies past the end of the file";
-    case MobiFailure::kLinks: return "the links are beyond the pattern matcher's limits";
+    case MobiFailure::kLinks: return "there is no memory for the links";
     case MobiFailure::kWrite: return "the HTML or an image cannot be written";
     case MobiFailure::kHtml: return "the written HTML cannot be parsed or saved";
     case MobiFailure::kKf8Flows: return "the KF8 flow table is broken";
@@ -325,34 +409,60 @@ int MobiReader::DecodeText(std::string* textOut) {
   text.clear();
   if (!info || !header) return Fail(MobiFailure::kRecord0);
   if (info->textRecordCount == 0) return Fail(MobiFailure::kNoText);
-  std::vector<uint8_t> record;
   const size_t limit = TextLimit();
   // One allocation for the whole text; a PalmDOC record expands at most
   // fivefold, so a hostile record count cannot make it huge.
-  text.reserve(std::min<uint64_t>(uint64_t(info->textRecordCount) * info->recordSize, uint64_t(fileSize) * 8));
+  const size_t most = std::min<uint64_t>(uint64_t(info->textRecordCount) * info->recordSize, uint64_t(fileSize) * 8);
+  // A text of several huge pages gets one more of room, never touched: the
+  // huge pages then reach to the text's end, not only to the last whole one in it.
+  text.reserve(most >= kHugePage ? most + kHugePage : most);
   HintHugePages(&text[0], text.capacity());
   const auto& offsets = header->recordOffsets;
+  // The text records follow one another in the file: they are read many at
+  // a time, into one buffer, not with a seek and a read each.
+  std::vector<uint8_t> window;
+  int64_t windowStart = 0;
+  size_t windowSize = 0;
+  auto readRecord = [&](uint32_t k, size_t* size) -> const uint8_t* {
+    const size_t length = RecordLength(k);
+    if (length == 0) return nullptr;
+    const int64_t at = offsets[k];
+    if (at < windowStart || at + int64_t(length) > windowStart + int64_t(windowSize)) {
+      const size_t want = std::max<size_t>(length, std::min<int64_t>(kTextWindow, fileSize - at));
+      if (window.size() < want) window.resize(want);
+      windowStart = at;
+      windowSize = 0;
+      if (MVFileStreamSeek(stream, at, 0) != 0) return nullptr;
+      const int got = MVFileStreamRead(window.data(), int(want), 1, stream);
+      windowSize = got > 0 ? size_t(got) : 0;
+      if (windowSize < length) return nullptr;
+    }
+    *size = length;
+    return window.data() + (at - windowStart);
+  };
   for (uint32_t k = 1; k <= info->textRecordCount; ++k) {
     // A record that the file's end cuts into, or one outside the file, lost text.
     if (k + 1 < offsets.size() && offsets[k + 1] > fileSize) return Fail(MobiFailure::kTextMissing, k);
-    if (!ReadRecord(k, &record)) return Fail(MobiFailure::kTextMissing, k);
+    size_t size = 0;
+    const uint8_t* record = readRecord(k, &size);
+    if (!record) return Fail(MobiFailure::kTextMissing, k);
     if (text.size() >= limit) return Fail(MobiFailure::kTextTooLong, k);
-    size_t length = record.size() - TrailingEntriesSize(record.data(), record.size(), extraFlags);
+    size_t length = size - TrailingEntriesSize(record, size, extraFlags);
     if (length == 0) continue;
     size_t start = text.size();
     const size_t recordSize = std::min<size_t>(info->recordSize, limit - start);
     if (info->compression == kNone) {
       length = std::min(length, recordSize);
       if (record[length - 1] == 0) --length;
-      text.append(reinterpret_cast<const char*>(record.data()), length);
+      text.append(reinterpret_cast<const char*>(record), length);
       continue;
     }
     text.resize(start + recordSize);
     auto* out = reinterpret_cast<uint8_t*>(&text[start]);
     bool whole = true;
     size_t written = info->compression == kPalmDoc
-                         ? DecompressPalmDoc(record.data(), length, out, recordSize, &whole)
-                         : decoder->DecompressRecord(record.data(), length, out, recordSize);
+                         ? DecompressPalmDoc(record, length, out, recordSize, &whole)
+                         : decoder->DecompressRecord(record, length, out, recordSize);
     text.resize(start + written);
     if (info->compression == kHuffCdic) whole = !decoder->Failed();
     if (!whole) return Fail(written == recordSize && recordSize < info->recordSize ? MobiFailure::kTextTooLong
@@ -453,7 +563,7 @@ class AnchoredText {
   AnchoredText(const AnchoredText&) = delete;
   AnchoredText& operator=(const AnchoredText&) = delete;
 
-  // Up to `length` bytes of the HTML, 0 at its end, -1 when the link matcher gave up.
+  // Up to `length` bytes of the HTML, 0 at its end, -1 when there is no memory for a link.
   int Read(char* buffer, size_t length) {
     size_t filled = 0;
     try {
@@ -466,7 +576,7 @@ class AnchoredText {
           continue;
         }
         if (!started_) Start();
-        const size_t limit = link_ != end_ ? size_t(link_->position()) : text_.size();
+        const size_t limit = haveLink_ ? link_.begin : text_.size();
         if (next_ < places_.size() && places_[next_].first <= limit) {
           size_t at = std::max(places_[next_].first, done_);
           if (done_ < at) {
@@ -478,18 +588,17 @@ class AnchoredText {
           }
         } else if (done_ < limit) {
           filled += Copy(buffer + filled, std::min(limit - done_, length - filled));
-        } else if (link_ != end_) {
-          const auto& digits = (*link_)[1];
-          pending_.assign("<a href=\"#filepos").append(digits.first, digits.second).append("\">");
+        } else if (haveLink_) {
+          pending_.assign("<a href=\"#filepos").append(link_.digits).append("\">");
           pendingAt_ = 0;
-          done_ = size_t(link_->position() + link_->length());
-          ++link_;
+          done_ = link_.end;
+          haveLink_ = NextFileposLink(text_, done_, &link_);
         } else {
           break;
         }
       }
     } catch (const std::exception&) {
-      failed_ = true;  // the matcher's own limits: a text no book has
+      failed_ = true;
     }
     return failed_ ? -1 : int(filled);
   }
@@ -498,7 +607,7 @@ class AnchoredText {
     return static_cast<AnchoredText*>(self)->Read(buffer, length > 0 ? size_t(length) : 0);
   }
 
-  // Reads what the parser left unread, so that a link the matcher cannot take is found wherever it is.
+  // Reads what the parser left unread, so that a link that cannot be made is found wherever it is.
   bool Drain() {
     char rest[4096];
     int got;
@@ -510,7 +619,7 @@ class AnchoredText {
  private:
   void Start() {
     started_ = true;
-    link_ = boost::sregex_iterator(text_.cbegin(), text_.cend(), kLink);
+    haveLink_ = NextFileposLink(text_, 0, &link_);
   }
 
   size_t Copy(char* to, size_t n) {
@@ -520,13 +629,14 @@ class AnchoredText {
     return n;
   }
 
-  // Whole pages well behind the read point only: the matcher looks one byte
-  // back, and the allocator keeps its own words at the buffer's ends.
+  // Whole pages well behind the read point only: the allocator keeps its
+  // own words at the buffer's ends. Up to a huge page's edge, so that no
+  // huge page is split into small ones to give back a part of it.
   void Release() {
     static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t base = reinterpret_cast<uintptr_t>(text_.data());
     const uintptr_t from = std::max(releasedTo_, (base + page) / page * page);
-    const uintptr_t to = (base + done_ - page) / page * page;
+    const uintptr_t to = (base + done_ - page) / kHugePage * kHugePage;
     if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) releasedTo_ = to;
     released_ = done_;
   }
@@ -534,7 +644,8 @@ class AnchoredText {
   static constexpr size_t kReleaseStep = 256 * 1024;
   std::string& text_;
   const std::vector<std::pair<size_t, std::string>>& places_;
-  boost::sregex_iterator link_, end_;
+  FileposLink link_;
+  bool haveLink_ = false;
   bool started_ = false;
   bool failed_ = false;
   size_t done_ = 0, next_ = 0, released_ = 0;
@@ -547,14 +658,12 @@ class AnchoredText {
 
 int MobiReader::FindAnchors(const std::string& text, std::vector<std::pair<size_t, std::string>>* places) {
   // Every tag with a filepos attribute marks a place that a link may point at.
-  // The look-ahead first asks that the tag closes, so an unclosed one fails at
-  // once rather than once for every "filepos=" in it.
-  static const boost::regex target("<(?=[^<>]*>)[^<>]+filepos=['\"]{0,1}(\\d+)[^<>]*>");
   std::map<std::string, size_t, std::less<>> anchors;  // id digits -> byte position
-  std::string digits;  // one buffer for every match
+  std::string digits;  // one buffer for every tag
   try {
-    for (boost::sregex_iterator it(text.begin(), text.end(), target), end; it != end; ++it) {
-      digits.assign((*it)[1].first, (*it)[1].second);
+    std::string_view found;
+    for (size_t from = 0; NextFileposTarget(text, &from, &found);) {
+      digits.assign(found.data(), found.size());
       digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
       size_t p = digits.size() > 18 ? text.size() : std::strtoull(digits.c_str(), nullptr, 10);
       const size_t place = AnchorPlace(text, p);
@@ -563,7 +672,7 @@ int MobiReader::FindAnchors(const std::string& text, std::vector<std::pair<size_
       else anchors.emplace(digits, place);
     }
   } catch (const std::exception&) {
-    return Fail(MobiFailure::kLinks);  // the matcher's own limits: a text no book has
+    return Fail(MobiFailure::kLinks);  // no memory for the list
   }
   places->clear();
   places->reserve(anchors.size());

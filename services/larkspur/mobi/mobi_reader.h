@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nettle.h"
@@ -30,12 +31,27 @@ enum class MobiFailure {
   kTextUndecodable,   // a text record holds what its decompressor cannot decode
   kTextTooLong,       // the text passes the most a file of this size can hold
   kImageMissing,      // an image record lies past the end of the file (a cut-off file)
-  kLinks,             // the filepos links are beyond the pattern matcher's limits
+  kLinks,             // no memory for the filepos links and anchors
   kWrite,             // the HTML or an image cannot be written (disk full, no folder)
   kHtml,              // the written HTML cannot be parsed whole or saved again
   kKf8Flows,          // a KF8 book whose flow table (FDST) is broken or lies outside its text
   kKf8NoText,         // a KF8 book whose parts hold no text or image
 };
+
+// A link of the decoded text, "<a filepos=N>" (N in quotes or not, with
+// leading zeros, spaces before the '>'): where it starts and ends, and its
+// number without the leading zeros ("0" for zeros only).
+struct FileposLink {
+  size_t begin = 0, end = 0;
+  std::string_view digits;
+};
+// The first link at or after `from`; false when there is none.
+bool NextFileposLink(std::string_view text, size_t from, FileposLink* link);
+// The first tag at or after `from` that names a place a link may point at
+// (a filepos attribute of digits, the tag's last one if several): its
+// digits, and `from` moved past the tag. False, `from` at the end, when
+// there is none.
+bool NextFileposTarget(std::string_view text, size_t* from, std::string_view* digits);
 
 // A short English text for a reason, for the developer tools.
 const char* MobiFailureText(MobiFailure failure);

@@ -4,20 +4,6 @@
 
 namespace {
 
-// Byte classes: 0 copy, 1 literal run, 2 space pair, 3 distance pair.
-struct ByteClasses {
-  uint8_t kind[256];
-  ByteClasses() {
-    for (int b = 0; b < 256; ++b) {
-      if (b >= 0x01 && b <= 0x08) kind[b] = 1;
-      else if (b >= 0xC0) kind[b] = 2;
-      else if (b >= 0x80) kind[b] = 3;
-      else kind[b] = 0;
-    }
-  }
-};
-const ByteClasses kClasses;
-
 // One size value read backward from `end`: at most 4 bytes, lowest 7 bits last.
 size_t BackwardValue(const uint8_t* record, size_t end) {
   size_t value = 0;
@@ -43,33 +29,39 @@ size_t DecompressPalmDoc(const uint8_t* in, size_t inLen, uint8_t* out, size_t o
   if (whole) *whole = true;
   while (i < inLen && o < outSize) {
     uint8_t b = in[i++];
-    switch (kClasses.kind[b]) {
-      case 0:
+    if (b < 0x80) {
+      if (b == 0 || b > 8) {
         out[o++] = b;
-        break;
-      case 1:
-        if (i + b > inLen || o + b > outSize) return stop();
-        std::memcpy(out + o, in + i, b);
-        i += b;
-        o += b;
-        break;
-      case 2:
-        if (o + 2 > outSize) return stop();
-        out[o++] = ' ';
-        out[o++] = b ^ 0x80;
-        break;
-      default: {
-        if (i >= inLen) return stop();
-        uint8_t c = in[i++];
-        size_t distance = ((static_cast<size_t>(b) << 8 | c) >> 3) & 0x7FF;
-        size_t length = (c & 7) + 3;
-        if (o + length > outSize) return stop();
-        // A pair that reaches before the start of the record (or names no
-        // byte at all) is no text any encoder makes: the record is corrupt.
-        if (distance == 0 || distance > o) return stop();
+        continue;
+      }
+      // A run of b literal bytes.
+      if (i + b > inLen || o + b > outSize) return stop();
+      std::memcpy(out + o, in + i, b);
+      i += b;
+      o += b;
+    } else if (b >= 0xC0) {
+      if (o + 2 > outSize) return stop();
+      out[o++] = ' ';
+      out[o++] = b ^ 0x80;
+    } else {
+      if (i >= inLen) return stop();
+      uint8_t c = in[i++];
+      size_t distance = ((static_cast<size_t>(b) << 8 | c) >> 3) & 0x7FF;
+      size_t length = (c & 7) + 3;
+      if (o + length > outSize) return stop();
+      // A pair that reaches before the start of the record (or names no
+      // byte at all) is no text any encoder makes: the record is corrupt.
+      if (distance == 0 || distance > o) return stop();
+      if (distance >= length && o + 16 <= outSize) {
+        // All the bytes read lie before the ones written: one copy of the
+        // most a pair gives, the bytes past its length written again later.
+        uint8_t bytes[16];
+        std::memcpy(bytes, out + o - distance, 16);
+        std::memcpy(out + o, bytes, 16);
+        o += length;
+      } else {
         // Byte by byte, so that overlapping copies repeat.
         for (size_t k = 0; k < length; ++k, ++o) out[o] = out[o - distance];
-        break;
       }
     }
   }

@@ -51,6 +51,13 @@ TEST(PalmDoc, Vectors) {
       {{0x80, 0x0A, 'x'}, 4096, "", false},                            // reaches before the start
       {{'a', 'b', 0x80, 0x18, 'x'}, 4096, "ab", false},                // distance 3 after two bytes
       {{'a', 0x80, 0x02, 'x'}, 4096, "a", false},                      // distance 0 names no byte
+      // Pairs that do not overlap what they write, and bytes written after them.
+      {{'a', 'b', 'c', 'd', 0x80, 0x20, 'x'}, 4096, "abcdabcx", true},  // distance 4, length 3
+      {{'a', 'b', 'c', 'd', 0x80, 0x20}, 7, "abcdabc", true},          // ending at the output's last byte
+      {{'a', 'b', 'c', 'd', 0x80, 0x21}, 7, "abcd", false},            // one byte too long for the output
+      {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 0x80,
+        0xA7, 0xC1, 'u'},
+       4096, "abcdefghijklmnopqrstabcdefghij Au", true},                // distance 20, length 10, then more
   };
   for (const auto& c : cases) {
     bool whole = !c.whole;

@@ -62,6 +62,10 @@ TEST(AsSavedAndRead, GivesThePageTheSavedFileGives) {
        "<body><image/><p>one <img recindex=\"00001\"> two <img recindex=\"00009\"> three</p>"
        "<p><img recindex=\"2\"/></p></body>",
        "utf-8"},
+      {"blocks left with texts only once their images go",
+       "<body><div>a<img recindex=\"00009\">b</div><div><img recindex=\"9\">c<img recindex=\"9\"></div>"
+       "<blockquote>x<img recindex=\"9\">y<p>z</p>w<img recindex=\"9\"></blockquote><p>v</p></body>",
+       "utf-8"},
       {"comments, Kindle elements and anchors",
        "<body><!-- c --><p><a id=\"filepos12\" /></p><mbp:pagebreak/><div><!-- d --><p>p</p></div>"
        "<p><a href=\"#filepos12\">back</a></p></body>",

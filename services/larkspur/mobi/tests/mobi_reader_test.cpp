@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <boost/regex.hpp>
 
 #include "epub_service.h"
 #include "mobi/mobi_reader.h"
@@ -104,6 +108,92 @@ TEST(MobiReader, AnchorsNeverLandInsideATagOrPastTheEnd) {
   EXPECT_NE(c.html.find("id=\"filepos12\""), std::string::npos) << c.html;
   EXPECT_NE(c.html.find("id=\"filepos99999\""), std::string::npos);
   EXPECT_NE(c.html.find("class=\"x\""), std::string::npos);
+}
+
+// The links and targets as the patterns they replace found them; the
+// scans must find the same, wherever the bytes fall.
+using Found = std::vector<std::tuple<size_t, size_t, std::string>>;
+
+Found LinksByPattern(const std::string& text) {
+  static const boost::regex link("<a filepos=['\"]{0,1}0*([1-9]\\d*|0)['\"]{0,1} *>");
+  Found found;
+  for (boost::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it)
+    found.emplace_back(it->position(), it->position() + it->length(), (*it)[1].str());
+  return found;
+}
+
+Found LinksByScan(const std::string& text) {
+  Found found;
+  FileposLink link;
+  for (size_t from = 0; NextFileposLink(text, from, &link); from = link.end)
+    found.emplace_back(link.begin, link.end, std::string(link.digits));
+  return found;
+}
+
+Found TargetsByPattern(const std::string& text) {
+  static const boost::regex target("<(?=[^<>]*>)[^<>]+filepos=['\"]{0,1}(\\d+)[^<>]*>");
+  Found found;
+  for (boost::sregex_iterator it(text.begin(), text.end(), target), end; it != end; ++it)
+    found.emplace_back(0, it->position() + it->length(), (*it)[1].str());
+  return found;
+}
+
+Found TargetsByScan(const std::string& text) {
+  Found found;
+  std::string_view digits;
+  for (size_t from = 0; NextFileposTarget(text, &from, &digits);)
+    found.emplace_back(0, from, std::string(digits));
+  return found;
+}
+
+TEST(FileposScan, FindsWhatThePatternsFound) {
+  std::vector<std::string> texts = {
+      "",
+      "<",
+      ">",
+      "<a filepos=",
+      "<a filepos=>",
+      "<a filepos=0>",
+      "<a filepos=000>",
+      "<a filepos=0012>x<a filepos=\"7\">y<a filepos='00' >z",
+      "<a filepos=\"\"7>",
+      "<a filepos=12x>",
+      "<a filepos=12\"\">",
+      "<a filepos=12  >",
+      "<a filepos=1 2>",
+      "<A filepos=1>",
+      "<a  filepos=1>",
+      "<a filepos=1><a filepos=2>",
+      "<a filepos=<a filepos=3>",
+      "<p filepos=1>",
+      "<filepos=1>",
+      "< filepos=1>",
+      "<p filepos=>",
+      "<p filepos=x1>",
+      "<p filepos=\"1\" filepos='2' filepos=x>",
+      "<p filepos=1 filepos=\">",
+      "<p filepos='>",
+      "<p filepos=1",
+      "<p filepos=1 <b filepos=2>",
+      "<p filepos=1>>",
+      "<<p filepos=9>",
+      "<p>filepos=1>",
+      "<reference type=\"toc\" filepos=0000000400 />",
+      "<p filepos=" + std::string(40, '0') + "1>",
+      "<p filepos=12345678901234567890123>",
+  };
+  // Texts of the bytes that matter, in every order.
+  const char* const pieces[] = {"<", ">", "<a filepos=", "filepos=", "a", " ", "\"", "'", "0", "1", "9", "x", "<p "};
+  std::mt19937 random(43);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (size_t n = random() % 48; n > 0; --n) text += pieces[random() % (sizeof pieces / sizeof *pieces)];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    ASSERT_EQ(LinksByScan(text), LinksByPattern(text)) << text;
+    ASSERT_EQ(TargetsByScan(text), TargetsByPattern(text)) << text;
+  }
 }
 
 TEST(MobiReader, FileposTextThatMakesMatchingSlow) {

@@ -6,14 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-// The sanitizers map terabytes of shadow memory, which no address-space limit allows.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define COMMON_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define COMMON_SANITIZED 1
-#endif
-#endif
+#include "common/sanitized.h"
 
 namespace common {
 
@@ -53,6 +46,7 @@ void LimitThisProcess(long cpuSeconds, long long addressSpace) {
   rlim_t seconds = static_cast<rlim_t>(cpuSeconds);
   Limit(RLIMIT_CPU, seconds + 1, seconds);
   Limit(RLIMIT_CORE, 0, 0);
+// The sanitizers' shadow memory fits in no address-space limit.
 #ifndef COMMON_SANITIZED
   Limit(RLIMIT_AS, static_cast<rlim_t>(addressSpace), static_cast<rlim_t>(addressSpace));
 #else

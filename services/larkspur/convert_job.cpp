@@ -19,6 +19,7 @@
 #include "mobi/mobi_reader.h"
 #include "nettle.h"
 #include "platform.h"
+#include "xml_arena.h"
 
 namespace {
 
@@ -245,6 +246,8 @@ int ConvertJob::RunMobiJob(const char* mobiPath, const char* outputEpub, int use
   if (!OutputFolderExists(outputEpub)) return EPUB_ERR_OUTPUT_DIR;
   if (!MVIsFileOrDirExists(workDir.c_str())) return EPUB_ERR_NOT_FOUND;
   auto cancelled = [&](int step) { return progress && progress(user, step, 10) == PROGRESS_CANCEL; };
+  // The book's trees are built and freed here: their nodes come from a region.
+  XmlArena::Scope region;
   std::unique_ptr<MobiReader> reader(new (std::nothrow) MobiReader);
   if (!reader) return EPUB_ERR_CREATE;
   int result = reader->Open(mobiPath);

@@ -4,6 +4,7 @@
 #include "epub_service.h"
 #include "convert_job.h"
 #include "nettle.h"
+#include "xml_arena.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,7 @@ char* AddHtmlFileSlot(EpubBuilder** handle, const char* htmlPath) {
   // reports it.
   char* imageFolder = nullptr;
   try {
+    XmlArena::Scope region;  // the page's trees are built and freed in the call
     builder->AddHtmlFile(htmlPath, &imageFolder);
   } catch (...) {
     std::free(imageFolder);
@@ -87,7 +89,10 @@ char* AddHtmlFileSlot(EpubBuilder** handle, const char* htmlPath) {
 }
 
 int ImportHtmlFileSlot(EpubBuilder** handle, const char* htmlPath) {
-  return WithBuilder(handle, [&](EpubBuilder& b) { return b.ImportHtmlFile(htmlPath); });
+  return WithBuilder(handle, [&](EpubBuilder& b) {
+    XmlArena::Scope region;
+    return b.ImportHtmlFile(htmlPath);
+  });
 }
 
 int ConvertTxtToEpubSlot(const char* txtPath, const char* outputEpub, const char* workDir, int reserved1,

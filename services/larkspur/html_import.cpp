@@ -467,7 +467,8 @@ struct Cleaner {
       if (!keep) xmlRemoveProp(a);
       a = next;
     }
-    SetDirectionAndLanguage(node, dir, lang);
+    // A line break takes neither in XHTML 1.1.
+    if (name != "br") SetDirectionAndLanguage(node, dir, lang);
     if (name == "img" && !xmlHasProp(node, X("alt"))) xmlNewProp(node, X("alt"), X(""));
   }
 

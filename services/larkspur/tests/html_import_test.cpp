@@ -309,6 +309,9 @@ TEST(HtmlImport, DirectionAndLanguageStayWhereThePageHasThem) {
        "<bdo>c</bdo> <bdo dir=\"rtl\">d</bdo></p></body></html>",
        {"<p dir=\"ltr\" xml:lang=\"en\">a <span>b</span> c <bdo dir=\"rtl\">d</bdo></p>"},
        {"lang=\"de\"", "<bdo>"}},
+      {"<html><body><p dir=\"rtl\">a<br dir=\"rtl\" lang=\"ar\" class=\"c\">b<br xml:lang=\"en\"/>c</p></body></html>",
+       {"<p dir=\"rtl\">a<br class=\"c\"/>b<br/>c</p>"},
+       {"<br dir", "<br xml:lang"}},
       // Blocks XHTML 1.1 wants content in.
       {"<html><body><p>Quoted:</p><blockquote></blockquote><blockquote> <blockquote/></blockquote><dl> </dl>"
        "<table border=\"1\"><tr> </tr></table></body></html>",

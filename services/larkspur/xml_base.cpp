@@ -455,31 +455,25 @@ PlainSave SavePlain(xmlDocPtr doc, const char* path, XMLBase::ElementFilter want
 
 }  // namespace
 
-int XMLBase::Save(const char* path) {
-  if (!path || !*path) return EPUB_ERR_ARGUMENT;
-  if (!doc) return EPUB_ERR_NO_DOCUMENT;
-  switch (SavePlain(doc, path)) {
-    case PlainSave::kSaved: return 0;
-    case PlainSave::kFailed: return EPUB_ERR_SAVE;
-    case PlainSave::kNotPlain: break;
-  }
-  return xmlSaveFileEnc(path, doc, "UTF-8") < 0 ? EPUB_ERR_SAVE : 0;
-}
+int XMLBase::Save(const char* path) { return Save(path, nullptr, nullptr); }
 
 int XMLBase::Save(const char* path, ElementFilter wanted, std::vector<xmlNodePtr>* found) {
   if (!path || !*path) return EPUB_ERR_ARGUMENT;
   if (!doc) return EPUB_ERR_NO_DOCUMENT;
-  found->clear();
+  if (!found) wanted = nullptr;
+  if (found) found->clear();
   switch (SavePlain(doc, path, wanted, found)) {
     case PlainSave::kSaved: return 0;
     case PlainSave::kFailed: return EPUB_ERR_SAVE;
     case PlainSave::kNotPlain: break;
   }
-  // libxml2 saves this one: its elements are found by a walk of their own.
-  found->clear();
-  const xmlNode* top = reinterpret_cast<xmlNodePtr>(doc);
-  for (xmlNodePtr node = doc->children; node; node = NextNode(node, top))
-    if (node->type == XML_ELEMENT_NODE && wanted(node)) found->push_back(node);
+  if (wanted) {
+    // libxml2 saves this one: its elements are found by a walk of their own.
+    found->clear();
+    const xmlNode* top = reinterpret_cast<xmlNodePtr>(doc);
+    for (xmlNodePtr node = doc->children; node; node = NextNode(node, top))
+      if (node->type == XML_ELEMENT_NODE && wanted(node)) found->push_back(node);
+  }
   return xmlSaveFileEnc(path, doc, "UTF-8") < 0 ? EPUB_ERR_SAVE : 0;
 }
 
